@@ -1,0 +1,223 @@
+#include "common/checked_stream.h"
+
+#include <charconv>
+#include <cstring>
+#include <exception>
+
+#include "common/cp866.h"
+#include "common/fatal_error.h"
+#include "platform/file_io.h"
+
+namespace common {
+namespace {
+
+using common::operator""_cp866;
+
+// Bytes of the previous buffer kept in front when reading moves on, so that
+// a reader that steps back a line's length never goes to the disk.
+constexpr std::size_t kKeptOnRefill = 128;
+// The unit of transfer with the system beneath the buffer.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+ShortString g_current_stream_name;
+
+void AppendNumber(ShortString* s, int value) {
+  char digits[16];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  s->Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+std::size_t Smaller(std::size_t a, std::uint64_t b) { return b < a ? static_cast<std::size_t>(b) : a; }
+
+}  // namespace
+
+const ShortString& CurrentStreamName() { return g_current_stream_name; }
+
+CheckedStream::CheckedStream(const ShortString& file_name, std::uint16_t mode) {
+  g_current_stream_name = file_name;
+  int dos_error = 0;
+  fd_ = platform::OpenFile(file_name, mode, &dos_error);
+  if (fd_ < 0) Error(-2, dos_error);
+  file_name_ = file_name;
+  mode_ = mode;
+  block_ = std::make_unique<std::uint8_t[]>(kBlockSize);
+}
+
+CheckedStream::~CheckedStream() {
+  if (!IsOpen()) return;
+  if (std::uncaught_exceptions() > 0) {
+    // A harness is unwinding from a fatal error: no second report.
+    int ignored = 0;
+    platform::CloseFile(fd_, &ignored);
+    fd_ = -1;
+    return;
+  }
+  Close();
+}
+
+std::uint8_t CheckedStream::ReadByteSlow() {
+  SyncEnd();
+  if (pos_ == end_) Fill();
+  if (pos_ == end_) Error(-3, 0);
+  return buffer_[pos_++];
+}
+
+void CheckedStream::WriteByteSlow(std::uint8_t b) {
+  if (pos_ == kBufferSize) {
+    Flush();
+    base_ += end_;
+    pos_ = 0;
+    end_ = 0;
+  }
+  dirty_ = true;
+  write_end_ = kBufferSize;
+  buffer_[pos_++] = b;
+}
+
+void CheckedStream::Read(void* data, std::size_t count) {
+  SyncEnd();
+  auto* out = static_cast<std::uint8_t*>(data);
+  while (count > 0) {
+    if (pos_ == end_) {
+      Fill();
+      if (pos_ == end_) Error(-3, 0);
+    }
+    std::size_t n = Smaller(end_ - pos_, count);
+    std::memcpy(out, buffer_ + pos_, n);
+    pos_ += n;
+    out += n;
+    count -= n;
+  }
+}
+
+void CheckedStream::Write(const void* data, std::size_t count) {
+  SyncEnd();
+  const auto* in = static_cast<const std::uint8_t*>(data);
+  while (count > 0) {
+    if (pos_ == kBufferSize) {
+      Flush();
+      base_ += end_;
+      pos_ = 0;
+      end_ = 0;
+    }
+    std::size_t n = Smaller(kBufferSize - pos_, count);
+    std::memcpy(buffer_ + pos_, in, n);
+    pos_ += n;
+    SyncEnd();
+    dirty_ = true;
+    write_end_ = kBufferSize;
+    in += n;
+    count -= n;
+  }
+}
+
+void CheckedStream::Seek(std::uint32_t position) {
+  SyncEnd();
+  if (position >= base_ && position <= base_ + end_) {
+    pos_ = static_cast<std::size_t>(position - base_);
+    return;
+  }
+  Flush();
+  base_ = position;
+  pos_ = 0;
+  end_ = 0;
+}
+
+void CheckedStream::Close() {
+  if (!IsOpen()) return;
+  Flush();
+  WriteOutBlock();
+  int dos_error = 0;
+  bool closed = platform::CloseFile(fd_, &dos_error);
+  fd_ = -1;
+  if (!closed) Error(-1, dos_error);
+}
+
+void CheckedStream::Flush() {
+  SyncEnd();
+  if (!dirty_) return;
+  dirty_ = false;
+  write_end_ = 0;
+  PutBytes(base_, buffer_, end_);
+}
+
+// Called with pos_ == end_: moves the window on to the next bytes of the
+// file, keeping the tail of the old window in front of them.
+void CheckedStream::Fill() {
+  Flush();
+  std::size_t keep = Smaller(kKeptOnRefill, end_);
+  if (keep != 0) std::memmove(buffer_, buffer_ + end_ - keep, keep);
+  base_ += end_ - keep;
+  pos_ = keep;
+  end_ = keep + GetBytes(base_ + keep, buffer_ + keep, kBufferSize - keep);
+}
+
+// Copies file bytes from offset at; fewer than count only at the end.
+std::size_t CheckedStream::GetBytes(std::uint64_t at, std::uint8_t* data, std::size_t count) {
+  WriteOutBlock();
+  std::size_t done = 0;
+  while (done < count) {
+    std::uint64_t here = at + done;
+    if (here < block_base_ || here >= block_base_ + block_len_) {
+      int dos_error = 0;
+      if (disk_pos_ != here && !platform::SeekFile(fd_, static_cast<std::uint32_t>(here), &dos_error))
+        Error(-1, dos_error);
+      disk_pos_ = here;
+      block_base_ = here;
+      block_len_ = 0;
+      long n = platform::ReadFile(fd_, block_.get(), kBlockSize, &dos_error);
+      if (n < 0) Error(-1, dos_error);
+      block_len_ = static_cast<std::size_t>(n);
+      disk_pos_ += block_len_;
+      if (block_len_ == 0) break;
+    }
+    std::size_t offset = static_cast<std::size_t>(here - block_base_);
+    std::size_t n = Smaller(count - done, block_len_ - offset);
+    std::memcpy(data + done, block_.get() + offset, n);
+    done += n;
+  }
+  return done;
+}
+
+// Stores file bytes at offset at: appended to a block being written when
+// they continue it, otherwise in a new block.
+void CheckedStream::PutBytes(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
+  if (count == 0) return;
+  bool continues = block_dirty_ && at == block_base_ + block_len_;
+  if (!continues || block_len_ + count > kBlockSize) {
+    WriteOutBlock();
+    block_base_ = at;
+    block_len_ = 0;
+  }
+  std::memcpy(block_.get() + block_len_, data, count);
+  block_len_ += count;
+  block_dirty_ = true;
+}
+
+void CheckedStream::WriteOutBlock() {
+  if (!block_dirty_) return;
+  block_dirty_ = false;
+  int dos_error = 0;
+  if (disk_pos_ != block_base_ &&
+      !platform::SeekFile(fd_, static_cast<std::uint32_t>(block_base_), &dos_error))
+    Error(-1, dos_error);
+  long n = platform::WriteFile(fd_, block_.get(), block_len_, &dos_error);
+  if (n < 0) Error(-1, dos_error);
+  disk_pos_ = block_base_ + static_cast<std::uint64_t>(n);
+  if (static_cast<std::size_t>(n) != block_len_) Error(-4, 0);
+  // The block now matches the file and stays as read cache.
+}
+
+void CheckedStream::Error(int code, int info) const {
+  ShortString message("Ошибка работы с "_cp866);
+  message += '"';
+  message += CurrentStreamName();
+  message += "\" (";
+  AppendNumber(&message, code);
+  message += ", ";
+  AppendNumber(&message, info);
+  message += ')';
+  FatalError(message);
+}
+
+}  // namespace common

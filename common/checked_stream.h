@@ -1,0 +1,96 @@
+// The buffered binary file stream of both programs. It never returns an
+// error: any failure ends the program with
+//   Ошибка работы с "NAME" (code, info)
+// where code is -1 (a system read/write/seek failed; info = DOS error),
+// -2 (open or create failed; info = DOS error), -3 (read past the end;
+// info 0) or -4 (short write; info 0).
+#ifndef COMMON_CHECKED_STREAM_H_
+#define COMMON_CHECKED_STREAM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "common/short_string.h"
+
+namespace common {
+
+// The file name most recently given to a CheckedStream opening.
+const ShortString& CurrentStreamName();
+
+class CheckedStream {
+ public:
+  static constexpr std::size_t kBufferSize = 1024;
+
+  // Opens (or ends the program). mode is a DOS open-mode number.
+  CheckedStream(const ShortString& file_name, std::uint16_t mode);
+  // Closes when still open; a failure while writing out is reported.
+  ~CheckedStream();
+  CheckedStream(const CheckedStream&) = delete;
+  CheckedStream& operator=(const CheckedStream&) = delete;
+
+  const ShortString& FileName() const { return file_name_; }
+  std::uint16_t Mode() const { return mode_; }
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Byte-at-a-time access through the buffer; the common case stays inline.
+  std::uint8_t ReadByte() {
+    if (pos_ < end_) return buffer_[pos_++];
+    return ReadByteSlow();
+  }
+  void WriteByte(std::uint8_t b) {
+    if (pos_ < write_end_) {
+      buffer_[pos_++] = b;
+      return;
+    }
+    WriteByteSlow(b);
+  }
+
+  // Reads exactly count bytes (fewer remaining is fatal, code -3).
+  void Read(void* data, std::size_t count);
+  void Write(const void* data, std::size_t count);
+  std::uint32_t Position() const { return static_cast<std::uint32_t>(base_ + pos_); }
+  void Seek(std::uint32_t position);
+  // Writes out what is buffered and closes the file.
+  void Close();
+
+ private:
+  std::uint8_t ReadByteSlow();
+  void WriteByteSlow(std::uint8_t b);
+  void SyncEnd() {
+    if (pos_ > end_) end_ = pos_;
+  }
+  void Flush();
+  void Fill();
+  std::size_t GetBytes(std::uint64_t at, std::uint8_t* data, std::size_t count);
+  void PutBytes(std::uint64_t at, const std::uint8_t* data, std::size_t count);
+  void WriteOutBlock();
+  [[noreturn]] void Error(int code, int info) const;
+
+  ShortString file_name_;
+  std::uint16_t mode_ = 0;
+  int fd_ = -1;
+  // The buffer holds the bytes of the file from offset base_ on: end_ of them
+  // are valid, pos_ is the current position within, dirty_ marks writes.
+  // While dirty_, WriteByte moves pos_ without end_ (write_end_ is then
+  // kBufferSize, else 0), so the valid bytes are max(end_, pos_): SyncEnd.
+  std::uint64_t base_ = 0;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::size_t write_end_ = 0;
+  bool dirty_ = false;
+  std::uint8_t buffer_[kBufferSize];
+  // Beneath the buffer, the system is read and written in larger blocks to
+  // save system calls: block_ holds block_len_ bytes of the file from
+  // block_base_ on, not yet written out while block_dirty_.
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::uint64_t block_base_ = 0;
+  std::size_t block_len_ = 0;
+  bool block_dirty_ = false;
+  // Where the descriptor's offset stands, to skip needless seeks.
+  std::uint64_t disk_pos_ = 0;
+};
+
+}  // namespace common
+
+#endif  // COMMON_CHECKED_STREAM_H_

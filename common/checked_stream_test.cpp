@@ -1,0 +1,242 @@
+#include "common/checked_stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "common/cp866.h"
+#include "platform/file_io.h"
+#include "platform/test_support.h"
+
+namespace common {
+namespace {
+
+using common::operator""_cp866;
+using platform::testing::ReadBytes;
+using platform::testing::RunInChild;
+using platform::testing::TestFolder;
+using platform::testing::WriteBytes;
+
+std::string Pattern(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(i * 7 % 251);
+  return s;
+}
+
+// Overwrites bytes of a file behind the stream's back.
+void Scribble(const std::string& path, off_t at, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+class CheckedStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteBytes(tmp_ / "Data.Pkt", Pattern(3000)); }
+  std::string Name(const std::string& rest) const { return tmp_.Path() + "\\" + rest; }
+  TestFolder tmp_;
+};
+
+TEST_F(CheckedStreamTest, FailuresNameTheFile) {
+  std::string folder = tmp_.Path();
+  mkdir((tmp_ / "Folder").c_str(), 0755);
+  const struct {
+    std::string file;
+    std::function<void(const std::string&)> action;
+    std::string message;
+  } cases[] = {
+      {"MISSING.PKT", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenRead); },
+       "(-2, 2)"},
+      {"NONE\\X.PPP", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenCreate); },
+       "(-2, 3)"},
+      {"FOLDER", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenReadShared); },
+       "(-2, 5)"},
+      {"DATA.PKT",
+       [](const std::string& n) {
+         CheckedStream s(ShortString(n), platform::kOpenRead);
+         s.Seek(2999);
+         s.ReadByte();
+         s.ReadByte();
+       },
+       "(-3, 0)"},
+      {"DATA.PKT",
+       [](const std::string& n) {
+         CheckedStream s(ShortString(n), platform::kOpenRead);
+         char block[3001];
+         s.Read(block, sizeof block);
+       },
+       "(-3, 0)"},
+      {"DATA.PKT",
+       [](const std::string& n) {
+         CheckedStream s(ShortString(n), platform::kOpenRead);
+         s.WriteByte(1);
+         s.Close();
+       },
+       "(-1, 9)"},
+  };
+  for (const auto& c : cases) {
+    std::string name = Name(c.file);
+    auto r = RunInChild([&] { c.action(name); }, {"LC_ALL=C"});
+    EXPECT_EQ(r.ExitCode, 1) << c.file;
+    EXPECT_EQ(r.Output, "Ошибка работы с \"" + name + "\" " + c.message + "\n");
+  }
+}
+
+TEST_F(CheckedStreamTest, FullDiskIsAShortWrite) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  auto r = RunInChild(
+      [] {
+        CheckedStream s("/dev/full", platform::kOpenReadWrite);
+        s.Write("abc", 3);
+      },
+      {"LC_ALL=C"});
+  EXPECT_EQ(r.Output, "Ошибка работы с \"/dev/full\" (-4, 0)\n");
+  EXPECT_EQ(r.ExitCode, 1);
+}
+
+TEST_F(CheckedStreamTest, TheSecondOfTwoStreamsIsNamed) {
+  std::string first = Name("DATA.PKT");
+  std::string second = Name("OTHER.PKT");
+  auto r = RunInChild(
+      [&] {
+        CheckedStream a(ShortString(first), platform::kOpenRead);
+        a.Close();
+        EXPECT_EQ(CurrentStreamName(), first);
+        CheckedStream b(ShortString(second), platform::kOpenRead);
+      },
+      {"LC_ALL=C"});
+  EXPECT_EQ(r.Output, "Ошибка работы с \"" + second + "\" (-2, 2)\n");
+}
+
+TEST_F(CheckedStreamTest, ByteByByteRoundTrip) {
+  const std::string data = Pattern(5000);
+  {
+    CheckedStream out(ShortString(Name("NEW.PPP")), platform::kOpenCreate);
+    EXPECT_EQ(out.FileName(), Name("NEW.PPP"));
+    EXPECT_EQ(out.Mode(), platform::kOpenCreate);
+    for (char c : data) out.WriteByte(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(out.Position(), 5000u);
+  }  // the destructor writes out
+  EXPECT_EQ(ReadBytes(tmp_ / "new.ppp"), data);
+  CheckedStream in(ShortString(Name("new.PPP")), platform::kOpenRead);
+  std::string back;
+  for (std::size_t i = 0; i < data.size(); ++i) back += static_cast<char>(in.ReadByte());
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(in.Position(), 5000u);
+  in.Close();
+  EXPECT_FALSE(in.IsOpen());
+}
+
+TEST_F(CheckedStreamTest, BlocksAcrossTheBuffer) {
+  CheckedStream s(ShortString(Name("DATA.PKT")), platform::kOpenRead);
+  s.ReadByte();
+  std::string block(2500, '\0');
+  s.Read(block.data(), block.size());
+  EXPECT_EQ(block, Pattern(3000).substr(1, 2500));
+  EXPECT_EQ(s.Position(), 2501u);
+}
+
+TEST_F(CheckedStreamTest, SeekingBackALineStaysInTheBuffer) {
+  const std::string data = Pattern(3000);
+  CheckedStream s(ShortString(Name("DATA.PKT")), platform::kOpenRead);
+  // Just past a refill: the tail of the previous window is still there.
+  for (int i = 0; i < 1030; ++i) s.ReadByte();
+  Scribble(tmp_ / "Data.Pkt", 0, std::string(3000, 'z'));
+  s.Seek(1030 - 80);
+  std::string again;
+  for (int i = 0; i < 80; ++i) again += static_cast<char>(s.ReadByte());
+  EXPECT_EQ(again, data.substr(950, 80));
+}
+
+TEST_F(CheckedStreamTest, ReadAndWriteMixed) {
+  std::string expected = Pattern(3000);
+  {
+    CheckedStream s(ShortString(Name("DATA.PKT")), platform::kOpenReadWrite);
+    s.Seek(10);
+    s.Write("HEAD", 4);
+    s.Seek(2000);
+    EXPECT_EQ(s.ReadByte(), static_cast<std::uint8_t>(expected[2000]));
+    s.WriteByte('w');  // at 2001
+    s.Seek(4);
+    EXPECT_EQ(s.ReadByte(), static_cast<std::uint8_t>(expected[4]));
+    s.Seek(3000);
+    s.Write("end", 3);
+    s.Seek(3005);  // past the end: the gap reads as zeros
+    s.WriteByte('!');
+    s.Seek(2999);
+    EXPECT_EQ(s.ReadByte(), static_cast<std::uint8_t>(expected[2999]));
+    EXPECT_EQ(s.ReadByte(), 'e');
+  }
+  expected.replace(10, 4, "HEAD");
+  expected[2001] = 'w';
+  expected += std::string("end\0\0!", 6);
+  EXPECT_EQ(ReadBytes(tmp_ / "Data.Pkt"), expected);
+}
+
+TEST_F(CheckedStreamTest, HeaderRewrittenAfterTheBody) {
+  {
+    CheckedStream s(ShortString(Name("OUT.PPP")), platform::kOpenCreate);
+    s.Write(std::string(58, '\0').data(), 58);
+    std::string body = Pattern(4000);
+    for (char c : body) s.WriteByte(static_cast<std::uint8_t>(c));
+    s.Seek(0);
+    s.Write("HDR", 3);
+    s.Close();
+  }
+  std::string got = ReadBytes(tmp_ / "out.ppp");
+  EXPECT_EQ(got.size(), 4058u);
+  EXPECT_EQ(got.substr(0, 4), std::string("HDR\0", 4));
+  EXPECT_EQ(got.substr(58), Pattern(4000));
+}
+
+TEST_F(CheckedStreamTest, LargeFileWithJumpsBackAndForth) {
+  const std::string data = Pattern(300000);
+  std::string expected = data;
+  {
+    CheckedStream s(ShortString(Name("BIG.PKT")), platform::kOpenCreate);
+    for (char c : data) s.WriteByte(static_cast<std::uint8_t>(c));
+    s.Seek(70000);
+    char got[10];
+    s.Read(got, sizeof got);
+    EXPECT_EQ(std::string(got, 10), data.substr(70000, 10));
+    s.Seek(100);
+    s.Write("XY", 2);
+    s.Seek(99);
+    s.Read(got, 4);
+    EXPECT_EQ(std::string(got, 4), data.substr(99, 1) + "XY" + data.substr(102, 1));
+    s.Seek(299999);
+    s.WriteByte('!');
+    s.Seek(65535);  // across the end of a block of the system's reads
+    s.Read(got, 3);
+    EXPECT_EQ(std::string(got, 3), data.substr(65535, 3));
+  }
+  expected.replace(100, 2, "XY");
+  expected[299999] = '!';
+  EXPECT_EQ(ReadBytes(tmp_ / "big.pkt"), expected);
+  CheckedStream in(ShortString(Name("BIG.PKT")), platform::kOpenRead);
+  for (std::uint32_t at : {200000u, 5u, 131071u, 299990u, 0u}) {
+    in.Seek(at);
+    std::string got(10, '\0');
+    in.Read(got.data(), got.size());
+    EXPECT_EQ(got, expected.substr(at, 10)) << at;
+  }
+}
+
+TEST_F(CheckedStreamTest, EmptyFileEndsAtOnce) {
+  WriteBytes(tmp_ / "empty", "");
+  std::string name = Name("EMPTY");
+  auto r = RunInChild([&] {
+    CheckedStream s(ShortString(name), platform::kOpenRead);
+    s.ReadByte();
+  });
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Output.find("(-3, 0)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace common

@@ -1,0 +1,93 @@
+#include "common/config_reader.h"
+
+#include <string>
+
+#include "common/cp866.h"
+#include "common/fatal_error.h"
+#include "common/text.h"
+#include "platform/environment.h"
+
+namespace common {
+namespace {
+
+using common::operator""_cp866;
+
+const DelimSet kWordDelims = {' ', '\t'};
+
+[[noreturn]] void LineFatal(std::string_view text, std::uint32_t line_number) {
+  ShortString message(text);
+  message += LongToText(static_cast<std::int32_t>(line_number));
+  FatalError(message);
+}
+
+// The folder of the running program, ending in a backslash.
+ShortString OwnFolder() {
+  std::string own = platform::OwnPath();
+  std::size_t slash = own.find_last_of("/\\");
+  if (slash == std::string::npos) return ShortString();
+  ShortString folder(std::string_view(own).substr(0, slash));
+  folder += '\\';
+  return folder;
+}
+
+}  // namespace
+
+ShortString FindConfigFile(std::string_view program_word) {
+  ShortString folder(platform::GetEnvironment(program_word));
+  if (folder.empty()) folder = OwnFolder();
+  ShortString path = WithBackslash(folder) + program_word;
+  path += ".CFG";
+  return path;
+}
+
+ShortString SpacesForUnderscores(const ShortString& word) {
+  ShortString out = word;
+  for (int i = 1; i <= static_cast<int>(out.size()); ++i)
+    if (out.At(i) == '_') out.Set(i, ' ');
+  return out;
+}
+
+ConfigReader::ConfigReader(const ShortString& path) { file_.Open(path); }
+
+bool ConfigReader::NextLine() {
+  while (!file_.Failed() && !file_.AtEnd()) {
+    ++line_number_;
+    if (!file_.ReadLine(&line_)) return false;
+    int comment = line_.Pos(";");
+    if (comment != 0) line_.Truncate(static_cast<std::size_t>(comment - 1));
+    line_ = TrimRight(line_);
+    if (line_.empty()) continue;
+    word_index_ = 1;
+    return true;
+  }
+  line_.Clear();
+  return false;
+}
+
+void ConfigReader::NextWord() {
+  word_ = NthWord(word_index_, line_, kWordDelims);
+  ++word_index_;
+  if (word_.empty()) LineFatal("Неожиданный конец строки "_cp866, line_number_);
+  upper_word_ = UpperText(word_);
+}
+
+ShortString ConfigReader::RestOfLine() const {
+  int pos = NthWordPos(word_index_, line_, kWordDelims);
+  return pos == 0 ? ShortString() : line_.From(pos);
+}
+
+ShortString ConfigReader::TakeRest() {
+  ++rest_count_;
+  return RestOfLine();
+}
+
+void ConfigReader::ExpectLineEnd() const {
+  if (!RestOfLine().empty()) LineFatal("Лишние символы на строке "_cp866, line_number_);
+}
+
+void ConfigReader::Finish() {
+  if (file_.Failed()) FatalError("Что-то случилось с .CFG"_cp866);
+  file_.Close();
+}
+
+}  // namespace common

@@ -1,0 +1,54 @@
+// The configuration file reader of both programs: lines, semicolon
+// comments, words separated by blanks and tabs, and its four messages.
+#ifndef COMMON_CONFIG_READER_H_
+#define COMMON_CONFIG_READER_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/short_string.h"
+#include "common/text_file.h"
+
+namespace common {
+
+// WithBackslash of the folder named by the environment variable of the
+// program word (or else of the program's own folder) + word + ".CFG".
+ShortString FindConfigFile(std::string_view program_word);
+
+// Every underscore replaced by a blank.
+ShortString SpacesForUnderscores(const ShortString& word);
+
+class ConfigReader {
+ public:
+  // Opens the file; a failure is reported by Finish.
+  explicit ConfigReader(const ShortString& path);
+
+  bool NextLine();
+  // Takes the next word into Word and UpperWord; fatal when there is none:
+  // "Неожиданный конец строки " + line number.
+  void NextWord();
+  ShortString RestOfLine() const;
+  ShortString TakeRest();
+  // Fatal when more words follow: "Лишние символы на строке " + line number.
+  void ExpectLineEnd() const;
+  // Fatal "Что-то случилось с .CFG" when opening or reading failed.
+  void Finish();
+
+  const ShortString& Word() const { return word_; }
+  const ShortString& UpperWord() const { return upper_word_; }
+  std::uint32_t LineNumber() const { return line_number_; }
+  std::uint32_t RestCount() const { return rest_count_; }
+
+ private:
+  TextReader file_;
+  std::uint32_t line_number_ = 0;
+  ShortString line_;
+  int word_index_ = 1;
+  ShortString word_;
+  ShortString upper_word_;
+  std::uint32_t rest_count_ = 0;
+};
+
+}  // namespace common
+
+#endif  // COMMON_CONFIG_READER_H_

@@ -1,0 +1,102 @@
+#include "common/dates.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "platform/clock.h"
+
+namespace common {
+namespace {
+
+TEST(DayOfWeekTest, KnownDates) {
+  const struct {
+    int day, month, year, weekday;
+  } cases[] = {
+      {1, 3, 1900, 4},  {5, 7, 1995, 3},   {29, 2, 2000, 2},  {1, 1, 2000, 6},
+      {28, 2, 1900, 3}, {31, 12, 1999, 5}, {21, 12, 2026, 1}, {1, 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DayOfWeek(static_cast<std::int16_t>(c.day), static_cast<std::int16_t>(c.month),
+                        static_cast<std::int16_t>(c.year)),
+              c.weekday)
+        << c.day << "." << c.month << "." << c.year;
+  }
+}
+
+TEST(DayOfWeekTest, OddInputsStayInRange) {
+  for (int day : {-32768, -100, 0, 99, 32767})
+    for (int month : {-32768, -1, 0, 13, 32767})
+      for (int year : {-32768, 0, 99, 32767}) {
+        int w = DayOfWeek(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+                          static_cast<std::int16_t>(year));
+        EXPECT_GE(w, 0);
+        EXPECT_LE(w, 6);
+      }
+}
+
+TEST(WeekdayOfFidoDateTest, Dates) {
+  const struct {
+    const char* date;
+    const char* day;
+  } cases[] = {
+      {"21 Dec 26  10:00:00", "Mon"},                        // 2026, not 1926
+      {"01 dec 95  00:00:00", "Fri"}, {"01 DEC 79", "Fri"},  // 2079
+      {"01 Jan 80", "Tue"},                                  // 1980
+      {"31 Dec 99", "Fri"},           {"01 Jan 00", "Sat"}, {" 5 Jul 95", "Wed"},
+      {"05 Xyz 95", "Tue"},  // an unknown month is December: 5 Dec 1995
+      {"29 Feb 00", "Tue"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WeekdayOfFidoDate(c.date), c.day) << c.date;
+}
+
+TEST(WeekdayOfFidoDateTest, GarbageStillGivesADayName) {
+  // "ab" reads as day 1 (the failure position); "" as a year of position 1.
+  EXPECT_EQ(WeekdayOfFidoDate("ab Mar 26"), WeekdayOfFidoDate("01 Mar 26"));
+  EXPECT_EQ(WeekdayOfFidoDate("15 Jun"), WeekdayOfFidoDate("15 Jun 01"));
+  for (const char* text :
+       {"", "x", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "-9 Jan -9", "99 Feb 99", "$F Jan $F"}) {
+    ShortString day = WeekdayOfFidoDate(text);
+    bool known = false;
+    for (std::string_view name : kDayNames) known = known || day == name;
+    EXPECT_TRUE(known) << text;
+  }
+}
+
+platform::ClockReading At(int year, int month, int day, int weekday, int hour, int minute,
+                          int second, int hundredths) {
+  platform::ClockReading r;
+  r.Year = year;
+  r.Month = month;
+  r.Day = day;
+  r.Weekday = weekday;
+  r.Hour = hour;
+  r.Minute = minute;
+  r.Second = second;
+  r.Hundredths = hundredths;
+  return r;
+}
+
+TEST(TimeStampHexTest, HundredthsSinceDayZero) {
+  EXPECT_EQ(TimeStampHexAt(At(2026, 12, 1, 2, 0, 0, 0, 0)), "0083D600");
+  EXPECT_EQ(TimeStampHexAt(At(2026, 12, 10, 4, 12, 34, 56, 78)), "056B7A0E");
+  EXPECT_EQ(TimeStampHexAt(At(2026, 12, 31, 4, 23, 59, 59, 99)), "107ABFFF");
+}
+
+TEST(TimeStampHexTest, FromTheClock) {
+  ShortString stamp = TimeStampHex();
+  ASSERT_EQ(stamp.size(), 8u);
+  std::int32_t value = 0;
+  ASSERT_TRUE(ParseLong("$" + stamp, &value));
+  EXPECT_GE(value, 0x0083D600);
+  EXPECT_LE(value, 0x107ABFFF);
+}
+
+TEST(TodayMessageDateTest, Format) {
+  EXPECT_EQ(TodayMessageDateAt(At(1995, 7, 5, 3, 17, 1, 2, 3)), "Wed,  5 Jul 95 10:00:00");
+  EXPECT_EQ(TodayMessageDateAt(At(2000, 1, 1, 6, 0, 0, 0, 0)), "Sat,  1 Jan 00 10:00:00");
+  EXPECT_EQ(TodayMessageDateAt(At(2005, 12, 31, 6, 0, 0, 0, 0)), "Sat, 31 Dec 05 10:00:00");
+  EXPECT_EQ(TodayMessageDate().size(), 23u);
+}
+
+}  // namespace
+}  // namespace common

@@ -1,0 +1,56 @@
+#include "common/fatal_error.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "common/cp866.h"
+#include "platform/test_support.h"
+
+namespace common {
+namespace {
+
+using common::operator""_cp866;
+using platform::testing::RunInChild;
+
+TEST(FatalErrorTest, PrintsTheLineAndExitsWithCodeOne) {
+  const struct {
+    std::string_view message;
+    std::string printed;
+  } cases[] = {
+      {"Странное число"_cp866, "Странное число\n"},
+      {"", "\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunInChild([&c] { FatalError(c.message); }, {"LC_ALL=C"});
+    EXPECT_EQ(r.Output, c.printed);
+    EXPECT_EQ(r.ExitCode, 1);
+  }
+}
+
+TEST(FatalErrorTest, DeathTestSeesExitCodeOne) {
+  EXPECT_EXIT(FatalError("x"), ::testing::ExitedWithCode(1), "");
+}
+
+struct Stopped : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void ThrowingHandler(std::string_view message) { throw Stopped(std::string(message)); }
+
+TEST(FatalErrorTest, HandlerReplacesTheExit) {
+  SetFatalHandler(ThrowingHandler);
+  std::string caught;
+  try {
+    FatalError("Недописан .CFG"_cp866);
+  } catch (const Stopped& e) {
+    caught = e.what();
+  }
+  SetFatalHandler(nullptr);
+  EXPECT_EQ(caught, "Недописан .CFG"_cp866);
+  EXPECT_EXIT(FatalError("x"), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace common

@@ -1,0 +1,28 @@
+// FidoNet addresses: zone:net/node.point.
+#ifndef COMMON_FIDO_ADDRESS_H_
+#define COMMON_FIDO_ADDRESS_H_
+
+#include <cstdint>
+
+#include "common/short_string.h"
+
+namespace common {
+
+struct FidoAddress {
+  std::uint16_t Zone = 0;
+  std::uint16_t Net = 0;
+  std::uint16_t Node = 0;
+  std::uint16_t Point = 0;
+
+  friend bool operator==(const FidoAddress&, const FidoAddress&) = default;
+};
+
+// Four numbers separated by runs of ':', '/' and '.'; a missing or
+// non-numeric part is fatal "Странное число". Numbers are taken modulo 65536.
+void ParseFidoAddress(const ShortString& text, FidoAddress* address);
+// "2:463/12.0": the point is always written.
+ShortString FidoAddressToText(const FidoAddress& address);
+
+}  // namespace common
+
+#endif  // COMMON_FIDO_ADDRESS_H_

@@ -1,0 +1,33 @@
+#include "common/files.h"
+
+#include <cstdint>
+
+#include "common/dates.h"
+#include "common/text.h"
+#include "platform/environment.h"
+#include "platform/file_io.h"
+
+namespace common {
+
+bool FileExists(const ShortString& name) {
+  if (name.empty()) return false;
+  std::uint8_t attributes = 0;
+  if (!platform::GetFileAttributes(name, &attributes)) return false;
+  return (attributes & (platform::kAttrFolder | platform::kAttrVolume)) == 0;
+}
+
+ShortString TempDir() {
+  ShortString temp(platform::GetEnvironment("TEMP"));
+  return temp.empty() ? temp : WithBackslash(temp);
+}
+
+ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix) {
+  // A taken name is formed again until the clock has moved on.
+  ShortString name;
+  do {
+    name = prefix + TimeStampHex() + suffix;
+  } while (FileExists(name));
+  return name;
+}
+
+}  // namespace common

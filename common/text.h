@@ -1,0 +1,57 @@
+// Text operations on short strings: numbers, hexadecimal digits, trimming,
+// padding, words by delimiter sets, folder names, upper-casing, comparing.
+#ifndef COMMON_TEXT_H_
+#define COMMON_TEXT_H_
+
+#include <bitset>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "common/short_string.h"
+
+namespace common {
+
+// A set of byte values that separate words.
+class DelimSet {
+ public:
+  DelimSet() = default;
+  DelimSet(std::initializer_list<unsigned char> bytes) {
+    for (unsigned char b : bytes) bits_.set(b);
+  }
+  bool Has(unsigned char b) const { return bits_.test(b); }
+  void Add(unsigned char b) { bits_.set(b); }
+
+ private:
+  std::bitset<256> bits_;
+};
+
+enum class CompareResult { Less = 0, Equal = 1, Greater = 2 };
+
+ShortString LongToText(std::int32_t value);
+// True when the whole text is a number; on failure *value is the 1-based
+// position of the first byte that does not fit.
+bool ParseLong(const ShortString& text, std::int32_t* value);
+ShortString WordToHex(std::uint16_t value);
+ShortString LongToHex(std::uint32_t value);
+ShortString PadLeft(const ShortString& text, unsigned char fill, int width);
+ShortString PadLeft(const ShortString& text, int width);
+ShortString TrimRight(const ShortString& text);
+ShortString TrimBoth(const ShortString& text);
+ShortString NthWord(int n, const ShortString& text, const DelimSet& delims);
+int NthWordPos(int n, const ShortString& text, const DelimSet& delims);
+ShortString WithBackslash(const ShortString& folder);
+unsigned char UpperChar(unsigned char c);
+ShortString UpperText(const ShortString& text);
+CompareResult CompareBytes(const void* a, const void* b, std::uint16_t count);
+
+// The process-wide text capture channel: formatted writes collected into a
+// short string until taken.
+void OpenCaptureText();
+void CaptureWrite(std::string_view text);
+void CaptureWrite(std::int32_t number);
+ShortString TakeCaptured();
+
+}  // namespace common
+
+#endif  // COMMON_TEXT_H_

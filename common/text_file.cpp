@@ -1,0 +1,131 @@
+#include "common/text_file.h"
+
+#include <cstring>
+
+#include "platform/file_io.h"
+
+namespace common {
+namespace {
+
+constexpr int kCr = 0x0D;
+constexpr int kLf = 0x0A;
+constexpr int kCtrlZ = 0x1A;
+
+}  // namespace
+
+TextReader::~TextReader() { Close(); }
+
+bool TextReader::Open(const ShortString& name) {
+  Close();
+  name_ = name;
+  failed_ = false;
+  ended_ = false;
+  pos_ = 0;
+  end_ = 0;
+  int dos_error = 0;
+  fd_ = platform::OpenFile(name, platform::kOpenRead, &dos_error);
+  if (fd_ < 0) {
+    failed_ = true;
+    ended_ = true;
+    return false;
+  }
+  return true;
+}
+
+int TextReader::Peek() {
+  if (ended_) return -1;
+  if (pos_ == end_) {
+    int dos_error = 0;
+    long n = fd_ < 0 ? -1 : platform::ReadFile(fd_, buffer_, sizeof buffer_, &dos_error);
+    if (n <= 0) {
+      failed_ = failed_ || n < 0;
+      ended_ = true;
+      return -1;
+    }
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(n);
+  }
+  int b = buffer_[pos_];
+  if (b == kCtrlZ) {
+    ended_ = true;
+    return -1;
+  }
+  return b;
+}
+
+bool TextReader::ReadLine(ShortString* line) {
+  line->Clear();
+  if (Peek() < 0) return false;
+  for (int c = Peek(); c >= 0; c = Peek()) {
+    Skip();
+    if (c == kLf) break;
+    if (c == kCr) {
+      if (Peek() == kLf) Skip();
+      break;
+    }
+    // Past 255 bytes Append refuses, so the rest of the line is skipped.
+    line->Append(static_cast<char>(c));
+  }
+  return true;
+}
+
+bool TextReader::AtEnd() { return Peek() < 0; }
+
+void TextReader::Close() {
+  if (fd_ >= 0) {
+    int ignored = 0;
+    platform::CloseFile(fd_, &ignored);
+  }
+  fd_ = -1;
+  ended_ = true;
+}
+
+TextWriter::~TextWriter() { Close(); }
+
+bool TextWriter::Create(const ShortString& name) {
+  Close();
+  name_ = name;
+  used_ = 0;
+  int dos_error = 0;
+  fd_ = platform::OpenFile(name, platform::kOpenCreate, &dos_error);
+  failed_ = fd_ < 0;
+  return !failed_;
+}
+
+void TextWriter::Write(std::string_view text) {
+  if (fd_ < 0) {
+    failed_ = true;
+    return;
+  }
+  while (!text.empty()) {
+    if (used_ == sizeof buffer_) FlushBuffer();
+    std::size_t n = sizeof buffer_ - used_ < text.size() ? sizeof buffer_ - used_ : text.size();
+    std::memcpy(buffer_ + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+void TextWriter::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+bool TextWriter::Close() {
+  if (fd_ < 0) return !failed_;
+  FlushBuffer();
+  int dos_error = 0;
+  if (!platform::CloseFile(fd_, &dos_error)) failed_ = true;
+  fd_ = -1;
+  return !failed_;
+}
+
+void TextWriter::FlushBuffer() {
+  if (used_ == 0) return;
+  int dos_error = 0;
+  long n = platform::WriteFile(fd_, buffer_, used_, &dos_error);
+  if (n < 0 || static_cast<std::size_t>(n) != used_) failed_ = true;
+  used_ = 0;
+}
+
+}  // namespace common

@@ -1,0 +1,79 @@
+// Text files: reading with the system's line rules and writing with CR LF.
+#ifndef COMMON_TEXT_FILE_H_
+#define COMMON_TEXT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/short_string.h"
+
+namespace common {
+
+// Reads lines: CR ends a line and a LF right after it is skipped; a lone LF
+// also ends a line; Ctrl-Z (0x1A) ends the file; a line longer than 255 bytes
+// keeps its first 255 and the rest up to the line end is skipped. A last line
+// without a line end is still a line; nothing follows a final line end.
+class TextReader {
+ public:
+  TextReader() = default;
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // False when the file cannot be opened (Failed() is then true).
+  bool Open(const ShortString& name);
+  // False at the end of the file or after a failure; *line is then empty.
+  bool ReadLine(ShortString* line);
+  // True when no further line can be read.
+  bool AtEnd();
+  bool Failed() const { return failed_; }
+  void Close();
+  const ShortString& Name() const { return name_; }
+
+ private:
+  int Peek();  // next byte, -1 at the end (Ctrl-Z included) or on failure
+  void Skip() { ++pos_; }
+
+  ShortString name_;
+  int fd_ = -1;
+  bool failed_ = false;
+  bool ended_ = false;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::uint8_t buffer_[4096];
+};
+
+// Writes a text file; lines end with CR LF.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates or empties the file; false when that fails.
+  bool Create(const ShortString& name);
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+  // Writes out and closes; false when any write or the close failed.
+  bool Close();
+  bool Failed() const { return failed_; }
+  // The name the file was created under (TextFileName).
+  const ShortString& Name() const { return name_; }
+
+ private:
+  void FlushBuffer();
+
+  ShortString name_;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::size_t used_ = 0;
+  std::uint8_t buffer_[4096];
+};
+
+inline const ShortString& TextFileName(const TextWriter& f) { return f.Name(); }
+
+}  // namespace common
+
+#endif  // COMMON_TEXT_FILE_H_

@@ -1,0 +1,114 @@
+#include "platform/console.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kFlushAt = 8192;
+
+// Codesets that mean "no real choice made": written as UTF-8.
+constexpr const char* kPlainCodesets[] = {"", "C", "POSIX", "ANSI_X3.4-1968", "US-ASCII", "ASCII"};
+
+struct Console {
+  bool ready = false;
+  bool interactive = false;
+  iconv_t converter = reinterpret_cast<iconv_t>(-1);
+  std::string pending;
+};
+
+Console& TheConsole() {
+  static Console console;
+  return console;
+}
+
+void WriteOut(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere to report a lost console
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+const char* TargetCodeset() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return "UTF-8";
+  for (const char* plain : kPlainCodesets)
+    if (std::strcmp(codeset, plain) == 0) return "UTF-8";
+  return codeset;
+}
+
+void FlushAtExit() { ConsoleFlush(); }
+
+Console& ReadyConsole() {
+  Console& c = TheConsole();
+  if (c.ready) return c;
+  c.ready = true;
+  setlocale(LC_CTYPE, "");
+  c.converter = iconv_open(TargetCodeset(), "CP866");
+  if (c.converter == reinterpret_cast<iconv_t>(-1)) c.converter = iconv_open("UTF-8", "CP866");
+  c.interactive = isatty(STDOUT_FILENO) == 1;
+  std::atexit(FlushAtExit);
+  return c;
+}
+
+// Appends the converted text; a character the codeset lacks becomes '?'.
+void Convert(Console& c, std::string_view cp866) {
+  if (c.converter == reinterpret_cast<iconv_t>(-1)) {
+    c.pending.append(cp866);
+    return;
+  }
+  char* in = const_cast<char*>(cp866.data());
+  std::size_t in_left = cp866.size();
+  char out[1024];
+  while (in_left > 0) {
+    char* out_at = out;
+    std::size_t out_left = sizeof out;
+    std::size_t r = iconv(c.converter, &in, &in_left, &out_at, &out_left);
+    c.pending.append(out, static_cast<std::size_t>(out_at - out));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      c.pending += '?';
+      ++in;
+      --in_left;
+    }
+  }
+}
+
+}  // namespace
+
+void ConsoleWrite(std::string_view cp866) {
+  Console& c = ReadyConsole();
+  Convert(c, cp866);
+  if (c.interactive || c.pending.size() >= kFlushAt) ConsoleFlush();
+}
+
+void ConsoleWriteLine(std::string_view cp866) {
+  Console& c = ReadyConsole();
+  Convert(c, cp866);
+  c.pending += '\n';
+  if (c.interactive || c.pending.size() >= kFlushAt) ConsoleFlush();
+}
+
+void ConsoleFlush() {
+  Console& c = TheConsole();
+  if (c.pending.empty()) return;
+  WriteOut(c.pending);
+  c.pending.clear();
+}
+
+void ExitProcess(int code) {
+  ConsoleFlush();
+  std::exit(code);
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Console output: CP866 text converted at the last moment to the character
+// set of the user's locale (UTF-8 in the C or POSIX locale and when the
+// codeset is not known).
+#ifndef PLATFORM_CONSOLE_H_
+#define PLATFORM_CONSOLE_H_
+
+#include <string_view>
+
+namespace platform {
+
+// Writes CP866 text to standard output (buffered).
+void ConsoleWrite(std::string_view cp866);
+// Writes the text and the Linux line end (LF).
+void ConsoleWriteLine(std::string_view cp866);
+// Makes everything written so far visible.
+void ConsoleFlush();
+
+// Flushes standard output and ends the process with the exit code.
+[[noreturn]] void ExitProcess(int code);
+
+}  // namespace platform
+
+#endif  // PLATFORM_CONSOLE_H_

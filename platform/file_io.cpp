@@ -1,0 +1,196 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/host_path.h"
+
+namespace platform {
+namespace {
+
+struct ErrnoMapping {
+  int errno_value;
+  int dos_error;
+};
+
+constexpr ErrnoMapping kDosErrors[] = {
+    {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},
+    {EACCES, 5}, {EPERM, 5},   {EISDIR, 5}, {ENOMEM, 8},
+};
+
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidAccess = 12;
+
+// A NUL byte would silently cut the name the system sees.
+bool Usable(const std::string& host) { return host.find('\0') == std::string::npos; }
+
+std::string ParentFolder(const std::string& host) {
+  std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+// ENOENT is a missing file (2) when the folder it should be in exists, and a
+// missing folder on the way (3) otherwise.
+int DosErrorForPath(int errno_value, const std::string& host) {
+  if (errno_value == ENOENT) {
+    struct stat st;
+    std::string parent = ParentFolder(host);
+    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+  }
+  return DosErrorFromErrno(errno_value);
+}
+
+// open(2) flags of a DOS open mode; false for a mode that has none.
+bool OpenFlags(std::uint16_t mode, int* flags) {
+  int function = mode >> 8;
+  if (function == 0x3C) {
+    *flags = O_RDWR | O_CREAT | O_TRUNC;
+    return true;
+  }
+  if (function != 0x3D) return false;
+  constexpr int kAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  int access = mode & 0x03;
+  if (access > 2) return false;
+  *flags = kAccess[access];
+  return true;
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int errno_value) {
+  for (const ErrnoMapping& m : kDosErrors)
+    if (m.errno_value == errno_value) return m.dos_error;
+  return errno_value;
+}
+
+int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error) {
+  int flags = 0;
+  if (!OpenFlags(mode, &flags)) {
+    *dos_error = kDosInvalidAccess;
+    return -1;
+  }
+  std::string host = (flags & O_CREAT) != 0 ? HostPathForCreate(name) : HostPath(name);
+  if (!Usable(host) || host.empty()) {
+    *dos_error = kDosFileNotFound;
+    return -1;
+  }
+  int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *dos_error = DosErrorForPath(errno, host);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    *dos_error = kDosAccessDenied;
+    return -1;
+  }
+  return fd;
+}
+
+long ReadFile(int fd, void* buffer, std::size_t count, int* dos_error) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = read(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *dos_error = DosErrorFromErrno(errno);
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+long WriteFile(int fd, const void* buffer, std::size_t count, int* dos_error) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    // A full disk is a short write, as DOS reports it, not a failure.
+    if (n < 0 && (errno == ENOSPC || errno == EFBIG)) break;
+    if (n < 0) {
+      *dos_error = DosErrorFromErrno(errno);
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+bool SeekFile(int fd, std::uint32_t position, int* dos_error) {
+  if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+    *dos_error = DosErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+bool CloseFile(int fd, int* dos_error) {
+  // After EINTR the descriptor is gone on Linux; only other errors count.
+  if (close(fd) != 0 && errno != EINTR) {
+    *dos_error = DosErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+int RenameFile(std::string_view from, std::string_view to) {
+  std::string host_from = HostPath(from);
+  std::string host_to = HostPathForCreate(to);
+  if (!Usable(host_from) || !Usable(host_to) || host_from.empty() || host_to.empty())
+    return kDosFileNotFound;
+  if (renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  int error = errno;
+  if (error == EEXIST) return kDosAccessDenied;
+  if (error == EINVAL || error == ENOSYS) {
+    // File systems without RENAME_NOREPLACE: link refuses an existing target too.
+    if (link(host_from.c_str(), host_to.c_str()) == 0) {
+      unlink(host_from.c_str());
+      return 0;
+    }
+    error = errno;
+    if (error == EEXIST) return kDosAccessDenied;
+  }
+  if (error == ENOENT) {
+    struct stat st;
+    if (lstat(host_from.c_str(), &st) != 0) return DosErrorForPath(error, host_from);
+    return DosErrorForPath(error, host_to);
+  }
+  return DosErrorFromErrno(error);
+}
+
+int DeleteFile(std::string_view name) {
+  std::string host = HostPath(name);
+  if (!Usable(host) || host.empty()) return kDosFileNotFound;
+  if (unlink(host.c_str()) == 0) return 0;
+  return DosErrorForPath(errno, host);
+}
+
+bool GetFileAttributes(std::string_view name, std::uint8_t* attributes) {
+  std::string host = HostPath(name);
+  struct stat st;
+  if (!Usable(host) || host.empty() || stat(host.c_str(), &st) != 0) return false;
+  std::uint8_t attr = 0;
+  if (S_ISDIR(st.st_mode)) attr |= kAttrFolder;
+  // No write bit counts as read-only even for a user whom the system lets
+  // write anyway (root), as the DOS attribute belongs to the file.
+  if ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0) attr |= kAttrReadOnly;
+  *attributes = attr;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// Files through DOS open-mode numbers, with host errors reported as the DOS
+// error numbers that the programs' messages print.
+#ifndef PLATFORM_FILE_IO_H_
+#define PLATFORM_FILE_IO_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::uint16_t kOpenCreate = 0x3C00;     // create or truncate, read and write
+inline constexpr std::uint16_t kOpenRead = 0x3D00;       // existing file, read only
+inline constexpr std::uint16_t kOpenReadWrite = 0x3D02;  // existing file, read and write
+inline constexpr std::uint16_t kOpenReadShared = 0x3D40; // existing file, read only, shared
+
+inline constexpr std::uint8_t kAttrReadOnly = 0x01;
+inline constexpr std::uint8_t kAttrVolume = 0x08;
+inline constexpr std::uint8_t kAttrFolder = 0x10;
+
+// The DOS error number for an errno value: missing file 2, missing folder on
+// the way 3, too many open files 4, access denied or a folder where a file
+// was expected 5, not enough memory 8; anything else keeps its errno value.
+int DosErrorFromErrno(int errno_value);
+
+// Opens a DOS-form name. Returns a descriptor, or -1 with *dos_error set.
+// A folder is never opened as a file (error 5). Created files get a lower-case
+// last component (HostPathForCreate).
+int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error);
+
+// Each returns the count transferred, or -1 with *dos_error set. Read returns
+// fewer bytes than asked only at the end of the file.
+long ReadFile(int fd, void* buffer, std::size_t count, int* dos_error);
+long WriteFile(int fd, const void* buffer, std::size_t count, int* dos_error);
+bool SeekFile(int fd, std::uint32_t position, int* dos_error);
+bool CloseFile(int fd, int* dos_error);
+
+// 0 on success, otherwise the DOS error number. Renaming never replaces an
+// existing target (DOS semantics): that fails with 5. The target's last
+// component is created in lower case.
+int RenameFile(std::string_view from, std::string_view to);
+int DeleteFile(std::string_view name);
+
+// The DOS attribute byte of an existing entry (kAttrFolder for a folder,
+// kAttrReadOnly when not writable); false when nothing of that name exists.
+bool GetFileAttributes(std::string_view name, std::uint8_t* attributes);
+
+}  // namespace platform
+
+#endif  // PLATFORM_FILE_IO_H_

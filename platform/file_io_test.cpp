@@ -1,0 +1,165 @@
+#include "platform/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::ListNames;
+using testing::ReadBytes;
+using testing::TestFolder;
+using testing::WriteBytes;
+
+TEST(DosErrorFromErrnoTest, MapsTheHostErrorsThatMessagesPrint) {
+  const struct {
+    int errno_value;
+    int dos_error;
+  } cases[] = {
+      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
+      {EPERM, 5},  {EISDIR, 5},  {ENOMEM, 8}, {ENOSPC, ENOSPC}, {EIO, EIO},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.errno_value), c.dos_error) << c.errno_value;
+}
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mkdir((tmp_ / "Sub").c_str(), 0755);
+    WriteBytes(tmp_ / "Data.Bin", "0123456789");
+  }
+  TestFolder tmp_;
+};
+
+TEST_F(FileIoTest, OpenFailuresGiveDosErrorNumbers) {
+  const struct {
+    std::string name;
+    std::uint16_t mode;
+    int dos_error;
+  } cases[] = {
+      {tmp_ / "missing.bin", kOpenRead, 2},
+      {tmp_ / "NoFolder/x.bin", kOpenRead, 3},
+      {tmp_ / "NoFolder/x.bin", kOpenCreate, 3},
+      {tmp_ / "Data.Bin/x.bin", kOpenRead, 3},  // a file on the way
+      {tmp_ / "SUB", kOpenRead, 5},
+      {tmp_ / "SUB", kOpenReadShared, 5},
+      {tmp_ / "SUB", kOpenReadWrite, 5},
+      {tmp_ / "SUB", kOpenCreate, 5},
+      {tmp_ / "data.bin", 0x3D03, 12},  // no such access code
+      {std::string("bad\0name", 8), kOpenCreate, 2},
+      {"", kOpenRead, 2},
+  };
+  for (const auto& c : cases) {
+    int dos_error = 0;
+    EXPECT_EQ(OpenFile(c.name, c.mode, &dos_error), -1) << c.name;
+    EXPECT_EQ(dos_error, c.dos_error) << c.name;
+  }
+  EXPECT_EQ(ListNames(tmp_.Path()), (std::vector<std::string>{"Data.Bin", "Sub"}));
+}
+
+TEST_F(FileIoTest, CreateUsesLowerCaseOrTheExistingFile) {
+  int dos_error = 0;
+  int fd = OpenFile(tmp_.Path() + "\\SUB\\NEW.PKT", kOpenCreate, &dos_error);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(CloseFile(fd, &dos_error));
+  fd = OpenFile(tmp_.Path() + "\\DATA.BIN", kOpenCreate, &dos_error);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(WriteFile(fd, "ab", 2, &dos_error), 2);
+  EXPECT_TRUE(CloseFile(fd, &dos_error));
+  EXPECT_EQ(ListNames(tmp_ / "Sub"), std::vector<std::string>{"new.pkt"});
+  EXPECT_EQ(ListNames(tmp_.Path()), (std::vector<std::string>{"Data.Bin", "Sub"}));
+  EXPECT_EQ(ReadBytes(tmp_ / "Data.Bin"), "ab");
+}
+
+TEST_F(FileIoTest, ReadWriteAndSeek) {
+  int dos_error = 0;
+  int fd = OpenFile(tmp_ / "DATA.BIN", kOpenReadWrite, &dos_error);
+  ASSERT_GE(fd, 0);
+  char buffer[16] = {};
+  ASSERT_TRUE(SeekFile(fd, 8, &dos_error));
+  EXPECT_EQ(ReadFile(fd, buffer, sizeof buffer, &dos_error), 2);  // short only at the end
+  EXPECT_EQ(std::string(buffer, 2), "89");
+  ASSERT_TRUE(SeekFile(fd, 12, &dos_error));
+  EXPECT_EQ(WriteFile(fd, "xy", 2, &dos_error), 2);
+  EXPECT_TRUE(CloseFile(fd, &dos_error));
+  EXPECT_EQ(ReadBytes(tmp_ / "Data.Bin"), std::string("0123456789\0\0xy", 14));
+
+  fd = OpenFile(tmp_ / "DATA.BIN", kOpenRead, &dos_error);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(WriteFile(fd, "z", 1, &dos_error), -1);
+  EXPECT_EQ(dos_error, EBADF);
+  EXPECT_TRUE(CloseFile(fd, &dos_error));
+}
+
+TEST_F(FileIoTest, AFullDiskIsAShortWrite) {
+  int dos_error = 0;
+  int fd = OpenFile("/dev/full", kOpenReadWrite, &dos_error);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(WriteFile(fd, "abc", 3, &dos_error), 0);
+  CloseFile(fd, &dos_error);
+}
+
+TEST_F(FileIoTest, RenameNeverReplacesATarget) {
+  WriteBytes(tmp_ / "Sub/Old.Pkt", "old");
+  struct Case {
+    std::string from, to;
+    int result;
+  };
+  const Case cases[] = {
+      {tmp_ / "DATA.BIN", tmp_ / "SUB/OLD.PKT", 5},  // exists in another case
+      {tmp_ / "missing.bin", tmp_ / "x.bin", 2},
+      {tmp_ / "nofolder/missing.bin", tmp_ / "x.bin", 3},
+      {tmp_ / "DATA.BIN", tmp_ / "nofolder/x.bin", 3},
+      {tmp_ / "DATA.BIN", tmp_ / "SUB\\0083D600.PKT", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RenameFile(c.from, c.to), c.result) << c.from << " " << c.to;
+  EXPECT_EQ(ListNames(tmp_ / "Sub"), (std::vector<std::string>{"0083d600.pkt", "Old.Pkt"}));
+  EXPECT_EQ(ReadBytes(tmp_ / "Sub/Old.Pkt"), "old");
+  EXPECT_EQ(ReadBytes(tmp_ / "Sub/0083d600.pkt"), "0123456789");
+}
+
+TEST_F(FileIoTest, DeleteFindsTheFileInAnyCase) {
+  const struct {
+    std::string name;
+    int result;
+  } cases[] = {
+      {tmp_ / "DATA.BIN", 0},
+      {tmp_ / "DATA.BIN", 2},
+      {tmp_ / "nofolder/x.bin", 3},
+      {tmp_ / "SUB", 5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeleteFile(c.name), c.result) << c.name;
+  EXPECT_EQ(ListNames(tmp_.Path()), std::vector<std::string>{"Sub"});
+}
+
+TEST_F(FileIoTest, AttributesOfFilesAndFolders) {
+  WriteBytes(tmp_ / "ro.txt", "x");
+  chmod((tmp_ / "ro.txt").c_str(), 0444);
+  const struct {
+    std::string name;
+    bool exists;
+    std::uint8_t attributes;
+  } cases[] = {
+      {tmp_ / "DATA.BIN", true, 0},
+      {tmp_ / "sub", true, kAttrFolder},
+      {tmp_ / "RO.TXT", true, kAttrReadOnly},
+      {tmp_ / "missing", false, 0},
+      {tmp_ / "nofolder/x", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::uint8_t attributes = 0xFF;
+    EXPECT_EQ(GetFileAttributes(c.name, &attributes), c.exists) << c.name;
+    if (c.exists) {
+      EXPECT_EQ(attributes, c.attributes) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,24 @@
+// DOS-form names (upper case, '\' or '/' separators, an optional drive
+// letter) turned into host paths at the moment of a system call.
+#ifndef PLATFORM_HOST_PATH_H_
+#define PLATFORM_HOST_PATH_H_
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The host path of an existing (or to be found) name: '\' and '/' both
+// separate components, "X:" stands for the root, and each component that has
+// no entry of exactly its name is matched without regard to ASCII case
+// (the first such match in byte order wins).
+std::string HostPath(std::string_view name);
+
+// The host path under which a new file of that name is created: the folders
+// are found as HostPath does; the last component is matched as well when such
+// a file exists already, otherwise it is written in lower case.
+std::string HostPathForCreate(std::string_view name);
+
+}  // namespace platform
+
+#endif  // PLATFORM_HOST_PATH_H_
