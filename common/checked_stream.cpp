@@ -62,6 +62,12 @@ std::uint8_t CheckedStream::ReadByteSlow() {
   return buffer_[pos_++];
 }
 
+std::span<const std::uint8_t> CheckedStream::Buffered() {
+  SyncEnd();
+  if (pos_ == end_) Fill();
+  return std::span<const std::uint8_t>(buffer_ + pos_, end_ - pos_);
+}
+
 void CheckedStream::WriteByteSlow(std::uint8_t b) {
   if (pos_ == kBufferSize) {
     Flush();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "common/short_string.h"
 
@@ -45,6 +46,12 @@ class CheckedStream {
     }
     WriteByteSlow(b);
   }
+
+  // The bytes buffered from the current position on: at least one, unless
+  // the file has ended (then none). Skip(n) moves past n of them. Lets a
+  // reader scan bytes in a tight loop instead of one call per byte.
+  std::span<const std::uint8_t> Buffered();
+  void Skip(std::size_t n) { pos_ += n; }
 
   // Reads exactly count bytes (fewer remaining is fatal, code -3).
   void Read(void* data, std::size_t count);

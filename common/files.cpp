@@ -4,6 +4,7 @@
 
 #include "common/dates.h"
 #include "common/text.h"
+#include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file_io.h"
 
@@ -23,10 +24,11 @@ ShortString TempDir() {
 
 ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix) {
   // A taken name is formed again until the clock has moved on.
-  ShortString name;
-  do {
+  ShortString name = prefix + TimeStampHex() + suffix;
+  while (FileExists(name)) {
+    platform::PauseForClock();
     name = prefix + TimeStampHex() + suffix;
-  } while (FileExists(name));
+  }
   return name;
 }
 

@@ -17,7 +17,17 @@ class ShortString {
  public:
   static constexpr std::size_t kCapacity = 255;
 
-  constexpr ShortString() = default;
+  // Only the first size() bytes are ever read, so nothing else is
+  // initialised or copied: short strings are made and copied per line.
+  ShortString() {}  // NOLINT: bytes_ is left uninitialised on purpose
+  ShortString(const ShortString& other) : size_(other.size_) {
+    std::memcpy(bytes_, other.bytes_, size_);
+  }
+  ShortString& operator=(const ShortString& other) {
+    size_ = other.size_;
+    std::memmove(bytes_, other.bytes_, size_);
+    return *this;
+  }
   ShortString(std::string_view text) { Assign(text); }  // NOLINT: implicit on purpose
   ShortString(const char* text) : ShortString(std::string_view(text)) {}  // NOLINT
 
@@ -127,7 +137,7 @@ class ShortString {
 
  private:
   std::uint8_t size_ = 0;
-  char bytes_[kCapacity] = {};
+  char bytes_[kCapacity];
 };
 
 // Concatenation that starts from a plain view ("text"_cp866 + name).

@@ -17,6 +17,13 @@ struct ClockReading {
 
 // One reading of the local date and time (the process's time zone).
 ClockReading ReadClock();
+// The same moment in UTC: a clock that never steps back at the end of
+// summer time, for serial numbers that must not repeat.
+ClockReading ReadUtcClock();
+
+// Gives the processor away for about a millisecond: for loops that wait
+// for the clock to reach its next hundredth.
+void PauseForClock();
 
 }  // namespace platform
 

@@ -59,7 +59,7 @@ std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind)
   std::string_view folder_name, last;
   SplitPattern(pattern, &folder_name, &last);
   std::string folder = HostPath(folder_name);
-  if (folder.empty()) folder = ".";
+  if (folder.empty()) folder.push_back('.');  // not = ".": GCC 12 misreports that assignment
   std::vector<DirEntry> entries;
   if (folder.find('\0') != std::string::npos || last.find('\0') != std::string_view::npos)
     return entries;

@@ -1,0 +1,90 @@
+#!/bin/sh
+# Times `zelta OUT` on 10,000 messages in 100 packets, handed to a minimal
+# mail program, against the floor: a C driver that starts the same program
+# 10,000 times with the same arguments and a work file of the same size.
+# Usage: bench/export_bench.sh PATH_TO_ZELTA [PACKETS MESSAGES_PER_PACKET]
+set -eu
+zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [PACKETS MESSAGES]}")
+packets=${2:-100}
+per_packet=${3:-100}
+total=$((packets * per_packet))
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cc -O2 -o "$work/driver" "$here/export_bench_driver.c"
+# The minimal mail program: reads its standard input to the end.
+cat > "$work/rmail.c" <<'C'
+#include <unistd.h>
+int main(void) { char b[4096]; while (read(0, b, sizeof b) > 0) {} return 0; }
+C
+cc -O2 -o "$work/rmail" "$work/rmail.c"
+
+mkdir "$work/out" "$work/tmp"
+"$work/driver" packets "$work/out" "$packets" "$per_packet"
+cat > "$work/ZELTA.CFG" <<CFG
+GATE gate.example.org 2:5020/1234.0 Zelta_Gate
+ORGANIZATION Example Point
+TIMEZONE +0300
+SERVER news@srv.example.org
+NEWSSUBJECT Lists
+RMAIL $work/rmail
+USER ivan 2:5020/1234.1 Ivan_Petrov $work/in $work/out
+AREA FROMSERVER SRV.MAIL
+AREA NEWSSERVER SRV.NEWS
+AREA BADMAIL BAD
+CFG
+
+now() { date +%s.%N; }
+fake() { faketime -f '@2026-12-22 10:00:00 i0.01' "$@"; }
+memory_of() {
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f '%M' -o "$work/rss" "$@" > /dev/null
+    cat "$work/rss"
+  else
+    "$@" > /dev/null
+    echo unknown
+  fi
+}
+
+start=$(now)
+zelta_kb=$(cd "$work" && ZELTA="$work" TEMP="$work/tmp" memory_of "$zelta" OUT)
+zelta_s=$(echo "$(now) - $start" | bc -l)
+left=$(ls "$work/out" | wc -l)
+
+# The same work file size as an exported message (the first one zelta wrote
+# is gone; build one of the same shape).
+{
+  printf 'To: someone@example.org\r\nMessage-Id: <0B8B5F80@gate.example.org>\r\n'
+  printf 'Organization: Example Point\r\nFrom: Ivan Petrov <ivan@gate.example.org>\r\n'
+  printf 'Date: Thu, 05 Jan 95 12:00:00 +0300\r\nSubject: Message 1\r\n\r\n'
+  for i in 0 1 2 3 4 5 6 7; do
+    printf 'Line %d of a message of ordinary length, with some words in it.\r\n' $i
+  done
+  printf -- '--- bench\r\n'
+} > "$work/input.uu"
+start=$(now)
+"$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
+limit_s=$(echo "$(now) - $start" | bc -l)
+
+# Each message waits for the clock's next hundredth so that no two
+# Message-Ids repeat; a stepping fake clock never makes it wait, which shows
+# what the rest of the export costs.
+if command -v faketime > /dev/null; then
+  "$work/driver" packets "$work/out" "$packets" "$per_packet"
+  start=$(now)
+  (cd "$work" && ZELTA="$work" TEMP="$work/tmp" fake "$zelta" OUT > /dev/null)
+  fake_zelta_s=$(echo "$(now) - $start" | bc -l)
+  start=$(now)
+  fake "$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
+  fake_limit_s=$(echo "$(now) - $start" | bc -l)
+fi
+
+printf 'messages:          %d in %d packets (%d packets left)\n' "$total" "$packets" "$left"
+printf 'zelta OUT:         %.2f s, peak memory %s KB\n' "$zelta_s" "$zelta_kb"
+printf 'limit (C driver):  %.2f s\n' "$limit_s"
+printf 'ratio:             %.2f\n' "$(echo "$zelta_s / $limit_s" | bc -l)"
+if [ -n "${fake_zelta_s:-}" ]; then
+  printf 'stepping fake clock: zelta OUT %.2f s, limit %.2f s, ratio %.2f\n' \
+    "$fake_zelta_s" "$fake_limit_s" "$(echo "$fake_zelta_s / $fake_limit_s" | bc -l)"
+fi

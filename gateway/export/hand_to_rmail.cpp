@@ -1,0 +1,59 @@
+#include "gateway/export/hand_to_rmail.h"
+
+#include "common/cp866.h"
+#include "common/fatal_error.h"
+#include "common/text.h"
+#include "platform/child_process.h"
+#include "platform/console.h"
+
+namespace zelta {
+namespace {
+
+using common::operator""_cp866;
+
+std::vector<std::string> Words(const common::ShortString& text, const common::DelimSet& delims) {
+  std::vector<std::string> words;
+  for (int n = 1;; ++n) {
+    common::ShortString word = common::NthWord(n, text, delims);
+    if (word.empty()) break;
+    words.push_back(word.str());
+  }
+  return words;
+}
+
+}  // namespace
+
+RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
+                               const common::ShortString& login,
+                               const common::ShortString& recipient) {
+  RmailCommand command;
+  std::vector<std::string> path_words = Words(rmail_path, common::DelimSet{' '});
+  if (!path_words.empty()) {
+    command.Program = path_words.front();
+    command.Args.assign(path_words.begin() + 1, path_words.end());
+  }
+  for (const char* option : {"-i", "-Z", "-f"}) command.Args.emplace_back(option);
+  command.Args.push_back(login.str());
+  command.Args.emplace_back("--");
+  for (std::string& word : Words(recipient, common::DelimSet{' ', '\t'}))
+    command.Args.push_back(std::move(word));
+  return command;
+}
+
+void HandToRmail(const common::ShortString& rmail_path, const common::ShortString& work_file,
+                 const common::ShortString& login, const common::ShortString& recipient) {
+  RmailCommand command = BuildRmailCommand(rmail_path, login, recipient);
+  // The progress point must be on the screen before the child writes.
+  platform::ConsoleFlush();
+  platform::ChildOutcome outcome = platform::RunChild(command.Program, command.Args, work_file);
+  if (outcome.StartError != 0) {
+    common::FatalError("Как запустить "_cp866 + rmail_path + " (Ошибка #"_cp866 +
+                       common::LongToText(outcome.StartError) + ")?");
+  }
+  if (outcome.Status != 0) {
+    common::FatalError("Как отправить через "_cp866 + rmail_path + " (Код #"_cp866 +
+                       common::LongToText(outcome.Status) + ")?");
+  }
+}
+
+}  // namespace zelta

@@ -1,0 +1,32 @@
+// One run of the UUCP mail program per exported message.
+#ifndef GATEWAY_EXPORT_HAND_TO_RMAIL_H_
+#define GATEWAY_EXPORT_HAND_TO_RMAIL_H_
+
+#include <string>
+#include <vector>
+
+#include "common/short_string.h"
+
+namespace zelta {
+
+struct RmailCommand {
+  std::string Program;            // first word of the configured path
+  std::vector<std::string> Args;  // argv[1]...
+};
+
+// The program and argument vector for one message: the further words of
+// rmail_path, "-i", "-Z", "-f", the login, "--" (so that no recipient word
+// is taken for an option) and the recipient split at blanks and tabs.
+RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
+                               const common::ShortString& login,
+                               const common::ShortString& recipient);
+
+// Runs the mail program with the work file as its standard input and waits
+// for it. A failed start and an exit status other than 0 (a signal counts as
+// 128 + its number) are fatal: the message was not taken over.
+void HandToRmail(const common::ShortString& rmail_path, const common::ShortString& work_file,
+                 const common::ShortString& login, const common::ShortString& recipient);
+
+}  // namespace zelta
+
+#endif  // GATEWAY_EXPORT_HAND_TO_RMAIL_H_

@@ -1,0 +1,14 @@
+// The export direction of the gateway: Fido to Internet.
+#ifndef GATEWAY_EXPORT_RUN_EXPORT_H_
+#define GATEWAY_EXPORT_RUN_EXPORT_H_
+
+#include "gateway/gateway_config.h"
+
+namespace zelta {
+
+// Exports the packets of every configured user, in configuration order.
+void RunExport(const GatewayConfig& config);
+
+}  // namespace zelta
+
+#endif  // GATEWAY_EXPORT_RUN_EXPORT_H_

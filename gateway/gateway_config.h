@@ -1,0 +1,53 @@
+// ZELTA.CFG: who the gateway is, whom it serves, which areas are newsgroups.
+#ifndef GATEWAY_GATEWAY_CONFIG_H_
+#define GATEWAY_GATEWAY_CONFIG_H_
+
+#include <vector>
+
+#include "common/fido_address.h"
+#include "common/short_string.h"
+
+namespace zelta {
+
+struct UserEntry {
+  common::ShortString Login;
+  common::FidoAddress Address;
+  common::ShortString RealName;
+  common::ShortString InFolder;   // upper case, ends in a backslash
+  common::ShortString OutFolder;  // upper case, ends in a backslash
+};
+
+struct AreaEntry {
+  common::ShortString Name;  // newsgroup or FROMSERVER, NEWSSERVER, BADMAIL
+  common::ShortString Tag;   // upper case
+};
+
+struct GatewayConfig {
+  common::ShortString Domain;
+  common::FidoAddress GateAddress;
+  common::ShortString GateName;
+  common::ShortString Organization;
+  common::ShortString TimeZone;
+  common::ShortString Server;
+  common::ShortString NewsSubject;
+  common::ShortString RmailPath;
+  std::vector<UserEntry> Users;
+  std::vector<AreaEntry> Areas;
+  common::ShortString FromServerTag;
+  common::ShortString NewsServerTag;
+  common::ShortString BadMailTag;
+
+  // Reads ZELTA.CFG as found by FindConfigFile; any error is fatal.
+  void Load();
+  void LoadFrom(const common::ShortString& path);
+  void Release();
+
+  // Tag of the first area whose name equals name without regard to case.
+  common::ShortString FindTagByName(const common::ShortString& name) const;
+  // Name of the first area whose tag equals tag byte for byte.
+  common::ShortString FindNameByTag(const common::ShortString& tag) const;
+};
+
+}  // namespace zelta
+
+#endif  // GATEWAY_GATEWAY_CONFIG_H_

@@ -1,0 +1,128 @@
+#include "gateway/import/import_message.h"
+
+#include "common/cp866.h"
+#include "common/fido_address.h"
+#include "gateway/import/from_header.h"
+#include "gateway/import/mail_date.h"
+#include "gateway/packets/packet_message.h"
+#include "common/text.h"
+#include "platform/console.h"
+
+namespace zelta {
+namespace {
+
+using common::operator""_cp866;
+using common::ShortString;
+
+constexpr std::string_view kNewsPrefix = "[News] ";
+constexpr std::size_t kSubjectField = 71;
+constexpr unsigned char kKludgeMark = 0x01;
+
+// Where a message goes and to whom.
+struct Route {
+  ShortString AreaTag;   // empty for netmail
+  ShortString BadGroup;  // empty unless bad mail
+  ShortString ToName;
+};
+
+ShortString Domain(const ShortString& address) {
+  int at = address.Pos("@");
+  return at == 0 ? address : address.From(at + 1);
+}
+
+void RouteMail(const GatewayConfig& config, const UserEntry& user, const Sender& sender,
+               const ShortString& subject, Route* route) {
+  route->ToName = user.RealName;
+  if (!(Domain(sender.Address) == Domain(config.Server))) return;
+  if (subject == config.NewsSubject) {
+    route->AreaTag = config.NewsServerTag;
+    route->ToName = user.Login;
+  } else {
+    route->AreaTag = config.FromServerTag;
+  }
+}
+
+void RouteNews(const GatewayConfig& config, const ShortString& newsgroups, Route* route) {
+  NewsArea area = FindNewsArea(config, newsgroups);
+  route->AreaTag = area.Tag;
+  if (area.Tag == config.BadMailTag) route->BadGroup = area.FirstGroup;
+}
+
+void WriteKludges(PacketMessage& message, const GatewayConfig& config, const MailHeaders& headers,
+                  const Sender& sender, const ShortString& subject) {
+  message.WriteKludgeValue("REPLYADDR", sender.Address);
+  message.WriteKludgeValue("REPLYTO",
+                           common::FidoAddressToText(config.GateAddress) + " " + config.GateName);
+  // A sender known only by address gets an empty pair of parentheses.
+  const ShortString name = sender.DisplayName == sender.Address ? ShortString() : sender.DisplayName;
+  message.WriteKludgeValue("RFC-From:", sender.Address + " (" + name + ")");
+  if (!headers.Organization.empty())
+    message.WriteKludgeValue("RFC-Organization:", headers.Organization);
+  if (subject.size() > kSubjectField) message.WriteKludgeValue("Subject:", subject);
+  if (headers.Newsgroups.Contains(",")) message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
+}
+
+// A line from outside must not turn into a kludge of its own.
+void WriteBody(Mailbox& mailbox, PacketMessage& message) {
+  ShortString line;
+  while (mailbox.ReadBodyLine(&line)) {
+    if (line[0] == kKludgeMark) line.Set(1, '@');
+    message.WriteLine(line);
+  }
+}
+
+}  // namespace
+
+NewsArea FindNewsArea(const GatewayConfig& config, const ShortString& newsgroups) {
+  NewsArea area;
+  ShortString rest = common::UpperText(newsgroups);
+  bool first = true;
+  // The list is searched in place: no comma is needed at its end.
+  while (true) {
+    int comma = rest.Pos(",");
+    ShortString group = comma == 0 ? rest : rest.Copy(1, comma - 1);
+    if (first) area.FirstGroup = group;
+    first = false;
+    area.Tag = config.FindTagByName(group);
+    if (!area.Tag.empty() || comma == 0) break;
+    rest.Delete(1, comma);
+    int lead = 0;
+    // Folded lines leave tabs as well as blanks after a comma.
+    while (rest.At(lead + 1) == ' ' || rest.At(lead + 1) == '\t') ++lead;
+    rest.Delete(1, lead);
+    if (rest.empty()) break;
+  }
+  if (area.Tag.empty()) area.Tag = config.BadMailTag;
+  return area;
+}
+
+void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
+                   const GatewayConfig& config) {
+  MailHeaders headers = mailbox.ReadHeaders();
+  Sender sender = SplitFromHeader(headers.From);
+  const bool is_news = !headers.Newsgroups.empty();
+  Route route;
+  route.ToName = headers.To;
+  ShortString subject = headers.Subject;
+  if (!subject.empty()) {
+    if (is_news && subject.StartsWith(kNewsPrefix)) subject.Delete(1, static_cast<int>(kNewsPrefix.size()));
+    route.ToName = "Всем"_cp866;
+  }
+  ShortString date = FidoDateText(headers.Date, config.TimeZone);
+  if (is_news)
+    RouteNews(config, headers.Newsgroups, &route);
+  else
+    RouteMail(config, user, sender, subject, &route);
+  const ShortString& from_name = route.AreaTag.empty() ? sender.Address : sender.DisplayName;
+
+  platform::ConsoleWrite(".");
+  PacketMessage message =
+      PacketMessage::Create(packet, route.AreaTag, route.BadGroup, config.GateAddress,
+                            config.GateAddress, user.Address, from_name, route.ToName, subject,
+                            date, 0);
+  WriteKludges(message, config, headers, sender, subject);
+  WriteBody(mailbox, message);
+  message.Close();
+}
+
+}  // namespace zelta

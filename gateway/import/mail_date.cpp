@@ -1,0 +1,225 @@
+#include "gateway/import/mail_date.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/dates.h"
+#include "common/text.h"
+
+namespace zelta {
+namespace {
+
+using common::ShortString;
+
+struct NamedZone {
+  std::string_view Name;
+  int Minutes;
+};
+
+constexpr NamedZone kNamedZones[] = {
+    {"UT", 0},        {"GMT", 0},       {"Z", 0},         {"EST", -5 * 60}, {"EDT", -4 * 60},
+    {"CST", -6 * 60}, {"CDT", -5 * 60}, {"MST", -7 * 60}, {"MDT", -6 * 60}, {"PST", -8 * 60},
+    {"PDT", -7 * 60},
+};
+
+constexpr int kMinutesPerDay = 24 * 60;
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsSeparator(unsigned char c) { return c == ' ' || c == '\t' || c == ','; }
+
+// Splits the text into words at blanks, tabs and commas.
+class Words {
+ public:
+  explicit Words(std::string_view text) : text_(text) {}
+  std::string_view Next() {
+    while (at_ < text_.size() && IsSeparator(static_cast<unsigned char>(text_[at_]))) ++at_;
+    std::size_t start = at_;
+    while (at_ < text_.size() && !IsSeparator(static_cast<unsigned char>(text_[at_]))) ++at_;
+    return text_.substr(start, at_ - start);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// A number of min_digits to max_digits digits taken from the front of *text.
+std::optional<int> TakeNumber(std::string_view* text, std::size_t min_digits,
+                              std::size_t max_digits) {
+  std::size_t n = 0;
+  int value = 0;
+  while (n < text->size() && n < max_digits && IsDigit(static_cast<unsigned char>((*text)[n]))) {
+    value = value * 10 + ((*text)[n] - '0');
+    ++n;
+  }
+  if (n < min_digits) return std::nullopt;
+  text->remove_prefix(n);
+  return value;
+}
+
+std::optional<int> WholeNumber(std::string_view word, std::size_t min_digits,
+                               std::size_t max_digits) {
+  std::optional<int> value = TakeNumber(&word, min_digits, max_digits);
+  if (!word.empty()) return std::nullopt;
+  return value;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && common::UpperText(ShortString(a)) == common::UpperText(ShortString(b));
+}
+
+bool IsDayName(std::string_view word) {
+  for (std::string_view day : common::kDayNames)
+    if (word.size() >= 3 && SameLetters(word.substr(0, 3), day)) return true;
+  return false;
+}
+
+int MonthNumber(std::string_view word) {
+  for (int month = 1; month <= 12; ++month)
+    if (SameLetters(word, common::kMonthNames[month])) return month;
+  return 0;
+}
+
+// Two-digit years as RFC 5322 reads them: 00-49 are 20xx, 50-99 are 19xx.
+int FullYear(int year, std::size_t digits) {
+  if (digits == 4) return year;
+  if (digits == 3) return year + 1900;
+  return year < 50 ? year + 2000 : year + 1900;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int month, int year) {
+  static constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month];
+}
+
+// "+hhmm", "-hhmm" or a known name; nothing for anything else.
+std::optional<int> ZoneOffset(std::string_view word) {
+  if (word.size() == 5 && (word[0] == '+' || word[0] == '-')) {
+    std::optional<int> hhmm = WholeNumber(word.substr(1), 4, 4);
+    if (!hhmm || *hhmm % 100 > 59) return std::nullopt;
+    int minutes = *hhmm / 100 * 60 + *hhmm % 100;
+    return word[0] == '-' ? -minutes : minutes;
+  }
+  for (const NamedZone& zone : kNamedZones)
+    if (SameLetters(word, zone.Name)) return zone.Minutes;
+  return std::nullopt;
+}
+
+// "H:MM" or "HH:MM:SS"; whatever follows the time (a zone written without a
+// blank) is left in *rest.
+bool ParseTime(std::string_view word, MailDate* date, std::string_view* rest) {
+  std::optional<int> hour = TakeNumber(&word, 1, 2);
+  if (!hour || word.empty() || word[0] != ':') return false;
+  word.remove_prefix(1);
+  std::optional<int> minute = TakeNumber(&word, 2, 2);
+  if (!minute) return false;
+  int second = 0;
+  if (!word.empty() && word[0] == ':') {
+    word.remove_prefix(1);
+    std::optional<int> s = TakeNumber(&word, 2, 2);
+    if (!s) return false;
+    second = *s;
+  }
+  if (*hour > 23 || *minute > 59 || second > 60) return false;
+  date->Hour = *hour;
+  date->Minute = *minute;
+  date->Second = second;
+  *rest = word;
+  return true;
+}
+
+// Days since 1 March of year 0 (proleptic Gregorian), and back.
+std::int64_t DaysFromCivil(int year, int month, int day) {
+  std::int64_t y = month <= 2 ? year - 1 : year;
+  std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  std::int64_t yoe = y - era * 400;
+  std::int64_t mp = (month + 9) % 12;
+  std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
+  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe;
+}
+
+void CivilFromDays(std::int64_t days, MailDate* date) {
+  std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  std::int64_t doe = days - era * 146097;
+  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  std::int64_t mp = (5 * doy + 2) / 153;
+  date->Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  date->Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  date->Year = static_cast<int>(yoe + era * 400 + (date->Month <= 2 ? 1 : 0));
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+void AppendTwoDigits(ShortString* out, int value) {
+  value %= 100;
+  if (value < 0) value += 100;
+  out->Append(static_cast<char>('0' + value / 10));
+  out->Append(static_cast<char>('0' + value % 10));
+}
+
+}  // namespace
+
+std::optional<MailDate> ParseMailDate(const ShortString& text) {
+  Words words(text.view());
+  std::string_view word = words.Next();
+  if (!word.empty() && !IsDigit(static_cast<unsigned char>(word[0]))) {
+    if (!IsDayName(word)) return std::nullopt;
+    word = words.Next();
+  }
+  MailDate date;
+  std::optional<int> day = WholeNumber(word, 1, 2);
+  date.Month = MonthNumber(words.Next());
+  std::string_view year_word = words.Next();
+  std::optional<int> year = WholeNumber(year_word, 2, 4);
+  if (!day || date.Month == 0 || !year) return std::nullopt;
+  date.Year = FullYear(*year, year_word.size());
+  date.Day = *day;
+  if (date.Day < 1 || date.Day > DaysInMonth(date.Month, date.Year)) return std::nullopt;
+  std::string_view zone_word;
+  if (!ParseTime(words.Next(), &date, &zone_word)) return std::nullopt;
+  if (zone_word.empty()) zone_word = words.Next();
+  date.ZoneMinutes = ZoneOffset(zone_word);
+  return date;
+}
+
+void AdjustDateHour(MailDate* date, int minutes) {
+  std::int64_t total = DaysFromCivil(date->Year, date->Month, date->Day) * kMinutesPerDay +
+                       date->Hour * 60 + date->Minute + minutes;
+  std::int64_t days = FloorDiv(total, kMinutesPerDay);
+  std::int64_t in_day = total - days * kMinutesPerDay;
+  CivilFromDays(days, date);
+  date->Hour = static_cast<int>(in_day / 60);
+  date->Minute = static_cast<int>(in_day % 60);
+}
+
+int TimeZoneMinutes(const ShortString& time_zone) {
+  std::int32_t value = 0;
+  if (!common::ParseLong(time_zone, &value)) return 0;
+  // Hours and minutes each keep the sign: -0130 is minus 90 minutes.
+  return static_cast<int>(value / 100 * 60 + value % 100);
+}
+
+ShortString FidoDateText(const ShortString& header, const ShortString& time_zone) {
+  std::optional<MailDate> date = ParseMailDate(header);
+  if (!date) return ShortString();
+  if (date->ZoneMinutes) AdjustDateHour(&*date, TimeZoneMinutes(time_zone) - *date->ZoneMinutes);
+  ShortString out;
+  AppendTwoDigits(&out, date->Day);
+  out += ' ';
+  out += common::kMonthNames[date->Month];
+  out += ' ';
+  AppendTwoDigits(&out, date->Year);
+  out += "  ";
+  AppendTwoDigits(&out, date->Hour);
+  out += ':';
+  AppendTwoDigits(&out, date->Minute);
+  out += ':';
+  AppendTwoDigits(&out, date->Second);
+  return out;
+}
+
+}  // namespace zelta

@@ -1,0 +1,44 @@
+// Dates of mail headers (RFC 5322 and its older forms) turned into the
+// FidoNet date text "DD Mon YY  HH:MM:SS" in the gateway's own zone.
+#ifndef GATEWAY_IMPORT_MAIL_DATE_H_
+#define GATEWAY_IMPORT_MAIL_DATE_H_
+
+#include <optional>
+
+#include "common/short_string.h"
+
+namespace zelta {
+
+struct MailDate {
+  int Year = 0;  // in full
+  int Month = 0;  // 1 to 12
+  int Day = 0;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  // Offset of the header's zone from universal time in minutes; none for a
+  // zone the gateway does not know (or a missing one).
+  std::optional<int> ZoneMinutes;
+};
+
+// Optional weekday, day, month name, year of two to four digits, time with
+// or without seconds, zone; anything after the zone is ignored. Nothing when
+// the text is no date of that form or names an impossible one.
+std::optional<MailDate> ParseMailDate(const common::ShortString& text);
+
+// Moves the date by minutes, carrying into day, month and year.
+void AdjustDateHour(MailDate* date, int minutes);
+
+// TIMEZONE read as a signed number of hours and minutes (+0300, -0130);
+// a text that is not wholly a number counts as 0.
+int TimeZoneMinutes(const common::ShortString& time_zone);
+
+// The Fido date text of a Date header: the header's time moved from its own
+// zone into time_zone (an unknown zone leaves it as written); empty when
+// the header is no date.
+common::ShortString FidoDateText(const common::ShortString& header,
+                                 const common::ShortString& time_zone);
+
+}  // namespace zelta
+
+#endif  // GATEWAY_IMPORT_MAIL_DATE_H_

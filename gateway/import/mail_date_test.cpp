@@ -1,0 +1,133 @@
+#include "gateway/import/mail_date.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zelta {
+namespace {
+
+struct DateCase {
+  const char* TimeZone;
+  const char* Header;
+  const char* Expected;
+};
+
+TEST(FidoDateText, FixedLayoutWithWholeHourZoneKeepsTheDay) {
+  const DateCase cases[] = {
+      {"+0300", "Thu, 05 Jan 1995 12:34:56 +0300", "05 Jan 95  12:34:56"},
+      {"+0300", "Thu, 05 Jan 95 12:34:56 +0300", "05 Jan 95  12:34:56"},
+      {"+0300", "Thu, 05 Jan 1995 10:00:00 +0000", "05 Jan 95  13:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 18:10:00 -0500", "06 Jan 95  02:10:00"},
+      {"0", "Thu, 05 Jan 95 04:10:00 +0300", "05 Jan 95  01:10:00"},
+      {"  -0200", "Thu, 05 Jan 1995 12:00:00 +0100", "05 Jan 95  09:00:00"},
+  };
+  for (const DateCase& c : cases)
+    EXPECT_EQ(FidoDateText(c.Header, c.TimeZone), c.Expected) << c.Header << " in " << c.TimeZone;
+}
+
+TEST(FidoDateText, CarriesIntoDayMonthAndYear) {
+  const DateCase cases[] = {
+      {"+0300", "Thu, 05 Jan 95 23:10:00 -0500", "06 Jan 95  07:10:00"},
+      {"0", "Thu, 05 Jan 95 01:10:00 +0300", "04 Jan 95  22:10:00"},
+      {"+0100", "Fri, 31 Dec 2027 23:30:00 +0000", "01 Jan 28  00:30:00"},
+      {"0", "Sat, 01 Jan 2028 00:30:00 +0100", "31 Dec 27  23:30:00"},
+      {"+0200", "Wed, 28 Feb 2024 23:00:00 +0000", "29 Feb 24  01:00:00"},
+      {"+0200", "Tue, 28 Feb 2023 23:00:00 +0000", "01 Mar 23  01:00:00"},
+      {"+0100", "Mon, 28 Feb 00 23:00:00 +0000", "29 Feb 00  00:00:00"},
+      {"+0100", "Sun, 28 Feb 2100 23:00:00 +0000", "01 Mar 00  00:00:00"},
+      {"0", "Tue, 01 Mar 2022 00:30:00 +0100", "28 Feb 22  23:30:00"},
+  };
+  for (const DateCase& c : cases)
+    EXPECT_EQ(FidoDateText(c.Header, c.TimeZone), c.Expected) << c.Header << " in " << c.TimeZone;
+}
+
+TEST(FidoDateText, ZonesWithMinutesAndNames) {
+  const DateCase cases[] = {
+      {"0", "Thu, 05 Jan 1995 12:00:00 +0530", "05 Jan 95  06:30:00"},
+      {"-0130", "Thu, 05 Jan 1995 12:00:00 +0000", "05 Jan 95  10:30:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 GMT", "05 Jan 95  15:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 ut", "05 Jan 95  15:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 Z", "05 Jan 95  15:00:00"},
+      {"0", "Thu, 05 Jan 1995 12:00:00 EST", "05 Jan 95  17:00:00"},
+      {"0", "Thu, 05 Jan 1995 12:00:00 EDT", "05 Jan 95  16:00:00"},
+      {"0", "Thu, 05 Jan 1995 12:00:00 CST", "05 Jan 95  18:00:00"},
+      {"0", "Thu, 05 Jan 1995 12:00:00 MDT", "05 Jan 95  18:00:00"},
+      {"0", "Thu, 05 Jan 1995 12:00:00 PST", "05 Jan 95  20:00:00"},
+      {"0", "Thu, 05 Jan 1995 12:00:00 PDT", "05 Jan 95  19:00:00"},
+      // A zone the gateway cannot place leaves the time as written.
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 MSK", "05 Jan 95  12:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 +3", "05 Jan 95  12:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 +0360", "05 Jan 95  12:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00", "05 Jan 95  12:00:00"},
+      // A TIMEZONE that is not wholly a number counts as 0.
+      {"+03 00", "Thu, 05 Jan 1995 12:00:00 +0100", "05 Jan 95  11:00:00"},
+      {"", "Thu, 05 Jan 1995 12:00:00 +0100", "05 Jan 95  11:00:00"},
+  };
+  for (const DateCase& c : cases)
+    EXPECT_EQ(FidoDateText(c.Header, c.TimeZone), c.Expected) << c.Header << " in " << c.TimeZone;
+}
+
+TEST(FidoDateText, HeadersOutsideTheFixedLayout) {
+  const DateCase cases[] = {
+      {"+0300", "5 Jan 1995 12:00:00 +0300", "05 Jan 95  12:00:00"},
+      {"+0300", "Thu,  5  Jan  1995  12:00  +0300", "05 Jan 95  12:00:00"},
+      {"+0300", "Thu,5 Jan 1995 12:00:00 +0300", "05 Jan 95  12:00:00"},
+      {"+0300", "\tThursday, 05 JAN 1995 9:05:01 +0300", "05 Jan 95  09:05:01"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 +0200 (EET)", "05 Jan 95  13:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00+0100", "05 Jan 95  14:00:00"},
+      {"+0300", "Thu, 05 Jan 095 12:00:00 +0300", "05 Jan 95  12:00:00"},
+      {"+0300", "Thu, 05 Jan 49 12:00:00 +0300", "05 Jan 49  12:00:00"},
+      {"+0300", "Thu, 31 Dec 1999 23:59:60 +0300", "31 Dec 99  23:59:60"},
+  };
+  for (const DateCase& c : cases)
+    EXPECT_EQ(FidoDateText(c.Header, c.TimeZone), c.Expected) << c.Header;
+}
+
+TEST(FidoDateText, NoDateGivesAnEmptyText) {
+  const char* headers[] = {
+      "",
+      "yesterday",
+      "Thu, 05 Jan 1995",
+      "Thu, 05 Foo 1995 12:00:00 +0000",
+      "Thu, 32 Jan 1995 12:00:00 +0000",
+      "Thu, 29 Feb 2023 12:00:00 +0000",
+      "Thu, 00 Jan 1995 12:00:00 +0000",
+      "Thu, 05 Jan 1995 24:00:00 +0000",
+      "Thu, 05 Jan 1995 12:60:00 +0000",
+      "Thu, 05 Jan 1995 12:0:00 +0000",
+      "Thu, 05 Jan 1995 12 +0000",
+      "Thu, 05 Jan 5 12:00:00 +0000",
+      "Thu, 05 Jan 19955 12:00:00 +0000",
+      "Jan 05 1995 12:00:00",
+      "Thu, 005 Jan 1995 12:00:00 +0000",
+      "\x01\xff,,,::::",
+  };
+  for (const char* header : headers) EXPECT_EQ(FidoDateText(header, "+0300"), "") << header;
+}
+
+TEST(TimeZoneMinutes, SignedHoursAndMinutes) {
+  EXPECT_EQ(TimeZoneMinutes("+0300"), 180);
+  EXPECT_EQ(TimeZoneMinutes("-0130"), -90);
+  EXPECT_EQ(TimeZoneMinutes(" 0545 "), 345);
+  EXPECT_EQ(TimeZoneMinutes("GMT"), 0);
+  EXPECT_EQ(TimeZoneMinutes(""), 0);
+}
+
+TEST(AdjustDateHour, HugeShiftsStayInRange) {
+  MailDate date = *ParseMailDate("01 Jan 1995 00:00:00 +0000");
+  AdjustDateHour(&date, 2000000000);
+  EXPECT_GE(date.Month, 1);
+  EXPECT_LE(date.Month, 12);
+  EXPECT_GE(date.Hour, 0);
+  EXPECT_LE(date.Hour, 23);
+  // Back again gives the date it started from.
+  AdjustDateHour(&date, -2000000000);
+  EXPECT_EQ(date.Year, 1995);
+  EXPECT_EQ(date.Month, 1);
+  EXPECT_EQ(date.Day, 1);
+  EXPECT_EQ(date.Hour, 0);
+}
+
+}  // namespace
+}  // namespace zelta

@@ -1,0 +1,175 @@
+#include "gateway/import/mailbox.h"
+
+#include <array>
+#include <string_view>
+
+#include "common/text.h"
+#include "platform/file_io.h"
+
+namespace zelta {
+namespace {
+
+using common::ShortString;
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCtrlZ = 0x1A;
+
+constexpr std::array<bool, 256> kStopsLine = [] {
+  std::array<bool, 256> stops{};
+  stops[kCr] = stops[kLf] = stops[kCtrlZ] = true;
+  return stops;
+}();
+
+struct KeptHeader {
+  std::string_view Name;
+  ShortString MailHeaders::*Field;
+};
+
+constexpr KeptHeader kKeptHeaders[] = {
+    {"FROM", &MailHeaders::From},
+    {"TO", &MailHeaders::To},
+    {"SUBJECT", &MailHeaders::Subject},
+    {"DATE", &MailHeaders::Date},
+    {"ORGANIZATION", &MailHeaders::Organization},
+    {"NEWSGROUPS", &MailHeaders::Newsgroups},
+};
+
+ShortString* KeptField(MailHeaders* headers, const ShortString& name) {
+  for (const KeptHeader& kept : kKeptHeaders)
+    if (name == kept.Name) return &(headers->*kept.Field);
+  return nullptr;
+}
+
+bool IsContinuation(const ShortString& line) { return line[0] == ' ' || line[0] == '\t'; }
+
+}  // namespace
+
+bool IsSeparatorLine(const ShortString& line) { return line.StartsWith("From "); }
+
+Mailbox::Mailbox() : buffer_(new std::uint8_t[kBufferSize]) {}
+
+Mailbox::~Mailbox() { Close(); }
+
+bool Mailbox::Open(const ShortString& name) {
+  Close();
+  failed_ = false;
+  holding_empty_ = false;
+  has_pending_ = false;
+  pos_ = end_ = 0;
+  int dos_error = 0;
+  fd_ = platform::OpenFile(name, platform::kOpenRead, &dos_error);
+  ended_ = fd_ < 0;
+  return fd_ >= 0;
+}
+
+void Mailbox::Close() {
+  if (fd_ >= 0) {
+    int ignored = 0;
+    platform::CloseFile(fd_, &ignored);
+  }
+  fd_ = -1;
+  ended_ = true;
+}
+
+void Mailbox::Fill() {
+  int dos_error = 0;
+  long n = fd_ < 0 ? 0 : platform::ReadFile(fd_, buffer_.get(), kBufferSize, &dos_error);
+  if (n <= 0) {
+    failed_ = failed_ || n < 0;
+    ended_ = true;
+    pos_ = end_ = 0;
+    return;
+  }
+  pos_ = 0;
+  end_ = static_cast<std::size_t>(n);
+}
+
+bool Mailbox::HasByte() {
+  if (ended_) return false;
+  if (pos_ == end_) Fill();
+  if (ended_) return false;
+  if (buffer_[pos_] == kCtrlZ) ended_ = true;
+  return !ended_;
+}
+
+bool Mailbox::AtEnd() { return !has_pending_ && !HasByte(); }
+
+bool Mailbox::ReadLine(ShortString* line) {
+  line->Clear();
+  if (!HasByte()) return false;
+  while (HasByte()) {
+    const std::uint8_t* start = buffer_.get() + pos_;
+    const std::uint8_t* stop = buffer_.get() + end_;
+    const std::uint8_t* at = start;
+    while (at < stop && !kStopsLine[*at]) ++at;
+    // Past 255 bytes Append refuses, so the rest of a long line is skipped.
+    line->Append(std::string_view(reinterpret_cast<const char*>(start),
+                                  static_cast<std::size_t>(at - start)));
+    pos_ += static_cast<std::size_t>(at - start);
+    if (at == stop) continue;
+    if (*at == kCtrlZ) {
+      ended_ = true;
+      break;
+    }
+    ++pos_;
+    if (*at == kCr && HasByte() && buffer_[pos_] == kLf) ++pos_;
+    break;
+  }
+  return true;
+}
+
+void Mailbox::SkipLine() {
+  ShortString ignored;
+  ReadLine(&ignored);
+}
+
+MailHeaders Mailbox::ReadHeaders() {
+  MailHeaders headers;
+  holding_empty_ = false;
+  has_pending_ = false;
+  ShortString* continued = nullptr;
+  ShortString line;
+  while (ReadLine(&line) && !line.empty()) {
+    if (IsContinuation(line)) {
+      if (continued != nullptr) continued->Append(line.view());
+      continue;
+    }
+    int colon = line.Pos(":");
+    continued = colon == 0 ? nullptr : KeptField(&headers, common::UpperText(line.Copy(1, colon - 1)));
+    // The value starts after the colon and the one character after it.
+    if (continued != nullptr) *continued = line.From(colon + 2);
+  }
+  return headers;
+}
+
+bool Mailbox::ReadBodyLine(ShortString* line) {
+  if (has_pending_) {
+    has_pending_ = false;
+    *line = pending_;
+    return true;
+  }
+  while (ReadLine(line)) {
+    if (line->empty()) {
+      // Of a run of empty lines the last is held back: it may stand in front
+      // of the next separator.
+      if (holding_empty_) return true;
+      holding_empty_ = true;
+      continue;
+    }
+    if (!holding_empty_) return true;
+    holding_empty_ = false;
+    if (IsSeparatorLine(*line)) {
+      line->Clear();
+      return false;
+    }
+    pending_ = *line;
+    has_pending_ = true;
+    line->Clear();
+    return true;
+  }
+  holding_empty_ = false;
+  return false;
+}
+
+}  // namespace zelta

@@ -1,0 +1,73 @@
+// A UUCP mailbox read as a text file and cut into messages: each message
+// after the first begins with a "From " line that follows an empty line.
+#ifndef GATEWAY_IMPORT_MAILBOX_H_
+#define GATEWAY_IMPORT_MAILBOX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "common/short_string.h"
+
+namespace zelta {
+
+// The six header values the import keeps; empty until a header sets one.
+struct MailHeaders {
+  common::ShortString From;
+  common::ShortString To;
+  common::ShortString Subject;
+  common::ShortString Date;
+  common::ShortString Organization;
+  common::ShortString Newsgroups;
+};
+
+// True when the line begins with the five characters "From ".
+bool IsSeparatorLine(const common::ShortString& line);
+
+// Lines end at CR (a LF right after it is skipped) or at a lone LF; Ctrl-Z
+// ends the file; a line keeps its first 255 bytes and the rest is skipped.
+// A read failure ends the file early and is kept in Failed().
+class Mailbox {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  Mailbox();
+  ~Mailbox();
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+
+  // False when the file cannot be opened.
+  bool Open(const common::ShortString& name);
+  void Close();
+  bool AtEnd();
+  bool Failed() const { return failed_; }
+
+  // Skips one line (the first separator, whatever it holds).
+  void SkipLine();
+  // The header block of the current message, up to the first empty line.
+  // A line that begins with a blank or a tab continues the header before it.
+  MailHeaders ReadHeaders();
+  // The next body line; false at the end of the message (a separator line,
+  // consumed, or the end of the file). The empty line in front of a
+  // separator is not given.
+  bool ReadBodyLine(common::ShortString* line);
+
+ private:
+  bool ReadLine(common::ShortString* line);
+  bool HasByte();  // refills; false at the end of the file
+  void Fill();
+
+  int fd_ = -1;
+  bool ended_ = true;
+  bool failed_ = false;
+  bool holding_empty_ = false;
+  bool has_pending_ = false;
+  common::ShortString pending_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+};
+
+}  // namespace zelta
+
+#endif  // GATEWAY_IMPORT_MAILBOX_H_

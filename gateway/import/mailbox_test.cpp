@@ -1,0 +1,152 @@
+#include "gateway/import/mailbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/test_support.h"
+
+namespace zelta {
+namespace {
+
+using common::ShortString;
+
+// Each message as its subject followed by "|" and a body line per line.
+std::vector<std::string> Cut(const std::string& bytes) {
+  platform::testing::TestFolder dir;
+  platform::testing::WriteBytes(dir / "box", bytes);
+  Mailbox mailbox;
+  EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
+  std::vector<std::string> messages;
+  mailbox.SkipLine();
+  while (!mailbox.AtEnd()) {
+    std::string m = mailbox.ReadHeaders().Subject.str();
+    ShortString line;
+    while (mailbox.ReadBodyLine(&line)) m += "|" + line.str();
+    messages.push_back(m);
+  }
+  EXPECT_FALSE(mailbox.Failed());
+  return messages;
+}
+
+struct CutCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Messages;
+};
+
+TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
+  const std::string x300(300, 'x');
+  const CutCase cases[] = {
+      {"CR LF", "From a\r\nSubject: one\r\n\r\nb1\r\n\r\nFrom b\r\nSubject: two\r\n\r\nb2\r\n",
+       {"one|b1", "two|b2"}},
+      {"LF", "From a\nSubject: one\n\nb1\n\nFrom b\nSubject: two\n\nb2\n", {"one|b1", "two|b2"}},
+      {"CR", "From a\rSubject: one\r\rb1\r\rFrom b\rSubject: two\r\rb2", {"one|b1", "two|b2"}},
+      {"mixed ends", "From a\nSubject: s\n\na\r\r\nb\n\rc", {"s|a||b||c"}},
+      {"first line is whatever", "junk\nSubject: s\n\nb\n", {"s|b"}},
+      {"From inside a body", "From a\nSubject: s\n\nFrom here\nx\nFrom there\n",
+       {"s|From here|x|From there"}},
+      {"From right after the headers", "From a\nSubject: s\n\nFrom b\nSubject: t\n",
+       {"s|From b|Subject: t"}},
+      {"not quite a separator", "From a\nSubject: s\n\nb\n\nfrom x\n\nFromx\n",
+       {"s|b||from x||Fromx"}},
+      {"two empty lines kept as one", "From a\nSubject: s\n\nb\n\n\nFrom b\nSubject: t\n\nc\n",
+       {"s|b|", "t|c"}},
+      {"three empty lines kept as two", "From a\nSubject: s\n\nb\n\n\n\nFrom b\n\n", {"s|b||", ""}},
+      {"two empty lines at the end", "From a\nSubject: s\n\nb\n\n\n", {"s|b|"}},
+      {"one empty line at the end", "From a\nSubject: s\n\nb\n\n", {"s|b"}},
+      {"empty first body line", "From a\nSubject: s\n\n\nb\n", {"s||b"}},
+      {"headers up to the end", "From a\nSubject: s", {"s"}},
+      {"separator at the very end", "From a\nSubject: s\n\nb\n\nFrom b\n", {"s|b"}},
+      {"empty", "", {}},
+      {"only a separator", "From a\n", {}},
+      {"Ctrl-Z ends the file", "From a\nSubject: s\n\nb1\nb\x1a" "2\n\nFrom c\nSubject: t\n",
+       {"s|b1|b"}},
+      {"Ctrl-Z after CR", "From a\nSubject: s\n\nb1\r\x1a\nmore", {"s|b1"}},
+      {"long line cut", "From a\nSubject: s\n\n" + x300 + "\nnext\n",
+       {"s|" + std::string(255, 'x') + "|next"}},
+      {"NUL bytes pass", std::string("From a\nSubject: s\n\nb\0c\n", 23), {std::string("s|b\0c", 5)}},
+  };
+  for (const CutCase& c : cases) EXPECT_EQ(Cut(c.Bytes), c.Messages) << c.Name;
+}
+
+TEST(Mailbox, LongLinesAcrossTheBufferEnd) {
+  // Lines that straddle the read buffer, a CR LF split by it, and a line
+  // longer than the buffer.
+  std::string bytes = "From a\nSubject: s\n\n";
+  bytes += std::string(Mailbox::kBufferSize - bytes.size() - 1, 'y') + "\r\nz\n";
+  bytes += std::string(Mailbox::kBufferSize * 2, 'w') + "\nend";
+  std::vector<std::string> messages = Cut(bytes);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "s|" + std::string(255, 'y') + "|z|" + std::string(255, 'w') + "|end");
+}
+
+std::string Render(const MailHeaders& h) {
+  return "F=" + h.From.str() + " T=" + h.To.str() + " S=" + h.Subject.str() + " D=" +
+         h.Date.str() + " O=" + h.Organization.str() + " N=" + h.Newsgroups.str();
+}
+
+MailHeaders HeadersOf(const std::string& block) {
+  platform::testing::TestFolder dir;
+  platform::testing::WriteBytes(dir / "box", "From x\n" + block);
+  Mailbox mailbox;
+  EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
+  mailbox.SkipLine();
+  return mailbox.ReadHeaders();
+}
+
+TEST(Mailbox, ReadsTheSixHeaders) {
+  const struct {
+    std::string Block;
+    std::string Expected;
+  } cases[] = {
+      {"From: a\nTo: b\nSubject: c\nDate: d\nOrganization: e\nNewsgroups: f\n\nbody: x\n",
+       "F=a T=b S=c D=d O=e N=f"},
+      {"fRoM: a\nsubject:xyz\nNEWSGROUPS:  g\n", "F=a T= S=yz D= O= N= g"},
+      {"Subject: one\nSubject: two\n", "F= T= S=two D= O= N="},
+      {"Subject:\nFrom\nReply-To: x\nMessage-ID: <y>\n: z\n", "F= T= S= D= O= N="},
+      {"Subject: long\n  and folded\n\tonce more\nX-Other: a\n more\n", "F= T= S=long  and folded\tonce more D= O= N="},
+      {" leading continuation\nTo: t\n", "F= T=t S= D= O= N="},
+      {"Newsgroups: a.b,\n c.d\nNo colon here\n e\n", "F= T= S= D= O= N=a.b, c.d"},
+      {"From: a\n\nSubject: body\n", "F=a T= S= D= O= N="},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Render(HeadersOf(c.Block)), c.Expected) << c.Block;
+}
+
+TEST(Mailbox, FoldedValuesAreCutAt255) {
+  MailHeaders h = HeadersOf("Subject: " + std::string(200, 's') + "\n " + std::string(200, 't') +
+                            "\n");
+  EXPECT_EQ(h.Subject.str(), std::string(200, 's') + " " + std::string(54, 't'));
+}
+
+TEST(Mailbox, AMissingFileDoesNotOpen) {
+  platform::testing::TestFolder dir;
+  Mailbox mailbox;
+  EXPECT_FALSE(mailbox.Open(ShortString(dir / "nobody")));
+  EXPECT_TRUE(mailbox.AtEnd());
+  EXPECT_FALSE(mailbox.Open(ShortString(dir.Path())));
+}
+
+TEST(Mailbox, AReadFailureEndsTheFileAndIsKept) {
+  // Reading the process's own memory at offset 0 fails with EIO.
+  platform::testing::TestFolder dir;
+  std::filesystem::create_symlink("/proc/self/mem", dir / "box");
+  Mailbox mailbox;
+  if (!mailbox.Open(ShortString(dir / "box"))) GTEST_SKIP() << "no /proc/self/mem";
+  EXPECT_TRUE(mailbox.AtEnd());
+  EXPECT_TRUE(mailbox.Failed());
+}
+
+TEST(IsSeparatorLine, ExactlyFromAndABlank) {
+  EXPECT_TRUE(IsSeparatorLine("From "));
+  EXPECT_TRUE(IsSeparatorLine("From uucp Thu Jan  5 12:00:00 1995"));
+  EXPECT_FALSE(IsSeparatorLine("From"));
+  EXPECT_FALSE(IsSeparatorLine("from x"));
+  EXPECT_FALSE(IsSeparatorLine(">From x"));
+  EXPECT_FALSE(IsSeparatorLine("From:x"));
+}
+
+}  // namespace
+}  // namespace zelta

@@ -1,0 +1,12 @@
+#include "gateway/import/run_import.h"
+
+#include "gateway/import/import_user_mailbox.h"
+
+namespace zelta {
+
+void RunImport(const GatewayConfig& config) {
+  const common::ShortString mailbox_folder = MailboxFolder(config.RmailPath);
+  for (const UserEntry& user : config.Users) ImportUserMailbox(config, user, mailbox_folder);
+}
+
+}  // namespace zelta

@@ -1,0 +1,14 @@
+// The import direction of the gateway: Internet to Fido.
+#ifndef GATEWAY_IMPORT_RUN_IMPORT_H_
+#define GATEWAY_IMPORT_RUN_IMPORT_H_
+
+#include "gateway/gateway_config.h"
+
+namespace zelta {
+
+// Imports the mailbox of every configured user, in configuration order.
+void RunImport(const GatewayConfig& config);
+
+}  // namespace zelta
+
+#endif  // GATEWAY_IMPORT_RUN_IMPORT_H_

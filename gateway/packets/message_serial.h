@@ -1,0 +1,51 @@
+// The serial numbers of the MSGID kludges. A serial counts 1/32 seconds of
+// the UTC clock: each run may hand out every unit after its start once, up
+// to the present, and waits for the clock when it has used them all. Serials
+// thus rise strictly within a run, and a later run (started after the last
+// serial of the earlier one was taken) never repeats one while the clock
+// moves forward. Eight hexadecimal digits last 4.25 years before they come
+// round again; a run can sustain 32 messages a second, more in bursts after
+// idle time.
+#ifndef GATEWAY_PACKETS_MESSAGE_SERIAL_H_
+#define GATEWAY_PACKETS_MESSAGE_SERIAL_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "common/short_string.h"
+#include "platform/clock.h"
+
+namespace zelta {
+
+inline constexpr int kSerialUnitsPerSecond = 32;
+
+// The reading (a UTC one) as serial units since 1970-01-01 00:00.
+std::uint64_t SerialUnits(const platform::ClockReading& now);
+
+// The rule behind the serials, without the clock.
+class SerialCounter {
+ public:
+  // The units up to and including now belong to earlier runs.
+  void Seed(std::uint64_t now) {
+    last_ = now;
+    seeded_ = true;
+  }
+  // The next serial at the clock reading now, or nothing when every unit up
+  // to now is used and the caller must wait for the clock. A clock set back
+  // does not stop the run: the serials go on rising from the last one.
+  std::optional<std::uint64_t> Take(std::uint64_t now);
+
+ private:
+  std::uint64_t last_ = 0;
+  bool seeded_ = false;
+};
+
+// Starts the process-wide serials at the present; called once at start.
+void SeedMessageSerial();
+// The next serial in eight upper-case hexadecimal digits (the low 32 bits
+// of the count).
+common::ShortString NextMessageSerial();
+
+}  // namespace zelta
+
+#endif  // GATEWAY_PACKETS_MESSAGE_SERIAL_H_

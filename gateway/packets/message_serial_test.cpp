@@ -1,0 +1,89 @@
+#include "gateway/packets/message_serial.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace zelta {
+namespace {
+
+TEST(SerialUnitsTest, CountsThirtySecondsOfTheCalendar) {
+  struct Case {
+    platform::ClockReading now;
+    std::uint64_t units;
+  };
+  const Case cases[] = {
+      {{1970, 1, 1, 4, 0, 0, 0, 0}, 0},
+      {{1970, 1, 2, 5, 0, 0, 0, 99}, 2764831},  // 99 hundredths are 31 units
+      {{2000, 2, 29, 2, 23, 59, 59, 50}, 30459801584},
+      {{2000, 3, 1, 3, 0, 0, 0, 0}, 30459801600},
+      {{2026, 12, 22, 2, 10, 0, 0, 0}, 57533875200},
+      {{2100, 3, 1, 1, 0, 0, 0, 3}, 131441356800},  // 2100 is no leap year
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SerialUnits(c.now), c.units) << c.now.Year << "-" << c.now.Month << "-" << c.now.Day;
+  }
+}
+
+TEST(SerialCounterTest, HandsOutEachUnitAfterTheSeedOnceUpToTheClock) {
+  SerialCounter counter;
+  counter.Seed(1000);
+  EXPECT_EQ(counter.Take(1000), std::nullopt);  // the seed's unit may be an earlier run's
+  EXPECT_EQ(counter.Take(1003), 1001u);
+  EXPECT_EQ(counter.Take(1003), 1002u);
+  EXPECT_EQ(counter.Take(1003), 1003u);
+  EXPECT_EQ(counter.Take(1003), std::nullopt);
+  EXPECT_EQ(counter.Take(1004), 1004u);
+}
+
+TEST(SerialCounterTest, AClockSetBackDoesNotStopTheRun) {
+  SerialCounter counter;
+  counter.Seed(5000);
+  EXPECT_EQ(counter.Take(5002), 5001u);
+  EXPECT_EQ(counter.Take(10), 5002u);
+  EXPECT_EQ(counter.Take(10), 5003u);
+}
+
+TEST(SerialCounterTest, FirstTakeWithoutSeedWaitsForTheNextUnit) {
+  SerialCounter counter;
+  EXPECT_EQ(counter.Take(77), std::nullopt);
+  EXPECT_EQ(counter.Take(78), 78u);
+}
+
+// Runs one after another, each taking serials in bursts faster than the
+// clock: no serial may come twice.
+TEST(SerialCounterTest, RunsInARowNeverRepeat) {
+  std::set<std::uint64_t> seen;
+  std::uint64_t clock = 100000;
+  for (int run = 0; run < 20; ++run) {
+    SerialCounter counter;
+    counter.Seed(clock);
+    for (int message = 0; message < 50 + run * 7; ++message) {
+      std::optional<std::uint64_t> serial;
+      while (!(serial = counter.Take(clock))) ++clock;  // waiting moves the clock
+      ASSERT_TRUE(seen.insert(*serial).second) << "run " << run << " repeats " << *serial;
+      ASSERT_LE(*serial, clock);
+    }
+    clock += static_cast<std::uint64_t>(run % 3);  // the next run may start in the same unit
+  }
+}
+
+TEST(MessageSerialTest, EightHexDigitsStrictlyRising) {
+  SeedMessageSerial();
+  std::string previous = NextMessageSerial().str();
+  for (int i = 0; i < 8; ++i) {
+    std::string serial = NextMessageSerial().str();
+    ASSERT_EQ(serial.size(), 8u);
+    EXPECT_EQ(serial.find_first_not_of("0123456789ABCDEF"), std::string::npos) << serial;
+    // Rising modulo 2^32: the digits come round every 4.25 years.
+    auto step = static_cast<std::uint32_t>(std::stoul(serial, nullptr, 16) -
+                                           std::stoul(previous, nullptr, 16));
+    EXPECT_GE(step, 1u) << previous << " " << serial;
+    EXPECT_LE(step, 1000u) << previous << " " << serial;
+    previous = serial;
+  }
+}
+
+}  // namespace
+}  // namespace zelta

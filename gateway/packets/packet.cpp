@@ -1,0 +1,175 @@
+#include "gateway/packets/packet.h"
+
+#include <cstring>
+
+#include "common/files.h"
+#include "platform/file_io.h"
+
+namespace zelta {
+namespace {
+
+// name with its extension (after the last point of the last component)
+// replaced, or the extension appended when it has none.
+common::ShortString WithExtension(const common::ShortString& name, std::string_view extension) {
+  std::string_view text = name.view();
+  std::size_t component = text.find_last_of("\\/:");
+  std::size_t point = text.find_last_of('.');
+  if (point != std::string_view::npos &&
+      (component == std::string_view::npos || point > component)) {
+    text = text.substr(0, point);
+  }
+  common::ShortString result(text);
+  result.Append(extension);
+  return result;
+}
+
+// A working name for which neither the ".PPP" file nor the ".PKT" file that
+// Close would rename it to exists, so a finished packet never stays behind
+// under its working name because an older packet holds the final one.
+common::ShortString FreeWorkingName(const common::ShortString& folder) {
+  for (;;) {
+    common::ShortString name = common::UniqueFileName(folder, ".PPP");
+    if (!common::FileExists(WithExtension(name, ".PKT"))) return name;
+    // UniqueFileName gives the same name again until the clock moves on.
+  }
+}
+
+}  // namespace
+
+PacketHeader BuildPacketHeader(const common::FidoAddress& origin,
+                               const common::FidoAddress& destination,
+                               const platform::ClockReading& now) {
+  PacketHeader h;
+  h.OrigNode = origin.Node;
+  h.DestNode = destination.Node;
+  h.Year = static_cast<std::uint16_t>(now.Year);
+  h.Month = static_cast<std::uint16_t>(now.Month - 1);
+  h.Day = static_cast<std::uint16_t>(now.Day);
+  h.Hour = static_cast<std::uint16_t>(now.Hour);
+  h.Minute = static_cast<std::uint16_t>(now.Minute);
+  h.Second = static_cast<std::uint16_t>(now.Second);
+  h.PacketType = kPacketType;
+  h.OrigNet = origin.Net;
+  h.DestNet = destination.Net;
+  h.SerialNumber = kOurSerialNumber;
+  h.OrigZone = origin.Zone;
+  h.DestZone = destination.Zone;
+  h.OrigZoneExt = origin.Zone;
+  h.DestZoneExt = destination.Zone;
+  h.OrigPoint = origin.Point;
+  h.DestPoint = destination.Point;
+  h.ProductData1 = kOurProductData1;
+  h.ProductData2 = kOurProductData2;
+  return h;
+}
+
+PacketHeaderBytes EncodePacketHeader(const PacketHeader& h) {
+  PacketHeaderBytes b{};
+  std::uint8_t* p = b.data();
+  PutWord(p, kPhOrigNode, h.OrigNode);
+  PutWord(p, kPhDestNode, h.DestNode);
+  PutWord(p, kPhYear, h.Year);
+  PutWord(p, kPhMonth, h.Month);
+  PutWord(p, kPhDay, h.Day);
+  PutWord(p, kPhHour, h.Hour);
+  PutWord(p, kPhMinute, h.Minute);
+  PutWord(p, kPhSecond, h.Second);
+  PutWord(p, kPhBaud, h.Baud);
+  PutWord(p, kPhPacketType, h.PacketType);
+  PutWord(p, kPhOrigNet, h.OrigNet);
+  PutWord(p, kPhDestNet, h.DestNet);
+  p[kPhProductCode] = h.ProductCode;
+  p[kPhSerialNumber] = h.SerialNumber;
+  std::memcpy(p + kPhPassword, h.Password, kPasswordSize);
+  PutWord(p, kPhOrigZone, h.OrigZone);
+  PutWord(p, kPhDestZone, h.DestZone);
+  PutWord(p, kPhAuxNet, h.AuxNet);
+  PutWord(p, kPhCapabilityCopy, h.CapabilityCopy);
+  p[kPhProductCodeHigh] = h.ProductCodeHigh;
+  p[kPhMinorRevision] = h.MinorRevision;
+  PutWord(p, kPhCapability, h.Capability);
+  PutWord(p, kPhOrigZoneExt, h.OrigZoneExt);
+  PutWord(p, kPhDestZoneExt, h.DestZoneExt);
+  PutWord(p, kPhOrigPoint, h.OrigPoint);
+  PutWord(p, kPhDestPoint, h.DestPoint);
+  PutWord(p, kPhProductData1, h.ProductData1);
+  PutWord(p, kPhProductData2, h.ProductData2);
+  return b;
+}
+
+PacketHeader DecodePacketHeader(const PacketHeaderBytes& b) {
+  const std::uint8_t* p = b.data();
+  PacketHeader h;
+  h.OrigNode = GetWord(p, kPhOrigNode);
+  h.DestNode = GetWord(p, kPhDestNode);
+  h.Year = GetWord(p, kPhYear);
+  h.Month = GetWord(p, kPhMonth);
+  h.Day = GetWord(p, kPhDay);
+  h.Hour = GetWord(p, kPhHour);
+  h.Minute = GetWord(p, kPhMinute);
+  h.Second = GetWord(p, kPhSecond);
+  h.Baud = GetWord(p, kPhBaud);
+  h.PacketType = GetWord(p, kPhPacketType);
+  h.OrigNet = GetWord(p, kPhOrigNet);
+  h.DestNet = GetWord(p, kPhDestNet);
+  h.ProductCode = p[kPhProductCode];
+  h.SerialNumber = p[kPhSerialNumber];
+  std::memcpy(h.Password, p + kPhPassword, kPasswordSize);
+  h.OrigZone = GetWord(p, kPhOrigZone);
+  h.DestZone = GetWord(p, kPhDestZone);
+  h.AuxNet = GetWord(p, kPhAuxNet);
+  h.CapabilityCopy = GetWord(p, kPhCapabilityCopy);
+  h.ProductCodeHigh = p[kPhProductCodeHigh];
+  h.MinorRevision = p[kPhMinorRevision];
+  h.Capability = GetWord(p, kPhCapability);
+  h.OrigZoneExt = GetWord(p, kPhOrigZoneExt);
+  h.DestZoneExt = GetWord(p, kPhDestZoneExt);
+  h.OrigPoint = GetWord(p, kPhOrigPoint);
+  h.DestPoint = GetWord(p, kPhDestPoint);
+  h.ProductData1 = GetWord(p, kPhProductData1);
+  h.ProductData2 = GetWord(p, kPhProductData2);
+  return h;
+}
+
+void Packet::Create(const common::ShortString& folder, const common::FidoAddress& origin,
+                    const common::FidoAddress& destination) {
+  file_name_ = FreeWorkingName(folder);
+  stream_.emplace(file_name_, platform::kOpenCreate);
+  mode_ = Mode::kWrite;
+  header_ = BuildPacketHeader(origin, destination, platform::ReadClock());
+  PacketHeaderBytes bytes = EncodePacketHeader(header_);
+  stream_->Write(bytes.data(), bytes.size());
+}
+
+void Packet::Open(const common::ShortString& file_name) {
+  file_name_ = file_name;
+  stream_.reset();
+  stream_.emplace(file_name, platform::kOpenRead);
+  mode_ = Mode::kRead;
+  PacketHeaderBytes bytes;
+  stream_->Read(bytes.data(), bytes.size());
+  header_ = DecodePacketHeader(bytes);
+}
+
+bool Packet::Close() {
+  Mode was = mode_;
+  mode_ = Mode::kClosed;
+  if (was != Mode::kWrite) {
+    if (IsFileOpen()) CloseFile();
+    return true;
+  }
+  if (!IsFileOpen()) return false;
+  for (std::size_t i = 0; i < kEndMarkerSize; ++i) stream_->WriteByte(0);
+  CloseFile();
+  return platform::RenameFile(file_name_, FinalName()) == 0;
+}
+
+common::ShortString Packet::FinalName() const { return WithExtension(file_name_, ".PKT"); }
+
+void Packet::CloseFile() {
+  if (!stream_) return;
+  stream_->Close();
+  stream_.reset();
+}
+
+}  // namespace zelta

@@ -1,0 +1,104 @@
+// A FidoNet type-2 packet file (with the zone and point fields of the
+// extended layout): created under a ".PPP" working name and renamed to
+// ".PKT" when closed, or opened for reading.
+#ifndef GATEWAY_PACKETS_PACKET_H_
+#define GATEWAY_PACKETS_PACKET_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "common/checked_stream.h"
+#include "common/fido_address.h"
+#include "common/short_string.h"
+#include "gateway/packets/packet_format.h"
+#include "platform/clock.h"
+
+namespace zelta {
+
+// The 58-byte packet header, field by field (layout in packet_format.h).
+struct PacketHeader {
+  std::uint16_t OrigNode = 0;
+  std::uint16_t DestNode = 0;
+  std::uint16_t Year = 0;
+  std::uint16_t Month = 0;  // 0 = January
+  std::uint16_t Day = 0;
+  std::uint16_t Hour = 0;
+  std::uint16_t Minute = 0;
+  std::uint16_t Second = 0;
+  std::uint16_t Baud = 0;
+  std::uint16_t PacketType = 0;
+  std::uint16_t OrigNet = 0;
+  std::uint16_t DestNet = 0;
+  std::uint8_t ProductCode = 0;
+  std::uint8_t SerialNumber = 0;
+  std::uint8_t Password[8] = {};
+  std::uint16_t OrigZone = 0;
+  std::uint16_t DestZone = 0;
+  std::uint16_t AuxNet = 0;
+  std::uint16_t CapabilityCopy = 0;
+  std::uint8_t ProductCodeHigh = 0;
+  std::uint8_t MinorRevision = 0;
+  std::uint16_t Capability = 0;
+  std::uint16_t OrigZoneExt = 0;
+  std::uint16_t DestZoneExt = 0;
+  std::uint16_t OrigPoint = 0;
+  std::uint16_t DestPoint = 0;
+  std::uint16_t ProductData1 = 0;
+  std::uint16_t ProductData2 = 0;
+
+  // The addresses that identify a packet: zones of the extended layout
+  // (offsets 46 and 48), nets, nodes and points (offsets 50 and 52).
+  common::FidoAddress Origin() const { return {OrigZoneExt, OrigNet, OrigNode, OrigPoint}; }
+  common::FidoAddress Destination() const {
+    return {DestZoneExt, DestNet, DestNode, DestPoint};
+  }
+};
+
+// The header that Packet::Create writes for a packet made at that clock reading.
+PacketHeader BuildPacketHeader(const common::FidoAddress& origin,
+                               const common::FidoAddress& destination,
+                               const platform::ClockReading& now);
+PacketHeaderBytes EncodePacketHeader(const PacketHeader& header);
+PacketHeader DecodePacketHeader(const PacketHeaderBytes& bytes);
+
+class Packet {
+ public:
+  enum class Mode { kClosed, kWrite, kRead };
+
+  Packet() = default;
+  Packet(const Packet&) = delete;
+  Packet& operator=(const Packet&) = delete;
+
+  // Creates folder + 8 hex digits + ".PPP" (a base name for which neither the
+  // ".PPP" nor the ".PKT" file exists) and writes the header.
+  void Create(const common::ShortString& folder, const common::FidoAddress& origin,
+              const common::FidoAddress& destination);
+  // Opens an existing packet for reading and reads its header.
+  void Open(const common::ShortString& file_name);
+  // Write mode: end marker, close, rename to ".PKT"; returns false when the
+  // rename failed (the packet then stays under its working name).
+  // Read mode: closes the file if still open; returns true.
+  bool Close();
+
+  Mode mode() const { return mode_; }
+  const PacketHeader& Header() const { return header_; }
+  // The name given to Create (working name) or Open.
+  const common::ShortString& FileName() const { return file_name_; }
+  // The ".PKT" name that Close gives a created packet.
+  common::ShortString FinalName() const;
+
+  // For the message layer.
+  common::CheckedStream& Stream() { return *stream_; }
+  bool IsFileOpen() const { return stream_.has_value(); }
+  void CloseFile();
+
+ private:
+  Mode mode_ = Mode::kClosed;
+  PacketHeader header_;
+  common::ShortString file_name_;
+  std::optional<common::CheckedStream> stream_;
+};
+
+}  // namespace zelta
+
+#endif  // GATEWAY_PACKETS_PACKET_H_

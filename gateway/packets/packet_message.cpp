@@ -1,0 +1,211 @@
+#include "gateway/packets/packet_message.h"
+
+#include <span>
+
+#include "common/text.h"
+#include "gateway/packets/message_serial.h"
+
+namespace zelta {
+namespace {
+
+constexpr std::uint8_t kNul = 0x00;
+constexpr std::uint8_t kKludgeMark = 0x01;
+constexpr std::uint8_t kCr = 0x0D;
+// Readers take 0x8D (the capital EN of CP866) as a soft line break.
+constexpr std::uint8_t kSoftBreak = 0x8D;
+constexpr std::uint8_t kSoftBreakStandIn = 0x48;
+
+// A line of 80 bytes or more is broken after 79.
+constexpr int kWrapCount = 80;
+
+}  // namespace
+
+MessageHeaderBytes EncodeMessageHeader(const PackedMessageHeader& h) {
+  MessageHeaderBytes b{};
+  std::uint8_t* p = b.data();
+  PutWord(p, kMhMessageType, h.MessageType);
+  PutWord(p, kMhOrigNode, h.OrigNode);
+  PutWord(p, kMhDestNode, h.DestNode);
+  PutWord(p, kMhOrigNet, h.OrigNet);
+  PutWord(p, kMhDestNet, h.DestNet);
+  PutWord(p, kMhAttribute, h.Attribute);
+  PutWord(p, kMhCost, h.Cost);
+  return b;
+}
+
+PackedMessageHeader DecodeMessageHeader(const MessageHeaderBytes& b) {
+  const std::uint8_t* p = b.data();
+  PackedMessageHeader h;
+  h.MessageType = GetWord(p, kMhMessageType);
+  h.OrigNode = GetWord(p, kMhOrigNode);
+  h.DestNode = GetWord(p, kMhDestNode);
+  h.OrigNet = GetWord(p, kMhOrigNet);
+  h.DestNet = GetWord(p, kMhDestNet);
+  h.Attribute = GetWord(p, kMhAttribute);
+  h.Cost = GetWord(p, kMhCost);
+  return h;
+}
+
+PacketMessage PacketMessage::Create(
+    Packet& packet, const common::ShortString& area_tag, const common::ShortString& bad_group,
+    common::FidoAddress bad_address, const common::FidoAddress& origin,
+    const common::FidoAddress& destination, const common::ShortString& from_name,
+    const common::ShortString& to_name, const common::ShortString& subject,
+    const common::ShortString& date_time, std::uint16_t attribute) {
+  PacketMessage m(&packet);
+  m.header_.MessageType = kMessageType;
+  m.header_.OrigNode = origin.Node;
+  m.header_.DestNode = destination.Node;
+  m.header_.OrigNet = origin.Net;
+  m.header_.DestNet = destination.Net;
+  m.header_.Attribute = attribute;
+  m.header_.Cost = 0;
+  MessageHeaderBytes bytes = EncodeMessageHeader(m.header_);
+  packet.Stream().Write(bytes.data(), bytes.size());
+
+  m.WriteString(date_time, common::ShortString::kCapacity);
+  m.WriteString(to_name, kMaxNameLength);
+  m.WriteString(from_name, kMaxNameLength);
+  m.WriteString(subject, kMaxSubjectLength);
+
+  if (!area_tag.empty()) m.WriteLine("AREA:" + area_tag);
+  if (!bad_group.empty()) {
+    m.WriteLine("AREA:" + bad_group);
+    m.WriteLine("FROM: " + common::FidoAddressToText(bad_address));
+    m.WriteLine("REASON: Unknown area tag");
+  }
+  if (origin.Point != 0) m.WriteKludgeValue("FMPT", common::LongToText(origin.Point));
+  if (destination.Point != 0) m.WriteKludgeValue("TOPT", common::LongToText(destination.Point));
+  m.WriteKludgeValue("MSGID:", common::FidoAddressToText(origin) + " " + NextMessageSerial());
+  return m;
+}
+
+// Straight to the file: the strings keep 0x8D and leave lastChar alone.
+void PacketMessage::WriteString(const common::ShortString& text, std::size_t max_length) {
+  common::CheckedStream& stream = packet_->Stream();
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < text.size() && written < max_length; ++i) {
+    if (text[i] == kNul) continue;
+    stream.WriteByte(text[i]);
+    ++written;
+  }
+  stream.WriteByte(kNul);
+}
+
+// PutChar for each byte but NUL, made in a local copy that goes into the
+// stream's buffer as one block: a store per byte into the buffer would make
+// the compiler reload the stream's position every time.
+void PacketMessage::WriteText(std::string_view text) {
+  std::uint8_t out[common::ShortString::kCapacity];
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t chunk = text.size() - i < sizeof out ? text.size() - i : sizeof out;
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < chunk; ++k) {
+      auto c = static_cast<std::uint8_t>(text[i + k]);
+      if (c == kSoftBreak) c = kSoftBreakStandIn;
+      out[n] = c;
+      n += c != kNul ? 1 : 0;
+    }
+    packet_->Stream().Write(out, n);
+    if (n != 0) last_char_ = out[n - 1];
+    i += chunk;
+  }
+}
+
+void PacketMessage::WriteLine(const common::ShortString& line) {
+  WriteText(line.view());
+  PutChar(kCr);
+}
+
+// The kludge mark, name and value go out piece by piece, so a long value is
+// not cut at the short string's 255 bytes.
+void PacketMessage::WriteKludge(const common::ShortString& text) {
+  PutChar(kKludgeMark);
+  WriteLine(text);
+}
+
+void PacketMessage::WriteKludgeValue(const common::ShortString& name,
+                                     const common::ShortString& value) {
+  PutChar(kKludgeMark);
+  WriteText(name.view());
+  PutChar(' ');
+  WriteLine(value);
+}
+
+void PacketMessage::PutChar(std::uint8_t c) {
+  if (c == kSoftBreak) c = kSoftBreakStandIn;
+  packet_->Stream().WriteByte(c);
+  last_char_ = c;
+}
+
+void PacketMessage::Close() {
+  if (packet_->mode() == Packet::Mode::kWrite && last_char_ != kNul) PutChar(kNul);
+}
+
+std::optional<PacketMessage> PacketMessage::ReadNext(Packet& packet) {
+  if (packet.mode() != Packet::Mode::kRead || !packet.IsFileOpen()) return std::nullopt;
+  common::CheckedStream& stream = packet.Stream();
+  MessageHeaderBytes bytes;
+  stream.Read(bytes.data(), 2);
+  if (GetWord(bytes.data(), kMhMessageType) == 0) {
+    packet.CloseFile();
+    return std::nullopt;
+  }
+  stream.Read(bytes.data() + 2, bytes.size() - 2);
+  PacketMessage m(&packet);
+  m.header_ = DecodeMessageHeader(bytes);
+  m.date_time_ = m.ReadLine();
+  m.to_name_ = m.ReadLine();
+  m.from_name_ = m.ReadLine();
+  m.subject_ = m.ReadLine();
+  return m;
+}
+
+// GetChar for each byte, scanned straight from the stream's buffer and
+// collected in a local buffer for speed.
+common::ShortString PacketMessage::ReadLine() {
+  common::CheckedStream& stream = packet_->Stream();
+  common::ShortString result;  // returned in place, not copied
+  char line[kWrapCount];
+  int count = 0;
+  int blank = 0;
+  std::size_t length = 0;
+  std::uint32_t back = 0;  // bytes to step back after a wrapped line
+  std::uint8_t c = 0;
+  for (bool done = false; !done;) {
+    std::span<const std::uint8_t> bytes = stream.Buffered();
+    if (bytes.empty()) stream.ReadByte();  // reports the read past the end
+    std::size_t used = 0;
+    while (used < bytes.size()) {
+      c = bytes[used++];
+      ++count;
+      if (c == kNul || c == kCr) {
+        length = static_cast<std::size_t>(count - 1);
+        done = true;
+        break;
+      }
+      if (count == kWrapCount) {
+        // With a blank, the next line begins right after it and the blank
+        // is dropped; without one, the 80th byte begins the next line.
+        back = blank > 0 ? static_cast<std::uint32_t>(kWrapCount - blank) : 1;
+        length = blank > 0 ? static_cast<std::size_t>(blank - 1) : kWrapCount - 1;
+        done = true;
+        break;
+      }
+      if (c <= ' ') blank = count;
+      line[count - 1] = static_cast<char>(c);
+    }
+    stream.Skip(used);
+  }
+  if (back != 0) stream.Seek(stream.Position() - back);
+  last_char_ = c;
+  result.Assign(std::string_view(line, length));
+  return result;
+}
+
+std::uint8_t PacketMessage::GetChar() {
+  last_char_ = packet_->Stream().ReadByte();
+  return last_char_;
+}
+
+}  // namespace zelta

@@ -1,0 +1,88 @@
+// One packed message inside a Packet: written with its fixed header, four
+// strings, opening lines and kludges, or read line by line with a
+// 79-character wrap.
+#ifndef GATEWAY_PACKETS_PACKET_MESSAGE_H_
+#define GATEWAY_PACKETS_PACKET_MESSAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/fido_address.h"
+#include "common/short_string.h"
+#include "gateway/packets/packet.h"
+#include "gateway/packets/packet_format.h"
+
+namespace zelta {
+
+struct PackedMessageHeader {
+  std::uint16_t MessageType = 0;
+  std::uint16_t OrigNode = 0;
+  std::uint16_t DestNode = 0;
+  std::uint16_t OrigNet = 0;
+  std::uint16_t DestNet = 0;
+  std::uint16_t Attribute = 0;
+  std::uint16_t Cost = 0;
+};
+
+MessageHeaderBytes EncodeMessageHeader(const PackedMessageHeader& header);
+PackedMessageHeader DecodeMessageHeader(const MessageHeaderBytes& bytes);
+
+// Sets up the source of MSGID serials; called once at program start.
+void SeedMessageSerial();
+
+class PacketMessage {
+ public:
+  // Begins a message in a packet opened for writing.
+  static PacketMessage Create(Packet& packet, const common::ShortString& area_tag,
+                              const common::ShortString& bad_group,
+                              common::FidoAddress bad_address, const common::FidoAddress& origin,
+                              const common::FidoAddress& destination,
+                              const common::ShortString& from_name,
+                              const common::ShortString& to_name,
+                              const common::ShortString& subject,
+                              const common::ShortString& date_time, std::uint16_t attribute);
+  // The next message of a packet opened for reading, or nothing at the end
+  // marker (the packet's file is then closed).
+  static std::optional<PacketMessage> ReadNext(Packet& packet);
+
+  // A NUL byte inside a line or inside one of the four strings of Create
+  // is dropped: it would end the text or the string early in the file.
+  void WriteLine(const common::ShortString& line);
+  void WriteKludge(const common::ShortString& text);
+  void WriteKludgeValue(const common::ShortString& name, const common::ShortString& value);
+  void PutChar(std::uint8_t c);
+
+  // The next text line (at most 79 characters); lastChar() is then the byte
+  // that ended it: NUL after the last line.
+  common::ShortString ReadLine();
+  std::uint8_t GetChar();
+  std::uint8_t lastChar() const { return last_char_; }
+
+  // Write mode: ends the text with NUL. Read mode: nothing.
+  void Close();
+
+  const PackedMessageHeader& Header() const { return header_; }
+  const common::ShortString& DateTime() const { return date_time_; }
+  const common::ShortString& ToName() const { return to_name_; }
+  const common::ShortString& FromName() const { return from_name_; }
+  const common::ShortString& Subject() const { return subject_; }
+
+ private:
+  explicit PacketMessage(Packet* packet) : packet_(packet) {}
+  void WriteString(const common::ShortString& text, std::size_t max_length);
+  void WriteText(std::string_view text);
+
+  Packet* packet_;
+  PackedMessageHeader header_;
+  std::uint8_t last_char_ = 0;
+  common::ShortString date_time_;
+  common::ShortString to_name_;
+  common::ShortString from_name_;
+  common::ShortString subject_;
+};
+
+}  // namespace zelta
+
+#endif  // GATEWAY_PACKETS_PACKET_MESSAGE_H_

@@ -1,0 +1,369 @@
+#include "gateway/packets/packet_message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+#include "gateway/packets/message_serial.h"
+#include "platform/test_support.h"
+
+namespace zelta {
+namespace {
+
+using platform::testing::ListNames;
+using platform::testing::ReadBytes;
+using platform::testing::WriteBytes;
+
+const common::FidoAddress kGate{2, 5020, 1234, 7};
+const common::FidoAddress kUser{2, 5020, 1234, 1};
+const common::FidoAddress kNode{2, 5020, 1234, 0};
+
+std::string Word(std::uint16_t w) {
+  return std::string{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
+}
+
+// A raw message: header (type 2, the given attribute), strings and text,
+// the text's NUL included.
+std::string RawMessage(const std::string& text, const std::string& subject = "Subj",
+                       std::uint16_t attribute = 0) {
+  return Word(2) + Word(1) + Word(2) + Word(3) + Word(4) + Word(attribute) + Word(0) +
+         std::string("01 Jan 26  00:00:00\0To\0From\0", 28) + subject + '\0' + text + '\0';
+}
+
+std::string RawPacket(const std::string& messages) {
+  return std::string(58, '\0') + messages + std::string(2, '\0');
+}
+
+struct ReadMessage {
+  PackedMessageHeader header;
+  std::string date, to, from, subject;
+  std::vector<std::string> lines;
+};
+
+// Everything a reader gets from the packet, message by message.
+std::vector<ReadMessage> ReadAll(const std::string& file) {
+  Packet packet;
+  packet.Open(common::ShortString(file));
+  std::vector<ReadMessage> out;
+  while (std::optional<PacketMessage> m = PacketMessage::ReadNext(packet)) {
+    ReadMessage r{m->Header(),         m->DateTime().str(), m->ToName().str(),
+                  m->FromName().str(), m->Subject().str(),  {}};
+    do {
+      r.lines.push_back(m->ReadLine().str());
+    } while (m->lastChar() != 0);
+    m->Close();
+    out.push_back(r);
+  }
+  EXPECT_FALSE(packet.IsFileOpen());
+  EXPECT_FALSE(PacketMessage::ReadNext(packet).has_value());
+  EXPECT_TRUE(packet.Close());
+  return out;
+}
+
+class PacketMessageTest : public ::testing::Test {
+ protected:
+  common::ShortString Folder() const { return common::ShortString(tmp_.Path() + "/"); }
+  // The bytes of the one packet in the folder.
+  std::string Written() {
+    std::vector<std::string> names = ListNames(tmp_.Path());
+    EXPECT_EQ(names.size(), 1u);
+    return names.empty() ? std::string() : ReadBytes(tmp_ / names[0]);
+  }
+  std::string WrittenName() { return tmp_ / ListNames(tmp_.Path()).at(0); }
+
+  platform::testing::TestFolder tmp_;
+};
+
+// The eight digits after "MSGID: <address> " at offset at.
+std::string SerialAt(const std::string& file, std::size_t at) {
+  std::string serial = file.substr(at, 8);
+  EXPECT_EQ(serial.find_first_not_of("0123456789ABCDEF"), std::string::npos) << serial;
+  return serial;
+}
+
+TEST_F(PacketMessageTest, EchomailBetweenPointsHasItsOpeningLinesInOrder) {
+  SeedMessageSerial();
+  Packet packet;
+  packet.Create(Folder(), kGate, kUser);
+  PacketMessage m = PacketMessage::Create(packet, "RU.FIDO", "", {}, kGate, kUser, "Ivan", "Petr",
+                                          "Hi\x8D", "22 Dec 26  10:00:00", 0x0101);
+  m.WriteLine("Line \x8D one");
+  m.WriteKludge("REPLYTO x");
+  m.WriteKludgeValue("RFC-Subject", "long");
+  m.Close();
+  ASSERT_TRUE(packet.Close());
+
+  std::string file = Written();
+  std::string head =
+      Word(2) + Word(1234) + Word(1234) + Word(5020) + Word(5020) + Word(0x0101) + Word(0);
+  std::string before = head + std::string("22 Dec 26  10:00:00\0Petr\0Ivan\0Hi\x8D\0", 34) +
+                       "AREA:RU.FIDO\r\x01"
+                       "FMPT 7\r\x01TOPT 1\r\x01MSGID: 2:5020/1234.7 ";
+  ASSERT_GT(file.size(), 58 + before.size() + 8);
+  std::string serial = SerialAt(file, 58 + before.size());
+  std::string after =
+      "\r"
+      "Line H one\r\x01REPLYTO x\r\x01RFC-Subject long\r";
+  EXPECT_EQ(file.substr(58), before + serial + after + '\0' + std::string(2, '\0'));
+}
+
+TEST_F(PacketMessageTest, BadMailCarriesItsGroupAddressAndReason) {
+  Packet packet;
+  packet.Create(Folder(), kNode, kNode);
+  PacketMessage m = PacketMessage::Create(packet, "BADMAIL", "alt.test", {2, 463, 12, 3}, kNode,
+                                          kNode, "A", "B", "S", "", 0);
+  m.Close();
+  ASSERT_TRUE(packet.Close());
+
+  std::vector<ReadMessage> read = ReadAll(WrittenName());
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].date, "");
+  const std::vector<std::string>& lines = read[0].lines;
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "AREA:BADMAIL");
+  EXPECT_EQ(lines[1], "AREA:alt.test");
+  EXPECT_EQ(lines[2], "FROM: 2:463/12.3");
+  EXPECT_EQ(lines[3], "REASON: Unknown area tag");
+  EXPECT_TRUE(lines[4].starts_with("\x01MSGID: 2:5020/1234.0 ")) << lines[4];
+  EXPECT_EQ(lines[4].size(), 30u);
+  EXPECT_EQ(lines[5], "");  // the text ends with CR, NUL
+}
+
+TEST_F(PacketMessageTest, StringsAreCutAndNulBytesDropped) {
+  std::string long_date(75, 'd');  // longer than any cut, shorter than a wrap
+  Packet packet;
+  packet.Create(Folder(), kNode, kNode);
+  PacketMessage m = PacketMessage::Create(
+      packet, "", "", {}, kNode, kNode, common::ShortString(std::string(36, 'f')),
+      common::ShortString(std::string("T\0", 2) + std::string(40, 't')),
+      common::ShortString(std::string(80, 's')), common::ShortString(long_date), 0);
+  m.WriteLine(common::ShortString(std::string("a\0b\0", 4)));
+  m.Close();
+  PacketMessage second = PacketMessage::Create(packet, "", "", {}, kNode, kNode, "F2", "T2",
+                                               common::ShortString(std::string("S\0"
+                                                                               "2",
+                                                                               3)),
+                                               "D2", 0);
+  second.WriteLine("second");
+  second.Close();
+  ASSERT_TRUE(packet.Close());
+
+  std::string file = Written();
+  std::string strings = long_date + '\0' + 'T' + std::string(34, 't') + '\0' +
+                        std::string(35, 'f') + '\0' + std::string(71, 's') + '\0';
+  EXPECT_EQ(file.substr(58 + 14, strings.size()), strings);
+  EXPECT_NE(file.find("\rab\r"), std::string::npos);
+
+  std::vector<ReadMessage> read = ReadAll(WrittenName());
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].date, long_date);
+  EXPECT_EQ(read[0].to, 'T' + std::string(34, 't'));
+  ASSERT_EQ(read[0].lines.size(), 3u);
+  EXPECT_EQ(read[0].lines[1], "ab");
+  EXPECT_EQ(read[1].to, "T2");
+  EXPECT_EQ(read[1].subject, "S2");
+  ASSERT_EQ(read[1].lines.size(), 3u);
+  EXPECT_EQ(read[1].lines[1], "second");
+}
+
+TEST_F(PacketMessageTest, TwoMessagesReadBackWithHeadersAndText) {
+  std::string file = tmp_ / "two.pkt";
+  WriteBytes(file,
+             RawPacket(RawMessage("one\rtwo", "First", 0x0081) + RawMessage("", "Second", 0x0100)));
+  std::vector<ReadMessage> read = ReadAll(file);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].header.MessageType, 2);
+  EXPECT_EQ(read[0].header.OrigNode, 1);
+  EXPECT_EQ(read[0].header.DestNode, 2);
+  EXPECT_EQ(read[0].header.OrigNet, 3);
+  EXPECT_EQ(read[0].header.DestNet, 4);
+  EXPECT_EQ(read[0].header.Attribute, 0x0081);
+  EXPECT_EQ(read[0].date, "01 Jan 26  00:00:00");
+  EXPECT_EQ(read[0].to, "To");
+  EXPECT_EQ(read[0].from, "From");
+  EXPECT_EQ(read[0].subject, "First");
+  EXPECT_EQ(read[0].lines, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(read[1].subject, "Second");
+  EXPECT_EQ(read[1].lines, (std::vector<std::string>{""}));
+}
+
+TEST_F(PacketMessageTest, LinesWrapAtSeventyNine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::string a79(79, 'a');
+  const Case cases[] = {
+      {"empty text", "", {""}},
+      {"no CR at the end", "abc", {"abc"}},
+      {"CR at the end", "abc\r", {"abc", ""}},
+      {"79 then CR", a79 + "\rz", {a79, "z"}},
+      {"80 without blank", a79 + "a", {a79, "a"}},
+      {"100 without blank", std::string(100, 'a'), {a79, std::string(21, 'a')}},
+      {"blank at 70",
+       std::string(69, 'a') + ' ' + std::string(30, 'b'),
+       {std::string(69, 'a'), std::string(30, 'b')}},
+      {"blank at 79",
+       std::string(78, 'a') + ' ' + std::string(21, 'b'),
+       {std::string(78, 'a'), std::string(21, 'b')}},
+      {"blank as the 80th byte", a79 + " bb", {a79, " bb"}},
+      {"tab counts as blank",
+       std::string(10, 'a') + '\t' + std::string(75, 'b'),
+       {std::string(10, 'a'), std::string(75, 'b')}},
+      {"kludge mark is a blank",
+       '\x01' + std::string(89, 'c'),
+       {"", std::string(79, 'c'), std::string(10, 'c')}},
+  };
+  for (const Case& c : cases) {
+    std::string file = tmp_ / "wrap.pkt";
+    WriteBytes(file, RawPacket(RawMessage(c.text)));
+    std::vector<ReadMessage> read = ReadAll(file);
+    ASSERT_EQ(read.size(), 1u) << c.name;
+    EXPECT_EQ(read[0].lines, c.lines) << c.name;
+  }
+}
+
+// Long texts cross the stream buffer many times while the reader steps back.
+TEST_F(PacketMessageTest, WrappingAcrossTheStreamBuffer) {
+  std::string words;
+  for (int i = 0; i < 500; ++i) words += "abcdefghi ";
+  std::string file = tmp_ / "long.pkt";
+  WriteBytes(file, RawPacket(RawMessage(words) + RawMessage(std::string(5000, 'x'))));
+  std::vector<ReadMessage> read = ReadAll(file);
+  ASSERT_EQ(read.size(), 2u);
+
+  std::string seven;
+  for (int i = 0; i < 7; ++i) seven += "abcdefghi ";
+  seven.pop_back();
+  ASSERT_EQ(read[0].lines.size(), 72u);
+  for (std::size_t i = 0; i < 71; ++i) ASSERT_EQ(read[0].lines[i], seven) << i;
+  EXPECT_EQ(read[0].lines[71], "abcdefghi abcdefghi abcdefghi ");
+
+  ASSERT_EQ(read[1].lines.size(), 64u);
+  for (std::size_t i = 0; i < 63; ++i) ASSERT_EQ(read[1].lines[i], std::string(79, 'x')) << i;
+  EXPECT_EQ(read[1].lines[63], std::string(23, 'x'));
+}
+
+TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
+  Packet packet;
+  packet.Create(Folder(), kGate, kNode);
+  PacketMessage m = PacketMessage::Create(packet, "", "", {}, kGate, kNode, "F", "T", "S", "D", 0);
+  const std::vector<std::string> text = {"", "plain",
+                                         "\x01"
+                                         "KLUDGE value",
+                                         "\x8D\x8D", std::string(255, 'y')};
+  for (const std::string& line : text) m.WriteLine(common::ShortString(line));
+  m.Close();
+  PacketMessage empty =
+      PacketMessage::Create(packet, "", "", {}, kGate, kNode, "F", "T", "S", "D", 0);
+  empty.Close();
+  ASSERT_TRUE(packet.Close());
+
+  std::vector<ReadMessage> read = ReadAll(WrittenName());
+  ASSERT_EQ(read.size(), 2u);
+  std::vector<std::string> lines = read[0].lines;
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0],
+            "\x01"
+            "FMPT 7");
+  EXPECT_TRUE(lines[1].starts_with("\x01MSGID: 2:5020/1234.7 "));
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "plain");
+  EXPECT_EQ(lines[4],
+            "\x01"
+            "KLUDGE value");
+  EXPECT_EQ(lines[5], "HH");
+  EXPECT_EQ(lines[6], std::string(79, 'y'));
+  EXPECT_EQ(lines[9], std::string(255 - 3 * 79, 'y'));
+  EXPECT_EQ(lines[10], "");
+  ASSERT_EQ(read[1].lines.size(), 3u);
+  EXPECT_NE(read[1].lines[1], lines[1]);  // a new MSGID serial
+}
+
+// Every cut of a valid packet is a read past the end, reported by the
+// stream; no cut may crash or pass silently.
+TEST_F(PacketMessageTest, EveryCutPacketIsAFatalReadPastTheEnd) {
+  std::string whole = RawPacket(RawMessage("one\rtwo\r") + RawMessage("x"));
+  std::string file = tmp_ / "cut.pkt";
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    WriteBytes(file, whole.substr(0, size));
+    auto r = common::testing::CatchFatal([&] { ReadAll(file); });
+    ASSERT_EQ(r.ExitCode, 1) << size;
+    ASSERT_EQ(r.Output, "Ошибка работы с \"" + file + "\" (-3, 0)\n") << size;
+  }
+}
+
+}  // namespace
+}  // namespace zelta
+
+namespace zelta {
+namespace {
+
+constexpr const char* kChildFolder = "ZELTA_PACKET_TEST_FOLDER";
+
+// Run by FixedClockTest in a child under faketime: writes one packet.
+TEST(FixedClockChild, WritePacket) {
+  const char* folder = std::getenv(kChildFolder);
+  if (folder == nullptr) GTEST_SKIP() << "only as FixedClockTest's child";
+  SeedMessageSerial();
+  Packet packet;
+  packet.Create(common::ShortString(std::string(folder) + "/"), kGate, kUser);
+  PacketMessage m = PacketMessage::Create(packet, "R50", "", {}, kGate, kUser, "Ivan", "Petr",
+                                          "Hello", "22 Dec 26  10:00:00", 0);
+  m.WriteLine("Text");
+  m.Close();
+  ASSERT_TRUE(packet.Close());
+}
+
+TEST(FixedClockTest, WholePacketUnderAFakedClock) {
+  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
+  platform::testing::TestFolder tmp;
+  // The sanitizer runtime would refuse faketime's preloaded library.
+  std::string command = std::string("TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 ") +
+                        kChildFolder + "=" + tmp.Path() +
+                        " faketime -f '@2026-12-22 10:00:00 i0.01' " +
+                        std::filesystem::read_symlink("/proc/self/exe").string() +
+                        " --gtest_filter=FixedClockChild.WritePacket >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<std::string> names = ListNames(tmp.Path());
+  ASSERT_EQ(names.size(), 1u);
+  // Hundredths since day 0 of the month.
+  constexpr std::uint32_t kDay22At10 = ((22 * 24 + 10) * 3600) * 100u;
+  std::uint32_t stamp = static_cast<std::uint32_t>(std::stoul(names[0].substr(0, 8), nullptr, 16));
+  EXPECT_GE(stamp, kDay22At10);
+  EXPECT_LT(stamp, kDay22At10 + 100);
+  EXPECT_EQ(names[0].substr(8), ".pkt");
+
+  std::string file = ReadBytes(tmp / names[0]);
+  const unsigned char header[] = {
+      0xD2, 0x04, 0xD2, 0x04, 0xEA, 0x07, 0x0B, 0x00, 0x16, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x02, 0x00, 0x9C, 0x13, 0x9C, 0x13, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x02, 0x00, 0x02, 0x00, 0x07, 0x00, 0x01, 0x00, 0xA1, 0xB2, 0x01, 0x00};
+  std::string before = std::string(std::begin(header), std::end(header)) + Word(2) + Word(1234) +
+                       Word(1234) + Word(5020) + Word(5020) + Word(0) + Word(0) +
+                       std::string("22 Dec 26  10:00:00\0Petr\0Ivan\0Hello\0", 36) +
+                       "AREA:R50\r\x01"
+                       "FMPT 7\r\x01TOPT 1\r\x01MSGID: 2:5020/1234.7 ";
+  ASSERT_GT(file.size(), before.size() + 8);
+  std::string serial = SerialAt(file, before.size());
+  EXPECT_EQ(file, before + serial +
+                      "\r"
+                      "Text\r" +
+                      '\0' + std::string(2, '\0'));
+  // Taken within the first second of the faked clock, after the seed's unit.
+  std::uint32_t start =
+      static_cast<std::uint32_t>(SerialUnits(platform::ClockReading{2026, 12, 22, 2, 10, 0, 0, 0}));
+  std::uint32_t taken = static_cast<std::uint32_t>(std::stoul(serial, nullptr, 16));
+  EXPECT_GT(taken - start, 0u);
+  EXPECT_LT(taken - start, static_cast<std::uint32_t>(kSerialUnitsPerSecond));
+}
+
+}  // namespace
+}  // namespace zelta

@@ -1,0 +1,204 @@
+#include "gateway/packets/packet.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "common/dates.h"
+#include "common/test_support.h"
+#include "common/text.h"
+#include "gateway/packets/packet_message.h"
+#include "platform/test_support.h"
+
+namespace zelta {
+namespace {
+
+using platform::testing::ListNames;
+using platform::testing::ReadBytes;
+using platform::testing::WriteBytes;
+
+const common::FidoAddress kGate{2, 5020, 1234, 7};
+const common::FidoAddress kUser{3, 463, 12, 0};
+
+// Created files get lower-case names.
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Bytes(const PacketHeaderBytes& b) { return std::string(b.begin(), b.end()); }
+
+class PacketTest : public ::testing::Test {
+ protected:
+  common::ShortString Folder() const { return common::ShortString(tmp_.Path() + "/"); }
+  platform::testing::TestFolder tmp_;
+};
+
+TEST(PacketHeaderTest, CreatedHeaderMatchesTheTableByteForByte) {
+  platform::ClockReading now{2026, 12, 22, 2, 10, 5, 33, 47};
+  const unsigned char expected[kPacketHeaderSize] = {
+      0xD2, 0x04, 0x0C, 0x00, 0xEA, 0x07, 0x0B, 0x00, 0x16, 0x00,  // nodes, year, month, day
+      0x0A, 0x00, 0x05, 0x00, 0x21, 0x00, 0x00, 0x00, 0x02, 0x00,  // time, baud, type
+      0x9C, 0x13, 0xCF, 0x01, 0x00, 0x01,                          // nets, product, serial
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // password
+      0x02, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00,              // zones, aux net, cw copy
+      0x00, 0x00, 0x00, 0x00,                                      // product high, minor, cw
+      0x02, 0x00, 0x03, 0x00, 0x07, 0x00, 0x00, 0x00,              // zones again, points
+      0xA1, 0xB2, 0x01, 0x00};                                     // product data
+  EXPECT_EQ(Bytes(EncodePacketHeader(BuildPacketHeader(kGate, kUser, now))),
+            std::string(std::begin(expected), std::end(expected)));
+}
+
+TEST(PacketHeaderTest, MonthCountsFromZero) {
+  struct Case {
+    int month;
+    std::uint16_t field;
+  };
+  for (Case c : {Case{1, 0}, Case{2, 1}, Case{12, 11}}) {
+    platform::ClockReading now{2026, c.month, 1, 0, 0, 0, 0, 0};
+    PacketHeaderBytes b = EncodePacketHeader(BuildPacketHeader(kGate, kUser, now));
+    EXPECT_EQ(GetWord(b.data(), kPhMonth), c.field) << c.month;
+  }
+}
+
+// Every byte distinct: a field decoded from the wrong offset shows.
+TEST(PacketHeaderTest, DecodeReadsEveryFieldAtItsOffset) {
+  PacketHeaderBytes pattern;
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i + 1);
+  PacketHeader h = DecodePacketHeader(pattern);
+  auto word = [](std::size_t offset) {
+    return static_cast<std::uint16_t>((offset + 1) | ((offset + 2) << 8));
+  };
+  EXPECT_EQ(h.OrigNode, word(0));
+  EXPECT_EQ(h.DestNode, word(2));
+  EXPECT_EQ(h.Year, word(4));
+  EXPECT_EQ(h.Second, word(14));
+  EXPECT_EQ(h.PacketType, word(18));
+  EXPECT_EQ(h.OrigNet, word(20));
+  EXPECT_EQ(h.DestNet, word(22));
+  EXPECT_EQ(h.ProductCode, 25);
+  EXPECT_EQ(h.SerialNumber, 26);
+  EXPECT_EQ(h.Password[0], 27);
+  EXPECT_EQ(h.Password[7], 34);
+  EXPECT_EQ(h.OrigZone, word(34));
+  EXPECT_EQ(h.DestZone, word(36));
+  EXPECT_EQ(h.ProductCodeHigh, 43);
+  EXPECT_EQ(h.MinorRevision, 44);
+  EXPECT_EQ(h.Capability, word(44));
+  EXPECT_EQ(h.Origin(), (common::FidoAddress{word(46), word(20), word(0), word(50)}));
+  EXPECT_EQ(h.Destination(), (common::FidoAddress{word(48), word(22), word(2), word(52)}));
+  EXPECT_EQ(h.ProductData2, word(56));
+  EXPECT_EQ(Bytes(EncodePacketHeader(h)), Bytes(pattern));
+}
+
+TEST_F(PacketTest, EmptyPacketIsHeaderAndEndMarkerUnderItsFinalName) {
+  Packet packet;
+  packet.Create(Folder(), kGate, kUser);
+  EXPECT_EQ(packet.mode(), Packet::Mode::kWrite);
+  common::ShortString working = packet.FileName();
+  ASSERT_EQ(working.size(), Folder().size() + 12);
+  EXPECT_TRUE(working.view().ends_with(".PPP"));
+  EXPECT_EQ(packet.FinalName(), working.Copy(1, static_cast<int>(working.size()) - 4) + ".PKT");
+  EXPECT_TRUE(packet.Close());
+  EXPECT_EQ(packet.mode(), Packet::Mode::kClosed);
+
+  std::vector<std::string> names = ListNames(tmp_.Path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], Lower(std::string(working.view().substr(Folder().size(), 8))) + ".pkt");
+
+  std::string file = ReadBytes(tmp_ / names[0]);
+  ASSERT_EQ(file.size(), 60u);
+  EXPECT_EQ(file.substr(58), std::string(2, '\0'));
+  // All but the date and time as for any clock reading.
+  std::string expected = Bytes(EncodePacketHeader(BuildPacketHeader(kGate, kUser, {})));
+  EXPECT_EQ(file.substr(16, 42), expected.substr(16, 42));
+  EXPECT_EQ(file.substr(0, 4), expected.substr(0, 4));
+}
+
+TEST_F(PacketTest, OpenReadsTheHeaderAndCloseReleasesTheFile) {
+  Packet writer;
+  writer.Create(Folder(), kGate, kUser);
+  ASSERT_TRUE(writer.Close());
+  common::ShortString name = writer.FinalName();
+  // More openings than a process has descriptors: none may leak.
+  for (int i = 0; i < 1500; ++i) {
+    Packet packet;
+    packet.Open(common::ShortString(name));
+    ASSERT_EQ(packet.mode(), Packet::Mode::kRead);
+    ASSERT_EQ(packet.Header().Origin(), kGate);
+    ASSERT_EQ(packet.Header().Destination(), kUser);
+    ASSERT_TRUE(packet.Close());
+    ASSERT_FALSE(packet.IsFileOpen());
+  }
+  EXPECT_EQ(ListNames(tmp_.Path()).size(), 1u);
+}
+
+TEST_F(PacketTest, FailedRenameIsReportedAndLeavesBothFiles) {
+  Packet packet;
+  packet.Create(Folder(), kGate, kUser);
+  std::string base = ListNames(tmp_.Path()).at(0);
+  base.resize(8);
+  WriteBytes(tmp_ / (base + ".pkt"), "older");
+  EXPECT_FALSE(packet.Close());
+  EXPECT_EQ(ReadBytes(tmp_ / (base + ".pkt")), "older");
+  EXPECT_EQ(ReadBytes(tmp_ / (base + ".ppp")).size(), 60u);
+}
+
+// Final names of the stamps to come are taken: Create must pass them by
+// rather than write a packet that could never be renamed.
+TEST_F(PacketTest, WorkingNameAvoidsTakenFinalNames) {
+  std::string stamp = common::TimeStampHex().str();
+  std::uint32_t first = static_cast<std::uint32_t>(std::stoul(stamp, nullptr, 16));
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    WriteBytes(tmp_ / Lower(common::LongToHex(first + i).str() + ".pkt"), "taken");
+  }
+  Packet packet;
+  packet.Create(Folder(), kGate, kUser);
+  EXPECT_TRUE(packet.Close());
+  std::vector<std::string> names = ListNames(tmp_.Path());
+  EXPECT_EQ(names.size(), 21u);
+  int fresh = 0;
+  for (const std::string& n : names) fresh += ReadBytes(tmp_ / n).size() == 60 ? 1 : 0;
+  EXPECT_EQ(fresh, 1);
+}
+
+TEST_F(PacketTest, StreamFailuresAreFatalWithTheirMessage) {
+  struct Case {
+    const char* file;
+    std::string bytes;  // nothing written when the file is to be missing
+    bool make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty.pkt", "", true, "(-3, 0)"},
+      {"one.pkt", "\x01", true, "(-3, 0)"},
+      {"short.pkt", std::string(57, 'x'), true, "(-3, 0)"},
+      {"missing.pkt", "", false, "(-2, 2)"},
+  };
+  for (const Case& c : cases) {
+    std::string name = tmp_ / c.file;
+    if (c.make) WriteBytes(name, c.bytes);
+    auto r = common::testing::CatchFatal([&] {
+      Packet packet;
+      packet.Open(common::ShortString(name));
+    });
+    EXPECT_EQ(r.ExitCode, 1) << c.file;
+    EXPECT_EQ(r.Output, "Ошибка работы с \"" + name + "\" " + c.message + "\n");
+  }
+}
+
+TEST_F(PacketTest, CreateInMissingFolderIsFatal) {
+  std::string folder = tmp_ / "nowhere/";
+  auto r = common::testing::CatchFatal([&] {
+    Packet packet;
+    packet.Create(common::ShortString(folder), kGate, kUser);
+  });
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(r.Output.starts_with("Ошибка работы с \"" + folder)) << r.Output;
+  EXPECT_TRUE(r.Output.ends_with(".PPP\" (-2, 3)\n")) << r.Output;
+}
+
+}  // namespace
+}  // namespace zelta

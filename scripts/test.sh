@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests. Usage: scripts/test.sh [--sanitize]
+#   --sanitize  build in build-asan with AddressSanitizer and UBSan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build=build
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build-asan
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DZELTA_SANITIZE=ON)
+fi
+[ -n "${CI:-}" ] && flags+=(-DZELTA_WERROR=ON)
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B "$build" "${flags[@]}" >/dev/null
+cmake --build "$build" -j "$jobs"
+# libfaketime is preloaded in some end-to-end tests; ASan must tolerate that.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:verify_asan_link_order=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -1,0 +1,139 @@
+#include "selector/request_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "common/checked_stream.h"
+#include "common/cp866.h"
+#include "common/dates.h"
+#include "common/fatal_error.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/file_io.h"
+#include "selector/stored_message_format.h"
+
+namespace vornik {
+namespace {
+
+using common::operator""_cp866;
+using common::ShortString;
+using std::string_view_literals::operator""sv;
+
+// A number that tossers never send: 1.msg is the folder's high-water mark.
+constexpr std::int32_t kFirstRequestNumber = 2;
+
+void WriteLine(common::CheckedStream& stream, const ShortString& line) {
+  stream.Write(line.data(), line.size());
+  stream.WriteByte('\r');
+}
+
+bool HasMarks(const NewsGroup& group) {
+  for (std::size_t i = 0; i < group.Articles.Count(); ++i)
+    if (group.Articles.At(i).Marked) return true;
+  return false;
+}
+
+// The text lines; returns the number of groups written.
+int WriteText(common::CheckedStream& stream, const GroupTable& groups) {
+  int written = 0;
+  for (std::size_t g = 0; g < groups.Count(); ++g) {
+    const NewsGroup& group = groups.At(g);
+    if (!HasMarks(group)) continue;
+    ++written;
+    WriteLine(stream, "GROU "sv + group.Name);
+    for (std::size_t a = 0; a < group.Articles.Count(); ++a) {
+      const ArticleEntry& article = group.Articles.At(a);
+      if (article.Marked) WriteLine(stream, "ART "sv + common::LongToText(article.Number));
+    }
+  }
+  WriteLine(stream, "QUIT");
+  stream.WriteByte(0);
+  return written;
+}
+
+void WriteHeaderFields(const ShortString& request, const UserName& user) {
+  common::CheckedStream stream(request, platform::kOpenReadWrite);
+  stream.Seek(stored_message::kFromNameOffset);
+  stream.Write(user.Bytes.data(), user.Bytes.size());
+  // "Wed,  5 Jul 95 10:00:00": the day from character 6, the time from 16.
+  ShortString today = common::TodayMessageDate();
+  ShortString date = today.Copy(6, stored_message::kDayMonthYearSize) + "  "sv +
+                     today.Copy(16, stored_message::kTimeSize);
+  stream.Seek(stored_message::kDateOffset);
+  stream.Write(date.data(), date.size());
+  std::uint8_t attribute[2];
+  stored_message::EncodeWord(stored_message::kAttrLocal, attribute);
+  stream.Seek(stored_message::kAttributeOffset + 1);
+  stream.WriteByte(attribute[1]);
+  stream.Close();
+}
+
+// Received messages and those already sent: all but the user's own
+// messages waiting to leave.
+bool IsProcessed(const ShortString& file_name) {
+  common::CheckedStream stream(file_name, platform::kOpenReadShared);
+  std::uint8_t bytes[2];
+  stream.Seek(stored_message::kAttributeOffset);
+  stream.Read(bytes, sizeof bytes);
+  stream.Close();
+  std::uint16_t attribute = stored_message::DecodeWord(bytes);
+  return (attribute & stored_message::kAttrSent) != 0 ||
+         (attribute & stored_message::kAttrLocal) == 0;
+}
+
+void DeleteProcessedMessages(const ShortString& folder) {
+  std::vector<std::string> noted;
+  ShortString pattern = folder + "*.msg"sv;
+  for (const platform::DirEntry& entry :
+       platform::SearchDirectory(pattern.view(), platform::SearchKind::kOrdinaryFiles)) {
+    ShortString name = folder + entry.Name;
+    if (IsProcessed(name)) noted.push_back(name.str());
+  }
+  std::sort(noted.begin(), noted.end());
+  bool failed = false;
+  for (const std::string& name : noted)
+    if (platform::DeleteFile(name) != 0) failed = true;
+  if (failed) common::FatalError("Как удалить "_cp866 + pattern + "?"sv);
+}
+
+ShortString FreeMessageName(const ShortString& folder) {
+  std::int32_t n = kFirstRequestNumber;
+  while (common::FileExists(folder + common::LongToText(n) + ".MSG"sv)) ++n;
+  return folder + common::LongToText(n) + ".MSG"sv;
+}
+
+}  // namespace
+
+void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
+                  const MarkedTotals& totals) {
+  ShortString request = config.NewsFolder + "REQUEST"sv;
+  int written = 0;
+  {
+    common::CheckedStream stream(request, platform::kOpenCreate);
+    std::uint8_t zeros[stored_message::kHeaderSize] = {};
+    stream.Write(zeros, sizeof zeros);
+    written = WriteText(stream, groups);
+    stream.Close();
+  }
+  WriteHeaderFields(request, user);
+  groups.Clear();
+  if (written == 0) {
+    platform::DeleteFile(request.view());
+    common::FatalError("ничего не выбрал"_cp866);
+  }
+  platform::ConsoleWrite((common::LongToText(totals.MarkedCount()) + " статей ("_cp866 +
+                          common::TrimBoth(totals.MarkedSizeText()) + ")... "sv)
+                             .view());
+  DeleteProcessedMessages(config.NewsFolder);
+  ShortString target = FreeMessageName(config.NewsFolder);
+  if (platform::RenameFile(request.view(), target.view()) != 0)
+    common::FatalError("Как переименовать "_cp866 + request + "?"sv);
+  platform::ConsoleWriteLine("OK");
+  config.Release();
+}
+
+}  // namespace vornik

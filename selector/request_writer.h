@@ -1,0 +1,22 @@
+// The request to the news robot: one stored message naming the marked
+// articles, numbered after the processed messages of the folder are gone.
+#ifndef SELECTOR_REQUEST_WRITER_H_
+#define SELECTOR_REQUEST_WRITER_H_
+
+#include "selector/group_table.h"
+#include "selector/marked_totals.h"
+#include "selector/selector_config.h"
+#include "selector/user_name.h"
+
+namespace vornik {
+
+// Writes NewsFolder REQUEST from the marks, releases the groups, deletes the
+// received and sent messages, renames the request to the lowest free
+// number from 2 on and prints the summary; then releases the
+// configuration. Fatal "ничего не выбрал" when no article is marked.
+void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
+                  const MarkedTotals& totals);
+
+}  // namespace vornik
+
+#endif  // SELECTOR_REQUEST_WRITER_H_

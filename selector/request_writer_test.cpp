@@ -1,0 +1,204 @@
+#include "selector/request_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/dates.h"
+#include "selector/stored_message_format.h"
+#include "selector/test_helpers.h"
+
+namespace vornik {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunInChild;
+using testing::StoredMessage;
+using testing::TempFolder;
+using testing::WriteBytes;
+using std::string_view_literals::operator""sv;
+
+constexpr std::uint16_t kLocal = stored_message::kAttrLocal;
+constexpr std::uint16_t kSent = stored_message::kAttrSent;
+
+struct Article {
+  std::string Subject;
+  std::int32_t Number;
+  std::string Size;
+  bool Marked;
+};
+
+struct Selection {
+  GroupTable Groups;
+  MarkedTotals Totals;
+  UserName User;
+  SelectorConfig Config;
+};
+
+// Groups with their articles; the marked ones are toggled as the screen would.
+void Fill(Selection& s, const std::string& folder,
+          const std::vector<std::pair<std::string, std::vector<Article>>>& groups) {
+  s.Config.NewsFolder = common::ShortString(folder);
+  for (const auto& [name, articles] : groups) {
+    NewsGroup group;
+    group.Name = common::ShortString(name);
+    NewsGroup& kept = s.Groups.Insert(std::move(group));
+    for (const Article& a : articles) {
+      ArticleEntry& entry = kept.Articles.Insert(ArticleEntry(a.Number, " ", ' ', common::ShortString(a.Size), "Au",
+                                                             common::ShortString(a.Subject)));
+      if (a.Marked) s.Totals.Toggle(entry);
+    }
+  }
+  std::string name("Ivan Petrov\0junk", 16);
+  std::copy(name.begin(), name.end(), s.User.Bytes.begin());
+}
+
+const std::vector<std::pair<std::string, std::vector<Article>>> kTwoGroups = {
+    {"b.two", {{"Beta", 5, "", true}, {"Alpha", 17, "800", true}, {"Gamma", 9, "1K", false}}},
+    {"c.none", {{"Only", 1, "5K", false}}},
+    {"a.one", {{"x", -3, "12K", true}, {"y", 0, "1", true}}},
+};
+
+TEST(WriteRequestTest, RequestByteForByte) {
+  TempFolder folder;
+  auto result = RunInChild([&] {
+    Selection s;
+    Fill(s, folder.Prefix(), kTwoGroups);
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+  });
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Output, "4 статей (12.8K)... OK\n");
+  ASSERT_EQ(folder.Names(), std::vector<std::string>{"2.msg"});
+  std::string bytes = ReadBytes(folder / "2.msg");
+  const std::string_view text = "GROU a.one\rART -3\rART 0\rGROU b.two\rART 17\rART 5\rQUIT\r\0"sv;
+  ASSERT_EQ(bytes.size(), 190u + text.size());
+
+  std::string header(190, '\0');
+  header.replace(0, 16, std::string("Ivan Petrov\0junk", 16));
+  // The date comes from the child's clock: check its form, then blank it.
+  std::string date = bytes.substr(144, 20);
+  EXPECT_EQ(date[2], ' ');
+  EXPECT_EQ(date[6], ' ');
+  EXPECT_EQ(date.substr(9, 2), "  ");
+  EXPECT_EQ(date[13], ':');
+  EXPECT_EQ(date[16], ':');
+  EXPECT_EQ(date[19], '\0');
+  std::string today = common::TodayMessageDate().str();
+  EXPECT_EQ(date.substr(0, 9), today.substr(5, 9));  // " 5 Jul 95"
+  header.replace(144, 19, date.substr(0, 19));
+  header[187] = 0x01;
+  EXPECT_EQ(bytes.substr(0, 190), header);
+  EXPECT_EQ(bytes.substr(190), text);
+}
+
+TEST(WriteRequestTest, DeletesReceivedAndSentMessagesAndTakesTheFreeNumber) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, std::uint16_t>> Messages;
+    std::vector<std::string> After;
+  };
+  const Case cases[] = {
+      {"empty folder", {}, {"2.msg"}},
+      {"lists go, the user's unsent stay",
+       {{"1.msg", 0}, {"2.MSG", kLocal}, {"3.msg", kLocal | kSent}, {"5.msg", kSent}, {"6.msg", kLocal}},
+       {"2.MSG", "3.msg", "6.msg"}},
+      {"1 stays, 2 is free", {{"1.msg", kLocal}, {"4.msg", 0xFEF7}}, {"1.msg", "2.msg"}},
+      {"a run of kept numbers", {{"2.msg", kLocal}, {"3.msg", 0xFFFF ^ kSent}, {"5.msg", kLocal}},
+       {"2.msg", "3.msg", "4.msg", "5.msg"}},
+      {"an old request is overwritten", {{"REQUEST", 0}, {"notes.txt", 0}}, {"2.msg", "notes.txt"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    for (const auto& [name, attribute] : c.Messages)
+      WriteBytes(folder / name, StoredMessage("User", "text\r", attribute));
+    auto result = RunInChild([&] {
+      Selection s;
+      Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
+      WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+    });
+    EXPECT_EQ(result.ExitCode, 0) << c.Name;
+    EXPECT_EQ(result.Output, "1 статей (1)... OK\n") << c.Name;
+    EXPECT_EQ(folder.Names(), c.After) << c.Name;
+  }
+}
+
+TEST(WriteRequestTest, NothingMarkedLeavesTheFolder) {
+  TempFolder folder;
+  WriteBytes(folder / "1.msg", StoredMessage("User", "GROUP g\r"));
+  auto result = RunInChild([&] {
+    Selection s;
+    Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}, {"t", 2, "1", false}}}});
+    s.Totals.Toggle(s.Groups.At(0).Articles.At(0));  // marked and unmarked again
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+  });
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Output, "ничего не выбрал\n");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"1.msg"});
+}
+
+TEST(WriteRequestTest, ShortMessageIsAStreamErrorBeforeAnyDeletion) {
+  TempFolder folder;
+  WriteBytes(folder / "1.msg", StoredMessage("User", ""));
+  WriteBytes(folder / "2.msg", std::string(187, 'x'));
+  auto result = RunInChild([&] {
+    Selection s;
+    Fill(s, folder.Prefix(), {{"g", {{"s", 1, "2K", true}}}});
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+  });
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Output, "1 статей (2.0K)... Ошибка работы с \"" + folder.Prefix() + "2.msg\" (-3, 0)\n");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"1.msg", "2.msg", "request"}));
+}
+
+// An immutable file cannot be deleted even by root; skipped where the flag
+// cannot be set.
+bool SetImmutable(const std::string& path, bool on) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+TEST(WriteRequestTest, UndeletableMessageStopsTheRenameButNotTheOtherDeletions) {
+  TempFolder folder;
+  WriteBytes(folder / "1.msg", StoredMessage("User", "", 0));
+  WriteBytes(folder / "2.msg", StoredMessage("User", "", kSent));
+  WriteBytes(folder / "3.msg", StoredMessage("User", "", 0));
+  if (!SetImmutable(folder / "2.msg", true)) GTEST_SKIP() << "no immutable files here";
+  auto result = RunInChild([&] {
+    Selection s;
+    Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+  });
+  SetImmutable(folder / "2.msg", false);
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Output, "1 статей (1)... Как удалить " + folder.Prefix() + "*.msg?\n");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"2.msg", "request"}));
+}
+
+TEST(WriteRequestTest, FailedRenameIsFatal) {
+  TempFolder folder;
+  WriteBytes(folder / "1.msg", StoredMessage("User", "", kLocal));
+  auto result = RunInChild([&] {
+    Selection s;
+    Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
+    // A folder named like the free number: FileExists is false, the rename fails.
+    std::filesystem::create_directory(folder / "2.msg");
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+  });
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Output, "1 статей (1)... Как переименовать " + folder.Prefix() + "REQUEST?\n");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"1.msg", "2.msg", "request"}));
+}
+
+}  // namespace
+}  // namespace vornik

@@ -1,0 +1,26 @@
+#include "selector/run_selector.h"
+
+#include "common/text.h"
+#include "selector/article_scanner.h"
+#include "selector/group_table.h"
+#include "selector/marked_totals.h"
+#include "selector/request_writer.h"
+#include "selector/selection_screen.h"
+#include "selector/selector_config.h"
+#include "selector/user_name.h"
+
+namespace vornik {
+
+int RunSelector() {
+  common::OpenCaptureText();
+  SelectorConfig config;
+  config.Load();
+  GroupTable groups;
+  UserName user;
+  ScanArticleLists(config, groups, user);
+  RunSelectionScreen(groups);
+  WriteRequest(config, groups, user, RunningTotals());
+  return 0;
+}
+
+}  // namespace vornik

@@ -1,0 +1,16 @@
+// The full-screen selection: one page per group, until the user closes it.
+#ifndef SELECTOR_SELECTION_SCREEN_H_
+#define SELECTOR_SELECTION_SCREEN_H_
+
+#include "selector/group_table.h"
+
+namespace vornik {
+
+// Runs the screen over the groups (at least one, each with an article) and
+// restores the terminal before it returns. Marks are left in the entries'
+// Marked fields and counted in RunningTotals().
+void RunSelectionScreen(GroupTable& groups);
+
+}  // namespace vornik
+
+#endif  // SELECTOR_SELECTION_SCREEN_H_

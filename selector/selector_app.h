@@ -1,0 +1,25 @@
+// The selector's application: no desktop, menu or status line, one palette
+// for every screen, and the Russian critical-error texts.
+#ifndef SELECTOR_SELECTOR_APP_H_
+#define SELECTOR_SELECTOR_APP_H_
+
+#include "selector/group_table.h"
+#include "tui/application.h"
+#include "tui/terminal.h"
+
+namespace vornik {
+
+class SelectorApp : public tui::Application {
+ public:
+  explicit SelectorApp(tui::Terminal& terminal);
+};
+
+// The critical-error line's messages and prompt.
+const tui::CriticalErrorTexts& SelectorCriticalErrorTexts();
+
+// RunSelectionScreen's work on a given terminal.
+void RunSelectionScreenOn(tui::Terminal& terminal, GroupTable& groups);
+
+}  // namespace vornik
+
+#endif  // SELECTOR_SELECTOR_APP_H_

@@ -1,0 +1,67 @@
+#include "selector/selector_config.h"
+
+#include "common/config_reader.h"
+#include "common/cp866.h"
+#include "common/fatal_error.h"
+#include "common/text.h"
+
+namespace vornik {
+namespace {
+
+using common::operator""_cp866;
+
+void ReadNews(common::ConfigReader& reader, SelectorConfig& config) {
+  config.NewsFolder = common::WithBackslash(reader.TakeRest());
+}
+
+void ReadFriend(common::ConfigReader& reader, SelectorConfig& config) {
+  FriendEntry entry;
+  reader.NextWord();
+  entry.Name = reader.Word();
+  reader.NextWord();
+  entry.Key = reader.UpperWord();
+  reader.ExpectLineEnd();
+  config.Friends.Insert(entry);
+}
+
+struct Keyword {
+  std::string_view Word;
+  void (*Read)(common::ConfigReader& reader, SelectorConfig& config);
+};
+
+constexpr Keyword kKeywords[] = {
+    {"NEWS", ReadNews},
+    {"FRIEND", ReadFriend},
+};
+
+}  // namespace
+
+void SelectorConfig::Load() { LoadFrom(common::FindConfigFile("VORNIK")); }
+
+void SelectorConfig::LoadFrom(const common::ShortString& path) {
+  NewsFolder.Clear();
+  Friends.Clear();
+  common::ConfigReader reader(path);
+  while (reader.NextLine()) {
+    reader.NextWord();
+    for (const Keyword& keyword : kKeywords) {
+      if (reader.UpperWord() == keyword.Word) {
+        keyword.Read(reader, *this);
+        break;
+      }
+    }
+  }
+  reader.Finish();
+  // Exactly one NEWS line: it is the only keyword that takes the rest.
+  if (reader.RestCount() != 1) common::FatalError("Недописан .CFG"_cp866);
+}
+
+std::optional<common::ShortString> SelectorConfig::FindFriend(std::string_view key) const {
+  const FriendEntry* entry = Friends.Find(key);
+  if (entry == nullptr) return std::nullopt;
+  return entry->Name;
+}
+
+void SelectorConfig::Release() { Friends.Clear(); }
+
+}  // namespace vornik

@@ -1,0 +1,104 @@
+#include "selector/selector_config.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "common/cp866.h"
+#include "selector/test_helpers.h"
+
+namespace vornik {
+namespace {
+
+using common::operator""_cp866;
+using testing::RunInChild;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+SelectorConfig LoadText(const TempFolder& folder, const std::string& text) {
+  WriteBytes(folder / "VORNIK.CFG", text);
+  SelectorConfig config;
+  config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"));
+  return config;
+}
+
+TEST(SelectorConfigTest, NewsFolderGetsItsBackslash) {
+  struct Case {
+    std::string Text;
+    std::string Folder;
+  };
+  const Case cases[] = {
+      {"news C:\\FIDO\\NEWS\r\n", "C:\\FIDO\\NEWS\\"},
+      {"NEWS C:\\FIDO\\NEWS\\\r\n", "C:\\FIDO\\NEWS\\"},
+      {"NeWs D:\r\n", "D:"},
+      {"NEWS\r\n", ""},
+      {"NEWS   C:\\My News  ; comment\r\n", "C:\\My News\\"},
+      {"; only a comment\r\n\r\nGATE 2:5020/1\r\nNEWS /home/fido/news\n", "/home/fido/news\\"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    SelectorConfig config = LoadText(folder, c.Text);
+    EXPECT_EQ(config.NewsFolder.str(), c.Folder) << c.Text;
+    EXPECT_EQ(config.Friends.Count(), 0u);
+  }
+}
+
+TEST(SelectorConfigTest, FirstFriendOfAKeyWins) {
+  TempFolder folder;
+  SelectorConfig config = LoadText(folder, "NEWS x\r\n" + std::string("FRIEND Вася vasya\r\n"_cp866) +
+                                               "FRIEND Other VaSyA\r\nfriend Max max_k\r\n");
+  ASSERT_EQ(config.Friends.Count(), 2u);
+  EXPECT_EQ(config.FindFriend("VASYA").value().view(), "Вася"_cp866);
+  EXPECT_EQ(config.FindFriend("MAX_K").value().view(), "Max");
+  EXPECT_FALSE(config.FindFriend("vasya").has_value());
+  EXPECT_FALSE(config.FindFriend("MAX").has_value());
+  config.Release();
+  EXPECT_FALSE(config.FindFriend("VASYA").has_value());
+}
+
+TEST(SelectorConfigTest, ErrorsAreFatalWithTheirText) {
+  struct Case {
+    std::string Text;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"NEWS a\r\nNEWS a\r\n", "Недописан .CFG"},
+      {"FRIEND A a\r\n", "Недописан .CFG"},
+      {"", "Недописан .CFG"},
+      {"NEWS a\r\nFRIEND Alone\r\n", "Неожиданный конец строки 2"},
+      {"NEWS a\r\n\r\nFRIEND A a extra\r\n", "Лишние символы на строке 3"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    auto result = RunInChild([&] { LoadText(folder, c.Text); });
+    EXPECT_EQ(result.ExitCode, 1) << c.Text;
+    EXPECT_EQ(result.Output, c.Message + "\n") << c.Text;
+  }
+}
+
+TEST(SelectorConfigTest, MissingFile) {
+  TempFolder folder;
+  auto result = RunInChild([&] {
+    SelectorConfig config;
+    config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"));
+  });
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Output, "Что-то случилось с .CFG\n");
+}
+
+TEST(SelectorConfigTest, LoadReadsTheFolderOfTheVariable) {
+  TempFolder folder;
+  WriteBytes(folder / "VORNIK.CFG", "NEWS " + folder.Prefix() + "\r\n");
+  auto result = RunInChild([&] {
+    ::setenv("VORNIK", folder.Prefix().c_str(), 1);
+    SelectorConfig config;
+    config.Load();
+    platform::ConsoleWrite(config.NewsFolder.view());
+  });
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Output, folder.Prefix() + "\\");
+}
+
+}  // namespace
+}  // namespace vornik

@@ -1,0 +1,84 @@
+// Scans a folder of stored messages cut from the input at "@@@\n" marks,
+// then requests every other article. Checks that the tables come out
+// sorted without duplicates and that no input crashes the scanner or the
+// request writer.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "common/fatal_error.h"
+#include "selector/article_scanner.h"
+#include "selector/marked_totals.h"
+#include "selector/request_writer.h"
+
+namespace {
+
+struct Fatal {};
+
+[[noreturn]] void Throw(std::string_view) { throw Fatal{}; }
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+void CheckTables(const vornik::GroupTable& groups) {
+  Check(!groups.Empty());
+  for (std::size_t g = 0; g < groups.Count(); ++g) {
+    const vornik::ArticleTable& articles = groups.At(g).Articles;
+    if (g > 0) Check(groups.At(g - 1).Name.view() < groups.At(g).Name.view());
+    Check(!articles.Empty());
+    for (std::size_t a = 0; a < articles.Count(); ++a) {
+      Check(articles.At(a).SizeText().size() <= vornik::ArticleEntry::kSizeTextMax);
+      if (a > 0) Check(articles.At(a - 1).SubjectView() < articles.At(a).SubjectView());
+    }
+  }
+}
+
+void WriteMessages(const std::filesystem::path& folder, std::string_view input) {
+  constexpr std::string_view kMark = "@@@\n";
+  int number = 1;
+  while (!input.empty() && number < 20) {
+    std::size_t end = input.find(kMark);
+    std::string_view piece = input.substr(0, end);
+    std::ofstream(folder / (std::to_string(number++) + ".msg"), std::ios::binary)
+        .write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (end == std::string_view::npos) break;
+    input.remove_prefix(end + kMark.size());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  common::SetFatalHandler(Throw);
+  static const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("article-scan-fuzz-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  WriteMessages(folder, std::string_view(reinterpret_cast<const char*>(data), size));
+
+  vornik::SelectorConfig config;
+  config.NewsFolder = common::ShortString(folder.string() + "/");
+  config.Friends.Insert({"Friend", "VASYA"});
+  config.Friends.Insert({"Other", "\x80\xA0"});
+  vornik::GroupTable groups;
+  vornik::UserName user;
+  try {
+    vornik::ScanArticleLists(config, groups, user);
+    CheckTables(groups);
+    vornik::MarkedTotals totals;
+    bool mark = true;
+    for (std::size_t g = 0; g < groups.Count(); ++g) {
+      vornik::ArticleTable& articles = groups.At(g).Articles;
+      for (std::size_t a = 0; a < articles.Count(); ++a, mark = !mark)
+        if (mark) totals.Toggle(articles.At(a));
+    }
+    vornik::WriteRequest(config, groups, user, totals);
+  } catch (const Fatal&) {
+  }
+  return 0;
+}

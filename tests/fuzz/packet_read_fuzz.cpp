@@ -1,0 +1,65 @@
+// Reads any bytes as a packet, message by message and line by line, to its
+// end. A fatal error (the stream's read past the end) is an expected outcome;
+// a crash, a hang or a sanitizer report is not.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/fatal_error.h"
+#include "gateway/packets/packet.h"
+#include "gateway/packets/packet_message.h"
+
+namespace {
+
+struct FatalStop {};
+
+void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
+
+const std::string& InputFile() {
+  static const std::string name = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "packet_read_fuzz_XXXXXX").string();
+    int fd = mkstemp(pattern.data());
+    if (fd >= 0) close(fd);
+    return pattern;
+  }();
+  return name;
+}
+
+bool WriteInput(const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(InputFile().c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+void ReadToTheEnd() {
+  zelta::Packet packet;
+  packet.Open(common::ShortString(InputFile()));
+  while (std::optional<zelta::PacketMessage> message = zelta::PacketMessage::ReadNext(packet)) {
+    do {
+      message->ReadLine();
+    } while (message->lastChar() != 0);
+    message->Close();
+  }
+  packet.Close();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  common::SetFatalHandler(ThrowOnFatal);
+  if (!WriteInput(data, size)) return 0;
+  try {
+    ReadToTheEnd();
+  } catch (const FatalStop&) {
+  }
+  return 0;
+}

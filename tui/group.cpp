@@ -1,0 +1,170 @@
+#include "tui/group.h"
+
+#include <algorithm>
+
+namespace tui {
+
+Group::Group(const Rect& bounds) : View(bounds) {}
+
+Group::~Group() {
+  // Children may talk to their owner while they go; stop that first.
+  for (View* v : order_) v->owner_ = nullptr;
+}
+
+View* Group::Insert(std::unique_ptr<View> view) {
+  View* v = view.get();
+  owned_.push_back(std::move(view));
+  order_.push_back(v);
+  v->owner_ = this;
+  if (v->GetState(sfVisible)) {
+    if (Exposed()) v->SetState(sfExposed, true);
+    v->DrawView();
+    if ((v->Options & ofSelectable) != 0) ResetCurrent();
+  }
+  return v;
+}
+
+std::unique_ptr<View> Group::Remove(View* view) {
+  auto it = std::find_if(owned_.begin(), owned_.end(),
+                         [view](const std::unique_ptr<View>& p) { return p.get() == view; });
+  if (it == owned_.end()) return nullptr;
+  if (current_ == view) SetCurrent(nullptr);
+  std::unique_ptr<View> taken = std::move(*it);
+  owned_.erase(it);
+  order_.erase(std::find(order_.begin(), order_.end(), view));
+  view->owner_ = nullptr;
+  view->state_ = static_cast<std::uint16_t>(view->state_ & ~(sfExposed | sfActive));
+  DrawView();
+  return taken;
+}
+
+void Group::SetCurrent(View* view) {
+  if (current_ == view) return;
+  View* old = current_;
+  if (old != nullptr) {
+    if (GetState(sfFocused)) old->SetState(sfFocused, false);
+    old->SetState(sfSelected, false);
+  }
+  // Set before the new view hears of it, so that a view which reacts by
+  // selecting another one sees the right current view.
+  current_ = view;
+  if (view != nullptr) {
+    view->SetState(sfSelected, true);
+    if (GetState(sfFocused) && current_ == view) view->SetState(sfFocused, true);
+  }
+}
+
+void Group::ResetCurrent() {
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    View* v = *it;
+    if (v->GetState(sfVisible) && (v->Options & ofSelectable) != 0) {
+      SetCurrent(v);
+      return;
+    }
+  }
+  SetCurrent(nullptr);
+}
+
+void Group::MoveToTop(View* view) {
+  auto it = std::find(order_.begin(), order_.end(), view);
+  if (it == order_.end() || it + 1 == order_.end()) return;
+  order_.erase(it);
+  order_.push_back(view);
+  view->DrawView();
+}
+
+void Group::FocusNext(bool downward) {
+  if (order_.empty()) return;
+  auto n = static_cast<int>(order_.size());
+  auto found = std::find(order_.begin(), order_.end(), current_);
+  int start = found == order_.end() ? n - 1 : static_cast<int>(found - order_.begin());
+  for (int step = 1; step < n; ++step) {
+    int i = downward ? (start - step + n) % n : (start + step) % n;
+    View* v = order_[static_cast<std::size_t>(i)];
+    if (v->GetState(sfVisible) && (v->Options & ofSelectable) != 0) {
+      v->Select();
+      return;
+    }
+  }
+}
+
+void Group::Draw() {
+  for (View* v : order_)
+    if (v->Exposed()) v->Draw();
+}
+
+void Group::DrawAbove(const View* view) {
+  if (!Exposed()) return;
+  auto it = std::find(order_.begin(), order_.end(), view);
+  if (it == order_.end()) return;
+  for (++it; it != order_.end(); ++it)
+    if ((*it)->Exposed() && (*it)->Bounds().Intersects(view->Bounds())) (*it)->Draw();
+}
+
+void Group::SetState(std::uint16_t flag, bool enable) {
+  View::SetState(flag, enable);
+  if (flag == sfActive) {
+    std::vector<View*> views = order_;
+    for (View* v : views) v->SetState(sfActive, enable);
+  } else if (flag == sfFocused) {
+    if (current_ != nullptr) current_->SetState(sfFocused, enable);
+  } else if (flag == sfExposed) {
+    std::vector<View*> views = order_;
+    for (View* v : views)
+      if (v->GetState(sfVisible)) v->SetState(sfExposed, enable);
+  }
+}
+
+void Group::SetScreen(Screen* screen) {
+  screen_ = screen;
+  SetState(sfExposed, screen != nullptr);
+}
+
+Screen* Group::GetScreen() const { return screen_ != nullptr ? screen_ : View::GetScreen(); }
+
+bool Group::Deliver(View* view, Event& event) {
+  if (view == nullptr || event.What == evNothing) return event.What == evNothing;
+  view->HandleEvent(event);
+  return event.What == evNothing;
+}
+
+void Group::RoutePositional(Event& event) {
+  phase_ = Phase::Focused;
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    if ((*it)->ContainsMouse(event.Where)) {
+      Deliver(*it, event);
+      return;
+    }
+  }
+}
+
+void Group::RouteFocused(Event& event) {
+  std::vector<View*> views(order_.rbegin(), order_.rend());
+  phase_ = Phase::PreProcess;
+  for (View* v : views)
+    if ((v->Options & ofPreProcess) != 0 && Deliver(v, event)) return;
+  phase_ = Phase::Focused;
+  if (Deliver(current_, event)) return;
+  phase_ = Phase::PostProcess;
+  for (View* v : views)
+    if ((v->Options & ofPostProcess) != 0 && Deliver(v, event)) return;
+  phase_ = Phase::Focused;
+}
+
+void Group::RouteBroadcast(Event& event) {
+  std::vector<View*> views(order_.rbegin(), order_.rend());
+  for (View* v : views)
+    if (Deliver(v, event)) return;
+}
+
+void Group::HandleEvent(Event& event) {
+  View::HandleEvent(event);
+  if (event.What == evMouseDown)
+    RoutePositional(event);
+  else if ((event.What & (evKeyDown | evCommand)) != 0)
+    RouteFocused(event);
+  else if (event.What == evBroadcast)
+    RouteBroadcast(event);
+}
+
+}  // namespace tui
