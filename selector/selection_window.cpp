@@ -23,13 +23,13 @@ std::string WindowPalette() {
   return palette;
 }
 
-struct InfoLineSpec {
+struct InfoLinePlace {
   std::uint16_t Command;
   tui::Rect (*Bounds)(int w);
 };
 
 // In insertion order.
-constexpr InfoLineSpec kInfoLines[] = {
+constexpr InfoLinePlace kInfoLines[] = {
     {cmArticleAuthor, [](int w) { return tui::Rect(1, 4, w - 8, 5); }},
     {cmArticleSize, [](int) { return tui::Rect(1, 5, 6, 6); }},
     {cmMarkedSize, [](int w) { return tui::Rect(w - 13, 5, w - 2, 6); }},
@@ -58,8 +58,8 @@ std::unique_ptr<SelectionWindow> BuildSelectionWindow(GroupTable& groups, int wi
   int pages = static_cast<int>(groups.Count());
   for (int i = 0; i < pages; ++i)
     AddPage(*window, groups.At(static_cast<std::size_t>(i)), i + 1, pages, width, height);
-  for (const InfoLineSpec& spec : kInfoLines)
-    window->Add(std::make_unique<InfoLine>(spec.Bounds(width), spec.Command));
+  for (const InfoLinePlace& place : kInfoLines)
+    window->Add(std::make_unique<InfoLine>(place.Bounds(width), place.Command));
   if (!window->Lists().empty()) window->Lists().front()->Select();
   common::ShortString size = FormatMarkedSize(0);
   common::ShortString count = FormatMarkedCount(0);

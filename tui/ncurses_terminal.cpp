@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,10 @@ void Restore() {
   if (g_active == 0) return;
   g_active = 0;
   endwin();
+  // Back to where the text before the screen ended, so that what the
+  // program prints next follows it on the same line.
+  std::fputs("\0338", stdout);
+  std::fflush(stdout);
 }
 
 extern "C" void OnSignal(int sig) {
@@ -75,6 +80,8 @@ NcursesTerminal::NcursesTerminal() {
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
     std::setlocale(LC_CTYPE, "C.UTF-8");  // the C locale's console is UTF-8 too
+  std::fputs("\0337", stdout);  // the cursor's place, taken back in Restore
+  std::fflush(stdout);
   initscr();
   g_active = 1;
   std::atexit(OnExit);

@@ -62,11 +62,21 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
   if (headers.Newsgroups.Contains(",")) message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
 }
 
+// The packet cannot carry NUL bytes; dropping them here lets the kludge
+// test below see the line as the tosser will.
+ShortString WithoutNul(const ShortString& line) {
+  ShortString out;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] != 0) out.Append(line[i]);
+  return out;
+}
+
 // A line from outside must not turn into a kludge of its own.
 void WriteBody(Mailbox& mailbox, PacketMessage& message) {
   ShortString line;
   while (mailbox.ReadBodyLine(&line)) {
-    if (line[0] == kKludgeMark) line.Set(1, '@');
+    if (line.view().find('\0') != std::string_view::npos) line = WithoutNul(line);
+    if (line.At(1) == kKludgeMark) line.Set(1, '@');
     message.WriteLine(line);
   }
 }

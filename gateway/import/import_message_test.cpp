@@ -199,7 +199,7 @@ TEST(ImportMessage, KludgesInTheirOrder) {
   EXPECT_EQ(cut.Packet.Messages[0].Subject, s71);
 }
 
-TEST(ImportMessage, DatesAndTheSoftBreakByte) {
+TEST(ImportMessage, DatesAndBytesTheTextCannotCarry) {
   Imported r = ImportAll(
       "From x\nDate: Thu, 05 Jan 95 23:10:00 -0500\nSubject: \x8D\n\n\x8D\xE0\n\n"
       "From y\nDate: someday\n\n\n"
@@ -211,6 +211,13 @@ TEST(ImportMessage, DatesAndTheSoftBreakByte) {
   EXPECT_EQ(r.Packet.Messages[1].DateTime, "");
   EXPECT_EQ(r.Packet.Messages[2].DateTime, "");
   EXPECT_EQ(r.Console, "...");
+
+  // A NUL in front of 0x01 would vanish in the packet and leave a kludge.
+  Imported nul = ImportAll(std::string("From x\n\n\0\x01" "PATH: 1\nok\0\n", 22));
+  ASSERT_EQ(nul.Packet.Messages.size(), 1u);
+  std::vector<std::string> text = Text(nul.Packet.Messages[0]);
+  EXPECT_EQ(std::vector<std::string>(text.end() - 2, text.end()),
+            (std::vector<std::string>{"@PATH: 1", "ok"}));
 }
 
 TEST(FindNewsArea, FirstGroupIsUpperCased) {

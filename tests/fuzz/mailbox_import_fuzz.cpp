@@ -1,0 +1,111 @@
+// Imports any bytes as a mailbox into a packet, then reads the packet back:
+// it must hold exactly the messages imported, framed as a tosser expects.
+// A fatal error is an expected outcome; a crash, a hang, a sanitizer report
+// or a malformed packet is not.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/fatal_error.h"
+#include "gateway/gateway_config.h"
+#include "gateway/import/import_message.h"
+#include "gateway/import/mailbox.h"
+#include "gateway/packets/packet.h"
+#include "gateway/packets/packet_message.h"
+
+namespace {
+
+struct FatalStop {};
+
+void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
+
+const std::string& WorkFolder() {
+  static const std::string name = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "mailbox_import_fuzz_XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  }();
+  return name;
+}
+
+zelta::GatewayConfig FuzzConfig() {
+  zelta::GatewayConfig config;
+  config.GateAddress = {2, 5020, 1234, 0};
+  config.GateName = "Gate";
+  config.TimeZone = "+0300";
+  config.Server = "news@srv.example.org";
+  config.NewsSubject = "Lists";
+  config.Users.push_back({"ivan", {2, 5020, 1234, 1}, "Ivan", "", ""});
+  config.Areas = {{"fido.talk", "TALK"},     {"FROMSERVER", "SRV.MAIL"},
+                  {"NEWSSERVER", "SRV.NEWS"}, {"BADMAIL", "BAD"}};
+  config.FromServerTag = "SRV.MAIL";
+  config.NewsServerTag = "SRV.NEWS";
+  config.BadMailTag = "BAD";
+  return config;
+}
+
+bool WriteInput(const std::string& name, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+std::size_t Import(const std::string& mailbox_name, const zelta::GatewayConfig& config,
+                   common::ShortString* packet_name) {
+  zelta::Mailbox mailbox;
+  if (!mailbox.Open(common::ShortString(mailbox_name))) return 0;
+  zelta::Packet packet;
+  packet.Create(common::ShortString(WorkFolder() + "/"), config.GateAddress,
+                config.Users[0].Address);
+  std::size_t count = 0;
+  mailbox.SkipLine();
+  for (; !mailbox.AtEnd(); ++count) zelta::ImportMessage(mailbox, packet, config.Users[0], config);
+  *packet_name = packet.FinalName();
+  if (!packet.Close()) __builtin_trap();
+  return count;
+}
+
+std::size_t CountMessages(const common::ShortString& packet_name) {
+  zelta::Packet packet;
+  packet.Open(packet_name);
+  std::size_t count = 0;
+  while (std::optional<zelta::PacketMessage> message = zelta::PacketMessage::ReadNext(packet)) {
+    ++count;
+    do {
+      message->ReadLine();
+    } while (message->lastChar() != 0);
+  }
+  packet.Close();
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  common::SetFatalHandler(ThrowOnFatal);
+  static const zelta::GatewayConfig config = FuzzConfig();
+  if (WorkFolder().empty()) return 0;
+  const std::string mailbox_name = WorkFolder() + "/mailbox";
+  if (!WriteInput(mailbox_name, data, size)) return 0;
+  common::ShortString packet_name;
+  try {
+    std::size_t imported = Import(mailbox_name, config, &packet_name);
+    // The packet reader stops at the end marker: a NUL leaked into the text
+    // or a missing terminator would change the count or run past the end.
+    if (CountMessages(packet_name) != imported) __builtin_trap();
+  } catch (const FatalStop&) {
+    __builtin_trap();  // nothing in an import of a readable file may be fatal
+  }
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(WorkFolder(), ignored))
+    if (entry.path().filename() != "mailbox") std::filesystem::remove(entry.path(), ignored);
+  return 0;
+}
