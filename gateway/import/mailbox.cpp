@@ -1,6 +1,6 @@
 #include "gateway/import/mailbox.h"
 
-#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "common/text.h"
@@ -15,11 +15,23 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 
-constexpr std::array<bool, 256> kStopsLine = [] {
-  std::array<bool, 256> stops{};
-  stops[kCr] = stops[kLf] = stops[kCtrlZ] = true;
-  return stops;
-}();
+// The first CR, LF or Ctrl-Z in [start, stop), or stop. Three memchr passes
+// are much faster than a loop over the bytes; going by windows keeps a file
+// without one of the three from being searched to the buffer's end per line.
+const std::uint8_t* FirstLineStop(const std::uint8_t* start, const std::uint8_t* stop) {
+  constexpr std::ptrdiff_t kWindow = 256;
+  while (start < stop) {
+    const std::uint8_t* window_end = stop - start > kWindow ? start + kWindow : stop;
+    const std::uint8_t* found = window_end;
+    for (std::uint8_t c : {kLf, kCr, kCtrlZ}) {
+      const void* at = std::memchr(start, c, static_cast<std::size_t>(found - start));
+      if (at != nullptr) found = static_cast<const std::uint8_t*>(at);
+    }
+    if (found != window_end) return found;
+    start = window_end;
+  }
+  return stop;
+}
 
 struct KeptHeader {
   std::string_view Name;
@@ -100,9 +112,8 @@ bool Mailbox::ReadLine(ShortString* line) {
   if (!HasByte()) return false;
   while (HasByte()) {
     const std::uint8_t* start = buffer_.get() + pos_;
+    const std::uint8_t* at = FirstLineStop(start, buffer_.get() + end_);
     const std::uint8_t* stop = buffer_.get() + end_;
-    const std::uint8_t* at = start;
-    while (at < stop && !kStopsLine[*at]) ++at;
     // Past 255 bytes Append refuses, so the rest of a long line is skipped.
     line->Append(std::string_view(reinterpret_cast<const char*>(start),
                                   static_cast<std::size_t>(at - start)));

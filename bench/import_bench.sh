@@ -1,0 +1,62 @@
+#!/bin/sh
+# Times `zelta IN` on a generated mailbox of mixed mail and news against `cp`
+# of the same file, and reports the peak memory of both.
+# Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real]
+#   MESSAGES  default 100000 (about 200 MB)
+#   real      run on the real clock. By default zelta runs under faketime with
+#             one second per clock reading, so that the MSGID serials (32 a
+#             second of the clock) do not set the pace; on the real clock a
+#             run cannot go faster than 32 messages a second.
+set -eu
+zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [MESSAGES] [real]}")
+messages=${2:-100000}
+clock=${3:-fake}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/uucp/mail/boxes" "$work/in"
+cat > "$work/ZELTA.CFG" <<CFG
+GATE gate.example.org 2:5020/1234.0 Zelta_Gate
+ORGANIZATION Example Point
+TIMEZONE +0300
+SERVER news@srv.example.org
+NEWSSUBJECT Lists
+RMAIL $work/uucp/rmail
+USER ivan 2:5020/1234.1 Ivan_Petrov $work/in $work/out
+AREA fido.talk TALK
+AREA FROMSERVER SRV.MAIL
+AREA NEWSSERVER SRV.NEWS
+AREA BADMAIL BAD
+CFG
+python3 "$here/gen_mailbox.py" "$work/source" "$messages"
+bytes=$(wc -c < "$work/source")
+
+now() { date +%s.%N; }
+# Runs the command with the output thrown away; prints seconds and peak KB.
+measure() {
+  start=$(now)
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" > /dev/null
+  echo "$(echo "$(now) - $start" | bc -l) $(cat "$work/rss")"
+}
+
+# A first copy puts the file in the page cache for both timed runs.
+cp "$work/source" "$work/warm" && rm "$work/warm"
+set -- $(measure cp "$work/source" "$work/copy")
+cp_s=$1 cp_kb=$2
+rm "$work/copy"
+
+cp "$work/source" "$work/uucp/mail/boxes/ivan"
+if [ "$clock" = real ]; then
+  set -- $(cd "$work" && ZELTA="$work" measure "$zelta" IN)
+else
+  set -- $(cd "$work" && ZELTA="$work" measure faketime -f '@2026-12-22 10:00:00 i1' "$zelta" IN)
+fi
+zelta_s=$1 zelta_kb=$2
+packet=$(ls "$work/in")
+packet_bytes=$(wc -c < "$work/in/$packet")
+
+echo "mailbox: $messages messages, $bytes bytes; packet: $packet_bytes bytes (clock: $clock)"
+echo "cp:        ${cp_s} s, peak ${cp_kb} KB"
+echo "zelta IN:  ${zelta_s} s, peak ${zelta_kb} KB"
+echo "ratio zelta/cp: $(echo "$zelta_s / $cp_s" | bc -l | cut -c1-5)"

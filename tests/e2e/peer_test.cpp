@@ -1,0 +1,131 @@
+// Our packets against an independent tosser: what zelta IN writes must toss
+// into the right areas, and what the tosser packs from a point's stored
+// messages must export. Skipped when crashmail is not installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+bool HaveCrashmail() {
+  return e2e::Run({"/bin/sh", "-c", "command -v crashmail"}, "/").ExitCode == 0;
+}
+
+// A scratch FidoNet point 2:250/100.5 whose uplink, 2:250/100.0, is the gate.
+struct Point {
+  e2e::TempFolder root;
+
+  Point() {
+    for (const char* d : {"inbound", "outbound", "tmp", "pktcreate", "packets", "msg/netmail",
+                          "msg/bad", "msg/test.echo", "uucp/mail/boxes", "spool", "run"})
+      std::filesystem::create_directories(root / d);
+    const std::string r = root.Path();
+    e2e::WriteFile(root / "crashmail.prefs",
+                   "SYSOP \"Point User\"\n"
+                   "LOGFILE \"" + r + "/crashmail.log\"\nLOGLEVEL 6\n"
+                   "DUPEFILE \"" + r + "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
+                   "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
+                   "INBOUND \"" + r + "/inbound\"\nOUTBOUND \"" + r + "/outbound\"\n"
+                   "TEMPDIR \"" + r + "/tmp\"\nCREATEPKTDIR \"" + r + "/pktcreate\"\n"
+                   "PACKETDIR \"" + r + "/packets\"\nSTATSFILE \"" + r + "/crashmail.stats\"\n"
+                   "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
+                   "AKA 2:250/100.5\nDOMAIN \"fidonet\"\n"
+                   "NODE 2:250/100.0 \"\" \"\" PACKNETMAIL\n"
+                   "ROUTE \"*:*/*.*\" \"2:250/100.0\" 2:250/100.5\n"
+                   "NETMAIL \"NETMAIL\" 2:250/100.5 MSG \"" + r + "/msg/netmail\"\n"
+                   "AREA \"BAD\" 2:250/100.5 MSG \"" + r + "/msg/bad\"\n"
+                   "AREA \"TEST.ECHO\" 2:250/100.5 MSG \"" + r + "/msg/test.echo\"\n"
+                   "EXPORT %2:250/100.0\n");
+    std::filesystem::create_symlink(STAND_IN_RMAIL, root / "uucp/rmail");
+    e2e::WriteFile(root / "ZELTA.CFG",
+                   "GATE gate.example.org 2:250/100.0 Zelta_Gate\n"
+                   "ORGANIZATION Example Point\nTIMEZONE +0300\n"
+                   "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
+                   "RMAIL " + (root / "uucp/rmail") + "\n"
+                   "USER point 2:250/100.5 Point_User " + (root / "inbound") + " " +
+                       (root / "packets") + "\n"
+                   "AREA test.group TEST.ECHO\nAREA FROMSERVER SRV.MAIL\n"
+                   "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
+  }
+  e2e::RunResult Zelta(const std::string& parameter) {
+    return e2e::Run({ZELTA_BIN, parameter}, root / "run",
+                    {{"ZELTA", root.Path()}, {"TEMP", root / "tmp"},
+                     {"STAND_IN_SPOOL", root / "spool"}});
+  }
+  e2e::RunResult Crashmail(const std::string& command) {
+    return e2e::Run({"crashmail", "SETTINGS", root / "crashmail.prefs", command}, root.Path());
+  }
+  // The texts of the stored messages of an area, one after the other.
+  std::string AreaText(const std::string& area) {
+    std::string all;
+    for (const std::string& name : e2e::ListFolder(root / ("msg/" + area)))
+      if (name.ends_with(".msg")) all += e2e::ReadFile(root / ("msg/" + area + "/" + name));
+    return all;
+  }
+};
+
+// A stored message of the point's own, not yet sent (Local set, Sent clear).
+std::string LocalMessage(const std::string& from, const std::string& to,
+                         const std::string& subject, const std::string& text) {
+  std::string h(190, '\0');
+  h.replace(0, from.size(), from);
+  h.replace(36, to.size(), to);
+  h.replace(72, subject.size(), subject);
+  h.replace(144, 19, "22 Dec 26  10:00:00");
+  h[187] = 0x01;  // the attribute word at 186, little-endian: 0x0100, Local
+  return h + text;
+}
+
+TEST(Peer, TheTosserTakesTheImportedPacket) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  e2e::WriteFile(p.root / "uucp/mail/boxes/point",
+                 "From ann@b.example.org Tue Dec 22 09:00:00 2026\n"
+                 "From: Ann Smith <ann@b.example.org>\nTo: point@gate.example.org\n"
+                 "Subject: Netmail for the point\nDate: Tue, 22 Dec 2026 09:00:00 +0300\n\n"
+                 "A line of mail.\n\n"
+                 "From news@srv.example.org Tue Dec 22 09:05:00 2026\n"
+                 "From: Olga <olga@c.example.org>\nNewsgroups: test.group\n"
+                 "Subject: An article\nDate: Tue, 22 Dec 2026 09:05:00 +0300\n\n"
+                 "A line of news.\n");
+  e2e::RunResult in = p.Zelta("IN");
+  ASSERT_EQ(in.ExitCode, 0) << in.Output;
+  ASSERT_EQ(e2e::ListFolder(p.root / "inbound").size(), 1u);
+
+  e2e::RunResult toss = p.Crashmail("TOSS");
+  EXPECT_EQ(toss.ExitCode, 0) << toss.Output;
+  EXPECT_TRUE(e2e::ListFolder(p.root / "inbound").empty()) << "a packet it refused stays";
+  EXPECT_NE(p.AreaText("netmail").find("A line of mail."), std::string::npos)
+      << e2e::ReadFile(p.root / "crashmail.log");
+  EXPECT_NE(p.AreaText("test.echo").find("A line of news."), std::string::npos)
+      << e2e::ReadFile(p.root / "crashmail.log");
+  EXPECT_EQ(p.AreaText("bad"), "") << e2e::ReadFile(p.root / "crashmail.log");
+}
+
+TEST(Peer, WhatTheTosserPacksIsExported) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  e2e::WriteFile(p.root / "msg/test.echo/2.msg",
+                 LocalMessage("Point User", "All", "From the point",
+                              "Hello, newsgroup.\r--- \r * Origin: a point (2:250/100.5)\r"));
+  e2e::RunResult scan = p.Crashmail("SCAN");
+  ASSERT_EQ(scan.ExitCode, 0) << scan.Output;
+  ASSERT_FALSE(e2e::ListFolder(p.root / "packets").empty())
+      << e2e::ReadFile(p.root / "crashmail.log");
+
+  e2e::RunResult out = p.Zelta("OUT");
+  ASSERT_EQ(out.ExitCode, 0) << out.Output;
+  EXPECT_NE(out.Output.find("  point: .\n"), std::string::npos) << out.Output;
+  EXPECT_TRUE(e2e::ListFolder(p.root / "packets").empty()) << "exported packets are deleted";
+  std::string mail = e2e::ReadFile(p.root / "spool/0001.mail");
+  EXPECT_NE(mail.find("To: news@srv.example.org\r\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("From: Point User <point@gate.example.org>\r\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Subject: From the point\r\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Newsgroups: test.group\r\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("\r\n\r\nHello, newsgroup.\r\n"), std::string::npos) << mail;
+}
+
+}  // namespace
