@@ -67,6 +67,13 @@ struct Point {
   }
 };
 
+// A NUL-terminated field of a stored message's header.
+std::string Field(const std::string& message, std::size_t offset, std::size_t size) {
+  if (message.size() < offset + size) return "(short message)";
+  std::string field = message.substr(offset, size);
+  return field.substr(0, field.find('\0'));
+}
+
 // A stored message of the point's own, not yet sent (Local set, Sent clear).
 std::string LocalMessage(const std::string& from, const std::string& to,
                          const std::string& subject, const std::string& text) {
@@ -103,6 +110,18 @@ TEST(Peer, TheTosserTakesTheImportedPacket) {
   EXPECT_NE(p.AreaText("test.echo").find("A line of news."), std::string::npos)
       << e2e::ReadFile(p.root / "crashmail.log");
   EXPECT_EQ(p.AreaText("bad"), "") << e2e::ReadFile(p.root / "crashmail.log");
+
+  const std::string netmail = p.AreaText("netmail");
+  EXPECT_EQ(Field(netmail, 0, 36), "ann@b.example.org");
+  EXPECT_EQ(Field(netmail, 36, 36), "Point User");
+  EXPECT_EQ(Field(netmail, 72, 72), "Netmail for the point");
+  EXPECT_EQ(Field(netmail, 144, 20), "22 Dec 26  09:00:00");
+  EXPECT_NE(netmail.find("\x01REPLYADDR ann@b.example.org\r"), std::string::npos);
+  EXPECT_NE(netmail.find("\x01RFC-From: ann@b.example.org (Ann Smith)\r"), std::string::npos);
+  const std::string echo = p.AreaText("test.echo");
+  EXPECT_EQ(Field(echo, 0, 36), "Olga");
+  EXPECT_EQ(Field(echo, 72, 72), "An article");
+  EXPECT_NE(echo.find("\x01REPLYADDR olga@c.example.org\r"), std::string::npos);
 }
 
 TEST(Peer, WhatTheTosserPacksIsExported) {

@@ -1,6 +1,7 @@
 // The selector in a real terminal: tmux runs the built vornik, keys go in
 // with send-keys, and the screen comes back with capture-pane.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -29,8 +30,9 @@ class Tmux {
  public:
   explicit Tmux(const e2e::TempFolder& dir)
       : dir_(dir),
-        socket_("vornik-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this))) {}
+        // The process id keeps apart the servers of tests that run at once
+        // (ctest starts each test in a process of its own).
+        socket_("vornik-screen-" + std::to_string(::getpid())) {}
   ~Tmux() { Cmd({"kill-server"}); }
 
   bool Available() { return Cmd({"-V"}).ExitCode == 0; }
