@@ -1,7 +1,8 @@
 // Drawing the selection window and moving through a group of a million
 // articles on the in-memory screen. Each step should cost the same whatever
-// the group's length.
-//   selection_screen_bench [--articles=N] [benchmark flags]
+// the group's length. Changing pages among many groups should cost little
+// more than with a few.
+//   selection_screen_bench [--articles=N] [--groups=N] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 namespace {
 
 int g_articles = 1000000;
+int g_groups = 300;
 
 struct Screen {
   vornik::GroupTable groups;
@@ -40,6 +42,28 @@ struct Screen {
   void Key(std::uint16_t code) {
     tui::Event e = tui::Event::Key(code);
     window->HandleEvent(e);
+  }
+};
+
+// Many groups of a few articles each, one page per group.
+struct Pages {
+  vornik::GroupTable groups;
+  tui::ScriptedTerminal terminal{80, 25};
+  std::unique_ptr<vornik::SelectorApp> app;
+  vornik::SelectionWindow* window = nullptr;
+
+  Pages() {
+    char name[32];
+    for (int g = 0; g < g_groups; ++g) {
+      std::snprintf(name, sizeof name, "fido.group%05d", g);
+      vornik::NewsGroup& group =
+          groups.Insert(vornik::NewsGroup{common::ShortString(name), vornik::ArticleTable()});
+      for (int i = 0; i < 20; ++i)
+        group.Articles.Insert(
+            vornik::ArticleEntry(i, " ", ' ', "1K", "author", "Subject " + std::to_string(i)));
+    }
+    app = std::make_unique<vornik::SelectorApp>(terminal);
+    window = app->Add(vornik::BuildSelectionWindow(groups, 80, 25));
   }
 };
 
@@ -78,16 +102,36 @@ void BM_FarEndAndBack(benchmark::State& state) {
   }
 }
 
+void BM_BuildManyPages(benchmark::State& state) {
+  for (auto _ : state) {
+    Pages pages;
+    benchmark::DoNotOptimize(pages.app->GetScreenBuffer().At(20, 10));
+  }
+}
+
+void BM_TabManyPages(benchmark::State& state) {
+  Pages pages;
+  for (auto _ : state) {
+    tui::Event e = tui::Event::Key(tui::kbTab);
+    pages.window->HandleEvent(e);
+  }
+}
+
 BENCHMARK(BM_DrawWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HundredPgDn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HundredDown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FarEndAndBack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildManyPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabManyPages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--articles=", 11) == 0) g_articles = std::atoi(argv[i] + 11);
+    if (std::strncmp(argv[i], "--articles=", 11) == 0)
+      g_articles = std::atoi(argv[i] + 11);
+    else if (std::strncmp(argv[i], "--groups=", 9) == 0)
+      g_groups = std::atoi(argv[i] + 9);
   benchmark::Initialize(&argc, argv);
   TheScreen();
   benchmark::RunSpecifiedBenchmarks();

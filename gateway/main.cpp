@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     platform::ConsoleWriteLine("");
   }
   config.Release();
-  if (no_direction)
-    common::FatalError("Странный параметр \""_cp866 + common::ShortString(argv[1]) + '"');
+  if (no_direction) {
+    common::ShortString typed(platform::TypedTextToCp866(argv[1]));
+    common::FatalError("Странный параметр \""_cp866 + typed + '"');
+  }
   platform::ExitProcess(0);
 }

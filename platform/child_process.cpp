@@ -43,10 +43,12 @@ int OpenStdin(std::string_view name, int* dos_error) {
   return fd;
 }
 
+// A child whose end cannot be learnt counts as failed (status 255): its
+// message must not pass for delivered.
 int WaitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) return 255;
   }
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);

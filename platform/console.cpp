@@ -86,6 +86,30 @@ void Convert(Console& c, std::string_view cp866) {
 
 }  // namespace
 
+std::string TypedTextToCp866(std::string_view typed) {
+  ReadyConsole();
+  iconv_t to_cp866 = iconv_open("CP866", TargetCodeset());
+  if (to_cp866 == reinterpret_cast<iconv_t>(-1)) return std::string(typed);
+  std::string result;
+  char* in = const_cast<char*>(typed.data());
+  std::size_t in_left = typed.size();
+  char out[256];
+  while (in_left > 0) {
+    char* out_at = out;
+    std::size_t out_left = sizeof out;
+    std::size_t r = iconv(to_cp866, &in, &in_left, &out_at, &out_left);
+    result.append(out, static_cast<std::size_t>(out_at - out));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A byte that is no character of the codeset, or one CP866 lacks.
+      result += '?';
+      ++in;
+      --in_left;
+    }
+  }
+  iconv_close(to_cp866);
+  return result;
+}
+
 void ConsoleWrite(std::string_view cp866) {
   Console& c = ReadyConsole();
   Convert(c, cp866);

@@ -4,6 +4,7 @@
 #ifndef PLATFORM_CONSOLE_H_
 #define PLATFORM_CONSOLE_H_
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -14,6 +15,11 @@ void ConsoleWrite(std::string_view cp866);
 void ConsoleWriteLine(std::string_view cp866);
 // Makes everything written so far visible.
 void ConsoleFlush();
+
+// Text the user typed (a command-line argument, in the locale's character
+// set) as CP866, so that it can be shown again; '?' where CP866 has no
+// such character.
+std::string TypedTextToCp866(std::string_view typed);
 
 // Flushes standard output and ends the process with the exit code.
 [[noreturn]] void ExitProcess(int code);

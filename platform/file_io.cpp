@@ -63,6 +63,13 @@ bool OpenFlags(std::uint16_t mode, int* flags) {
   return true;
 }
 
+// Files are read only when regular: a FIFO, socket or device could block or
+// never end. Writing may also go to a character device (/dev/null).
+bool Openable(const struct stat& st, int flags) {
+  if (S_ISREG(st.st_mode)) return true;
+  return (flags & O_ACCMODE) != O_RDONLY && S_ISCHR(st.st_mode);
+}
+
 }  // namespace
 
 int DosErrorFromErrno(int errno_value) {
@@ -82,13 +89,14 @@ int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error) {
     *dos_error = kDosFileNotFound;
     return -1;
   }
-  int fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
+  // Non-blocking only while opening: a FIFO must not stop the program.
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     *dos_error = DosErrorForPath(errno, host);
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !Openable(st, flags) || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     close(fd);
     *dos_error = kDosAccessDenied;
     return -1;

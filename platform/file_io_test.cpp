@@ -38,6 +38,7 @@ class FileIoTest : public ::testing::Test {
 };
 
 TEST_F(FileIoTest, OpenFailuresGiveDosErrorNumbers) {
+  ASSERT_EQ(mkfifo((tmp_ / "Pipe.pkt").c_str(), 0644), 0);
   const struct {
     std::string name;
     std::uint16_t mode;
@@ -51,6 +52,9 @@ TEST_F(FileIoTest, OpenFailuresGiveDosErrorNumbers) {
       {tmp_ / "SUB", kOpenReadShared, 5},
       {tmp_ / "SUB", kOpenReadWrite, 5},
       {tmp_ / "SUB", kOpenCreate, 5},
+      {tmp_ / "PIPE.PKT", kOpenRead, 5},  // would block for ever
+      {tmp_ / "pipe.pkt", kOpenCreate, 5},
+      {"/dev/zero", kOpenRead, 5},  // would never end
       {tmp_ / "data.bin", 0x3D03, 12},  // no such access code
       {std::string("bad\0name", 8), kOpenCreate, 2},
       {"", kOpenRead, 2},
@@ -60,7 +64,7 @@ TEST_F(FileIoTest, OpenFailuresGiveDosErrorNumbers) {
     EXPECT_EQ(OpenFile(c.name, c.mode, &dos_error), -1) << c.name;
     EXPECT_EQ(dos_error, c.dos_error) << c.name;
   }
-  EXPECT_EQ(ListNames(tmp_.Path()), (std::vector<std::string>{"Data.Bin", "Sub"}));
+  EXPECT_EQ(ListNames(tmp_.Path()), (std::vector<std::string>{"Data.Bin", "Pipe.pkt", "Sub"}));
 }
 
 TEST_F(FileIoTest, CreateUsesLowerCaseOrTheExistingFile) {

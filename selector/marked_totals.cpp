@@ -1,6 +1,7 @@
 #include "selector/marked_totals.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "common/text.h"
@@ -52,7 +53,12 @@ bool ParseReal(std::string_view text, double* value) {
   return true;
 }
 
+// value with that many decimals, a half rounded away from zero (1.25 gives
+// 1.3): to_chars alone would round it to the even digit.
 common::ShortString Fixed(double value, int decimals) {
+  constexpr double kExact = 1e15;  // beyond this a double has no fraction left
+  double scale = std::pow(10.0, decimals);
+  if (std::fabs(value) * scale < kExact) value = std::round(value * scale) / scale;
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
                               decimals);

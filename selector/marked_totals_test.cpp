@@ -33,6 +33,11 @@ TEST(MarkedSizeTextTest, Formats) {
   EXPECT_EQ(FormatMarkedSize(1024).str(), "      1.0K");
   EXPECT_EQ(FormatMarkedSize(13088).str(), "     12.8K");
   EXPECT_EQ(FormatMarkedSize(1e12).str(), "976562500.0K");
+  // Halves round up, not to the even digit.
+  EXPECT_EQ(FormatMarkedSize(1280).str(), "      1.3K");
+  EXPECT_EQ(FormatMarkedSize(3328).str(), "      3.3K");
+  EXPECT_EQ(FormatMarkedSize(2.5).str(), "         3");
+  EXPECT_EQ(FormatMarkedSize(1e300).size(), 255u);
   EXPECT_EQ(FormatMarkedCount(0).str(), "    0");
   EXPECT_EQ(FormatMarkedCount(65535).str(), "65535");
 }

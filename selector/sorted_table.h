@@ -19,6 +19,14 @@ namespace vornik {
 template <typename Entry, typename KeyOf>
 class SortedTable {
  public:
+  SortedTable() = default;
+  // The index points into entries_: a copy would point into the original.
+  // A move keeps the entries where they are.
+  SortedTable(const SortedTable&) = delete;
+  SortedTable& operator=(const SortedTable&) = delete;
+  SortedTable(SortedTable&&) = default;
+  SortedTable& operator=(SortedTable&&) = default;
+
   // Inserts entry unless an entry with the same key is present. Returns the
   // entry kept under that key; *inserted says whether it is the new one.
   Entry& Insert(Entry entry, bool* inserted = nullptr) {

@@ -93,6 +93,32 @@ void Group::Draw() {
     if (v->Exposed()) v->Draw();
 }
 
+void Group::DrawRegion(const Rect& region) {
+  if (!Exposed()) return;
+  Rect saved = region_;
+  bool was_clipped = region_clipped_;
+  region_ = was_clipped ? region_.Intersect(region) : region;
+  region_clipped_ = true;
+  for (View* v : order_)
+    if (v->Exposed() && v->Bounds().Intersects(region)) v->Draw();
+  region_ = saved;
+  region_clipped_ = was_clipped;
+  for (const View* v = this; v->owner_ != nullptr; v = v->owner_) v->owner_->DrawAbove(v);
+}
+
+bool Group::Covers(const View* view) const {
+  auto it = std::find(order_.begin(), order_.end(), view);
+  if (it == order_.end()) return false;
+  for (++it; it != order_.end(); ++it) {
+    const View* v = *it;
+    // Every view but a group paints each cell of its bounds.
+    if (v->Exposed() && dynamic_cast<const Group*>(v) == nullptr &&
+        v->Bounds().Intersect(view->Bounds()) == view->Bounds())
+      return true;
+  }
+  return false;
+}
+
 void Group::DrawAbove(const View* view) {
   if (!Exposed()) return;
   auto it = std::find(order_.begin(), order_.end(), view);

@@ -38,6 +38,10 @@ class Group : public View {
   void FocusNext(bool downward);
 
   void Draw() override;
+  // Redraws the views that reach into the rectangle (in this group's
+  // coordinates), clipped to it, so that uncovering a small view does not
+  // cost a drawing of every view of the group.
+  void DrawRegion(const Rect& region);
   void HandleEvent(Event& event) override;
   void SetState(std::uint16_t flag, bool enable) override;
 
@@ -57,6 +61,8 @@ class Group : public View {
   void ResetCurrent();
   void MoveToTop(View* view);
   void DrawAbove(const View* view);
+  // True when a view above this one hides all of it.
+  bool Covers(const View* view) const;
   bool Deliver(View* view, Event& event);
   void RoutePositional(Event& event);
   void RouteFocused(Event& event);
@@ -68,6 +74,8 @@ class Group : public View {
   Phase phase_ = Phase::Focused;
   Screen* screen_ = nullptr;
   std::uint16_t end_state_ = 0;
+  Rect region_;  // while DrawRegion runs, drawing stays inside it
+  bool region_clipped_ = false;
 };
 
 }  // namespace tui

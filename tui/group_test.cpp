@@ -27,9 +27,11 @@ class Probe : public View {
     if (handles_ != 0 && code == handles_) ClearEvent(event);
   }
   void Draw() override {
+    ++draws;
     WriteChar(0, 0, static_cast<unsigned char>(name_[0]), GetColor(1), Size().X);
   }
   std::string_view GetPalette() const override { return "\x02"; }
+  int draws = 0;
 
  private:
   std::string name_;
@@ -131,6 +133,32 @@ TEST(Group, ClicksGoToTheTopmostViewUnderTheMouseAndSelectIt) {
   // "low" gets the click that selects it.
   EXPECT_EQ(log, (std::vector<std::string>{"high", "low"}));
   EXPECT_EQ(root.Current(), low);
+}
+
+// With a page per group stacked in one place, drawing must not grow with
+// the square of the pages: covered views are not drawn, and what a hidden
+// view uncovers is redrawn only where it lay.
+TEST(Group, DrawingSkipsCoveredViewsAndHidingRedrawsOnlyWhatWasUnder) {
+  Root root;
+  std::vector<std::string> log;
+  auto* low = root.Add(std::make_unique<Probe>(Rect(0, 0, 10, 3), "low", &log));
+  auto* high = root.Add(std::make_unique<Probe>(Rect(0, 0, 10, 3), "high", &log));
+  auto* dot = root.Add(std::make_unique<Probe>(Rect(0, 0, 1, 1), "dot", &log));
+  auto* side = root.Add(std::make_unique<Probe>(Rect(5, 0, 6, 1), "side", &log));
+  int low_draws = low->draws;
+  low->DrawView();
+  EXPECT_EQ(low->draws, low_draws);
+  EXPECT_EQ(root.screen_.At(1, 0).Char, 'h');
+
+  int high_draws = high->draws;
+  int side_draws = side->draws;
+  dot->Hide();
+  EXPECT_EQ(root.screen_.At(0, 0).Char, 'h');
+  EXPECT_EQ(root.screen_.At(5, 0).Char, 's');  // not painted over by "high"
+  EXPECT_EQ(high->draws, high_draws + 1);
+  EXPECT_EQ(side->draws, side_draws);
+  EXPECT_EQ(low->draws, low_draws + 1);  // clipped to the dot's cell
+  EXPECT_EQ(root.screen_.At(1, 0).Char, 'h');
 }
 
 }  // namespace

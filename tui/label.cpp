@@ -44,8 +44,13 @@ void Label::HandleEvent(Event& event) {
     }
   } else if (event.What == evBroadcast && link_ != nullptr &&
              (event.Command == cmReceivedFocus || event.Command == cmReleasedFocus)) {
-    light_ = link_->GetState(sfFocused);
-    DrawView();
+    // Every label hears every focus change; only those whose link gained or
+    // lost the focus need drawing.
+    bool light = link_->GetState(sfFocused);
+    if (light != light_) {
+      light_ = light;
+      DrawView();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <ncursesw/curses.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -243,7 +244,13 @@ bool NcursesTerminal::TranslateChar(wint_t c, Event* event) {
 Event NcursesTerminal::NextEvent() {
   for (;;) {
     wint_t c = 0;
+    errno = 0;
     int got = wget_wch(stdscr, &c);
+    if (got == ERR && errno != EINTR) {
+      // The input has ended (its terminal is gone, or it is no terminal):
+      // close the screen as Esc would rather than wait for ever.
+      return Event::Key(kbEsc);
+    }
     Event event;
     if (got == KEY_CODE_YES && TranslateFunctionKey(c, &event)) return event;
     if (got == OK && TranslateChar(c, &event)) return event;

@@ -21,7 +21,7 @@ void View::SetState(std::uint16_t flag, bool enable) {
     if (enable)
       DrawView();
     else
-      owner_->DrawView();  // uncover what lay below
+      owner_->DrawRegion(bounds_);  // uncover what lay below
   } else if (flag == sfFocused) {
     Message(owner_, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this);
   }
@@ -42,7 +42,7 @@ void View::Draw() {
 }
 
 void View::DrawView() {
-  if (!Exposed()) return;
+  if (!Exposed() || (owner_ != nullptr && owner_->Covers(this))) return;
   Draw();
   for (const View* v = this; v->owner_ != nullptr; v = v->owner_) v->owner_->DrawAbove(v);
 }
@@ -91,8 +91,10 @@ Screen* View::GetScreen() const { return owner_ != nullptr ? owner_->GetScreen()
 
 Rect View::ClipRect() const {
   Rect clip = Rect(Point{}, Size()).Moved(Origin());
-  for (const View* v = owner_; v != nullptr; v = v->owner_)
-    clip = clip.Intersect(Rect(Point{}, v->Size()).Moved(v->Origin()));
+  for (const Group* g = owner_; g != nullptr; g = g->owner_) {
+    clip = clip.Intersect(Rect(Point{}, g->Size()).Moved(g->Origin()));
+    if (g->region_clipped_) clip = clip.Intersect(g->region_.Moved(g->Origin()));
+  }
   if (const Screen* screen = GetScreen()) clip = clip.Intersect(screen->Bounds());
   return clip;
 }

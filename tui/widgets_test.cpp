@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tui/application.h"
 #include "tui/dialog.h"
@@ -125,6 +126,38 @@ TEST(Label, DrawsHotkeysAndSelectsItsLinkByAltKey) {
   EXPECT_EQ(f.dialog->Current(), list);
   EXPECT_TRUE(label->Highlighted());
   EXPECT_EQ(s.At(3, 1).Attr, 0x7F);
+}
+
+class CountingLabel : public Label {
+ public:
+  using Label::Label;
+  void Draw() override {
+    ++draws;
+    Label::Draw();
+  }
+  int draws = 0;
+};
+
+// Every label hears every focus change; redrawing them all each time made a
+// change of page cost the square of the pages.
+TEST(Label, FocusChangeRedrawsOnlyTheLabelsWhoseLinkGainedOrLostIt) {
+  Fixture f;
+  std::vector<ListViewer*> lists;
+  std::vector<CountingLabel*> labels;
+  for (int i = 0; i < 3; ++i) {
+    lists.push_back(
+        f.dialog->Add(std::make_unique<ListViewer>(Rect(1, 5, 39, 11), nullptr, nullptr)));
+    labels.push_back(
+        f.dialog->Add(std::make_unique<CountingLabel>(Rect(1, 1 + i, 10, 2 + i), "x", lists[i])));
+  }
+  lists[0]->Select();
+  for (CountingLabel* l : labels) l->draws = 0;
+  lists[1]->Select();
+  EXPECT_EQ(labels[0]->draws, 1);
+  EXPECT_EQ(labels[1]->draws, 1);
+  EXPECT_EQ(labels[2]->draws, 0);
+  EXPECT_FALSE(labels[0]->Highlighted());
+  EXPECT_TRUE(labels[1]->Highlighted());
 }
 
 TEST(Application, EscAndTheCloseIconEndTheModalDialog) {

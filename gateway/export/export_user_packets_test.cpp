@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ struct Fixture {
   void Put(const std::string& name, const std::string& bytes) {
     WriteBytes(dir / "out/" + name, bytes);
   }
-  platform::testing::ChildResult Run() {
-    return RunInChild([&] { ExportUserPackets(config, user); }, {"TEMP=" + (dir / "tmp")});
+  platform::testing::ChildResult Run(const std::string& temp = "tmp") {
+    return RunInChild([&] { ExportUserPackets(config, user); }, {"TEMP=" + (dir / temp)});
   }
   std::vector<std::string> Left() { return ListNames(dir / "out"); }
 };
@@ -124,6 +125,43 @@ TEST(ExportUserPackets, RefusalOfTheSecondMessageDeletesNothing) {
   EXPECT_EQ(r.Output, "  ivan: .\n.Как отправить через " + script + " (Код #1)?\n");
   EXPECT_EQ(f.Left(), (std::vector<std::string>{"a.pkt", "b.pkt"}));
   EXPECT_EQ(ListNames(f.dir / "tmp").size(), 1u);
+}
+
+// The work file that cannot be created and the packet that cannot be deleted
+// are named in their messages; a failed export leaves its packet.
+TEST(ExportUserPackets, FailuresNameTheFile) {
+  struct Case {
+    const char* name;
+    const char* temp;
+    std::string rmail;   // script body after reading the input
+    std::string output;  // a regular expression
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"work file in a missing folder",
+       "none",
+       "",
+       "  ivan: Как создать .*/none\\\\[0-9A-F]{8}\\.UU\\?\n",
+       {"a.pkt"}},
+      {"packet removed meanwhile",
+       "tmp",
+       "rm -f \"$PACKET\"\n",
+       "  ivan: \\.\nКак удалить .*/out/a\\.pkt\\?\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const std::string script = f.dir / "rmail.sh";
+    WriteBytes(script,
+               "#!/bin/sh\ncat >/dev/null\nPACKET=\"" + (f.dir / "out/a.pkt") + "\"\n" + c.rmail);
+    chmod(script.c_str(), 0755);
+    f.config.RmailPath = common::ShortString(std::string_view(script));
+    f.Put("a.pkt", PacketBytes(kUser, kGate, Messages(1)));
+    auto r = f.Run(c.temp);
+    EXPECT_EQ(r.ExitCode, 1) << c.name;
+    EXPECT_TRUE(std::regex_match(r.Output, std::regex(c.output))) << c.name << ": " << r.Output;
+    EXPECT_EQ(f.Left(), c.left) << c.name;
+  }
 }
 
 TEST(ExportUserPackets, BrokenSecondPacketDeletesNothing) {

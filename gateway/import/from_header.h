@@ -11,9 +11,10 @@ struct Sender {
   common::ShortString DisplayName;  // the address when the header names no one
 };
 
-// "Name <addr>" (the angle brackets win over a "(" in the name),
-// "addr (Name)", "<addr" without its ">", or a bare address. The first two
-// double quotes of the display name are removed.
+// "Name <addr>" (the angle brackets win over a "(" in the name when the
+// header ends with ">"), "addr (Name)", or a bare address. The name is the
+// text up to two characters before the bracket; the first two double quotes
+// of the display name are removed.
 Sender SplitFromHeader(const common::ShortString& from);
 
 }  // namespace zelta

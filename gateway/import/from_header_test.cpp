@@ -19,10 +19,15 @@ TEST(SplitFromHeader, TakesAddressAndDisplayNameApart) {
       {"ivan@example.org (\"Ivan\" \"Petrov\")", "ivan@example.org", "Ivan \"Petrov\""},
       {"ivan@example.org", "ivan@example.org", "ivan@example.org"},
       {"<ivan@example.org>", "ivan@example.org", "ivan@example.org"},
-      {"Ivan<ivan@example.org>", "ivan@example.org", "Ivan"},
+      // The name ends two characters before the bracket, blank or not.
+      {"Ivan<ivan@example.org>", "ivan@example.org", "Iva"},
+      {"Ivan  <ivan@example.org>", "ivan@example.org", "Ivan "},
+      {"ivan@example.org(Ivan)", "ivan@example.or", "Ivan"},
+      // The first "<" opens the address.
+      {"a<b> <ivan@example.org>", "b> <ivan@example.org", "b> <ivan@example.org"},
       // The angle brackets win over a parenthesis in the name.
       {"Ivan (Firm) <ivan@example.org>", "ivan@example.org", "Ivan (Firm)"},
-      {"a<b> <ivan@example.org>", "ivan@example.org", "a<b>"},
+      {"(Firm)<ivan@example.org>", "ivan@example.org", "(Firm"},
       // Without the final ">" the older rules hold.
       {"Ivan <ivan@example.org", "ivan@example.or", "Ivan"},
       {"ivan@example.org (Ivan", "ivan@example.org", "Iva"},

@@ -2,10 +2,10 @@
 
 #include "common/cp866.h"
 #include "common/fido_address.h"
+#include "common/text.h"
 #include "gateway/import/from_header.h"
 #include "gateway/import/mail_date.h"
 #include "gateway/packets/packet_message.h"
-#include "common/text.h"
 #include "platform/console.h"
 
 namespace zelta {
@@ -54,7 +54,8 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
   message.WriteKludgeValue("REPLYTO",
                            common::FidoAddressToText(config.GateAddress) + " " + config.GateName);
   // A sender known only by address gets an empty pair of parentheses.
-  const ShortString name = sender.DisplayName == sender.Address ? ShortString() : sender.DisplayName;
+  const ShortString name =
+      sender.DisplayName == sender.Address ? ShortString() : sender.DisplayName;
   message.WriteKludgeValue("RFC-From:", sender.Address + " (" + name + ")");
   if (!headers.Organization.empty())
     message.WriteKludgeValue("RFC-Organization:", headers.Organization);
@@ -62,21 +63,15 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
   if (headers.Newsgroups.Contains(",")) message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
 }
 
-// The packet cannot carry NUL bytes; dropping them here lets the kludge
-// test below see the line as the tosser will.
-ShortString WithoutNul(const ShortString& line) {
-  ShortString out;
-  for (std::size_t i = 0; i < line.size(); ++i)
-    if (line[i] != 0) out.Append(line[i]);
-  return out;
-}
-
-// A line from outside must not turn into a kludge of its own.
+// A line from outside must not turn into a kludge of its own. The packet
+// drops NUL bytes, so the line begins, as the tosser sees it, with its first
+// byte that is not NUL.
 void WriteBody(Mailbox& mailbox, PacketMessage& message) {
   ShortString line;
   while (mailbox.ReadBodyLine(&line)) {
-    if (line.view().find('\0') != std::string_view::npos) line = WithoutNul(line);
-    if (line.At(1) == kKludgeMark) line.Set(1, '@');
+    int first = 1;
+    while (first <= static_cast<int>(line.size()) && line.At(first) == 0) ++first;
+    if (line.At(first) == kKludgeMark) line.Set(first, '@');
     message.WriteLine(line);
   }
 }
@@ -115,7 +110,8 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
   route.ToName = headers.To;
   ShortString subject = headers.Subject;
   if (!subject.empty()) {
-    if (is_news && subject.StartsWith(kNewsPrefix)) subject.Delete(1, static_cast<int>(kNewsPrefix.size()));
+    if (is_news && subject.StartsWith(kNewsPrefix))
+      subject.Delete(1, static_cast<int>(kNewsPrefix.size()));
     route.ToName = "Всем"_cp866;
   }
   ShortString date = FidoDateText(headers.Date, config.TimeZone);
@@ -126,10 +122,9 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
   const ShortString& from_name = route.AreaTag.empty() ? sender.Address : sender.DisplayName;
 
   platform::ConsoleWrite(".");
-  PacketMessage message =
-      PacketMessage::Create(packet, route.AreaTag, route.BadGroup, config.GateAddress,
-                            config.GateAddress, user.Address, from_name, route.ToName, subject,
-                            date, 0);
+  PacketMessage message = PacketMessage::Create(
+      packet, route.AreaTag, route.BadGroup, config.GateAddress, config.GateAddress, user.Address,
+      from_name, route.ToName, subject, date, 0);
   WriteKludges(message, config, headers, sender, subject);
   WriteBody(mailbox, message);
   message.Close();

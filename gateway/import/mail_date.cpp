@@ -17,9 +17,9 @@ struct NamedZone {
 };
 
 constexpr NamedZone kNamedZones[] = {
-    {"UT", 0},        {"GMT", 0},       {"Z", 0},         {"EST", -5 * 60}, {"EDT", -4 * 60},
-    {"CST", -6 * 60}, {"CDT", -5 * 60}, {"MST", -7 * 60}, {"MDT", -6 * 60}, {"PST", -8 * 60},
-    {"PDT", -7 * 60},
+    {"UT", 0},        {"GMT", 0},       {"Z", 0},         {"EST", -5 * 60},
+    {"EDT", -4 * 60}, {"CST", -6 * 60}, {"CDT", -5 * 60}, {"MST", -7 * 60},
+    {"MDT", -6 * 60}, {"PST", -8 * 60}, {"PDT", -7 * 60},
 };
 
 constexpr int kMinutesPerDay = 24 * 60;
@@ -64,8 +64,14 @@ std::optional<int> WholeNumber(std::string_view word, std::size_t min_digits,
   return value;
 }
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Day, month and zone names are ASCII: no other letters need folding.
 bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && common::UpperText(ShortString(a)) == common::UpperText(ShortString(b));
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
 }
 
 bool IsDayName(std::string_view word) {

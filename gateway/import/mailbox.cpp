@@ -1,9 +1,9 @@
 #include "gateway/import/mailbox.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
-#include "common/text.h"
 #include "platform/file_io.h"
 
 namespace zelta {
@@ -15,21 +15,32 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 
-// The first CR, LF or Ctrl-Z in [start, stop), or stop. Three memchr passes
-// are much faster than a loop over the bytes; going by windows keeps a file
-// without one of the three from being searched to the buffer's end per line.
+bool IsLineStop(std::uint8_t c) { return c == kCr || c == kLf || c == kCtrlZ; }
+
+// The first CR, LF or Ctrl-Z in [start, stop), or stop. Eight bytes at a
+// time are tested for any byte below 0x1B, which all three are; tabs and
+// other control bytes that pass that test are rare in mail.
 const std::uint8_t* FirstLineStop(const std::uint8_t* start, const std::uint8_t* stop) {
-  constexpr std::ptrdiff_t kWindow = 256;
-  while (start < stop) {
-    const std::uint8_t* window_end = stop - start > kWindow ? start + kWindow : stop;
-    const std::uint8_t* found = window_end;
-    for (std::uint8_t c : {kLf, kCr, kCtrlZ}) {
-      const void* at = std::memchr(start, c, static_cast<std::size_t>(found - start));
-      if (at != nullptr) found = static_cast<const std::uint8_t*>(at);
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    constexpr std::uint64_t kBelow = kOnes * (kCtrlZ + 1);
+    while (stop - start >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, start, sizeof word);
+      // A borrow only runs upwards, so the lowest marked byte is a true one.
+      std::uint64_t marks = (word - kBelow) & ~word & kHighBits;
+      if (marks == 0) {
+        start += 8;
+        continue;
+      }
+      const std::uint8_t* at = start + std::countr_zero(marks) / 8;
+      if (IsLineStop(*at)) return at;
+      start = at + 1;
     }
-    if (found != window_end) return found;
-    start = window_end;
   }
+  for (; start < stop; ++start)
+    if (IsLineStop(*start)) return start;
   return stop;
 }
 
@@ -47,9 +58,21 @@ constexpr KeptHeader kKeptHeaders[] = {
     {"NEWSGROUPS", &MailHeaders::Newsgroups},
 };
 
-ShortString* KeptField(MailHeaders* headers, const ShortString& name) {
+// The kept names are ASCII capitals, which UpperText's other mapping
+// (0x81 to 0xA7) can never produce, so ASCII upper case is enough here.
+bool IsNamed(std::string_view name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+ShortString* KeptField(MailHeaders* headers, std::string_view name) {
   for (const KeptHeader& kept : kKeptHeaders)
-    if (name == kept.Name) return &(headers->*kept.Field);
+    if (IsNamed(name, kept.Name)) return &(headers->*kept.Field);
   return nullptr;
 }
 
@@ -147,7 +170,9 @@ MailHeaders Mailbox::ReadHeaders() {
       continue;
     }
     int colon = line.Pos(":");
-    continued = colon == 0 ? nullptr : KeptField(&headers, common::UpperText(line.Copy(1, colon - 1)));
+    continued = colon == 0 ? nullptr
+                           : KeptField(&headers,
+                                       line.view().substr(0, static_cast<std::size_t>(colon - 1)));
     // The value starts after the colon and the one character after it.
     if (continued != nullptr) *continued = line.From(colon + 2);
   }

@@ -83,6 +83,21 @@ TEST(Mailbox, LongLinesAcrossTheBufferEnd) {
   EXPECT_EQ(messages[0], "s|" + std::string(255, 'y') + "|z|" + std::string(255, 'w') + "|end");
 }
 
+TEST(Mailbox, LineEndsAtEveryPlaceAmongControlAndHighBytes) {
+  // Bytes just below and above the line ends, NUL and high bytes in front
+  // of the end, which falls at every place of an eight-byte word.
+  const std::string noise("a\t\x01\x19\x1b\x80\xff\0\x1c\x9a", 10);
+  for (std::size_t length = 1; length <= 20; ++length) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += noise[i % noise.size()];
+    for (char end : {'\r', '\n', '\x1a'}) {
+      std::vector<std::string> expected = {"|" + line + (end == '\x1a' ? "" : "|tail")};
+      EXPECT_EQ(Cut("From a\n\n" + line + end + "tail\n"), expected)
+          << length << " bytes, end " << static_cast<int>(end);
+    }
+  }
+}
+
 std::string Render(const MailHeaders& h) {
   return "F=" + h.From.str() + " T=" + h.To.str() + " S=" + h.Subject.str() + " D=" +
          h.Date.str() + " O=" + h.Organization.str() + " N=" + h.Newsgroups.str();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "platform/clock.h"
 #include "platform/file_io.h"
 
 namespace zelta {
@@ -23,14 +24,22 @@ common::ShortString WithExtension(const common::ShortString& name, std::string_v
   return result;
 }
 
-// A working name for which neither the ".PPP" file nor the ".PKT" file that
+// Any entry, a folder included: FileExists counts files only, but a folder
+// blocks the creation of the working name and the rename just as well.
+bool EntryExists(const common::ShortString& name) {
+  std::uint8_t attributes = 0;
+  return platform::GetFileAttributes(name, &attributes);
+}
+
+// A working name for which neither the ".PPP" entry nor the ".PKT" entry that
 // Close would rename it to exists, so a finished packet never stays behind
 // under its working name because an older packet holds the final one.
 common::ShortString FreeWorkingName(const common::ShortString& folder) {
   for (;;) {
     common::ShortString name = common::UniqueFileName(folder, ".PPP");
-    if (!common::FileExists(WithExtension(name, ".PKT"))) return name;
+    if (!EntryExists(name) && !EntryExists(WithExtension(name, ".PKT"))) return name;
     // UniqueFileName gives the same name again until the clock moves on.
+    platform::PauseForClock();
   }
 }
 

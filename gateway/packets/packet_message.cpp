@@ -1,5 +1,6 @@
 #include "gateway/packets/packet_message.h"
 
+#include <cstring>
 #include <span>
 
 #include "common/text.h"
@@ -17,6 +18,34 @@ constexpr std::uint8_t kSoftBreakStandIn = 0x48;
 
 // A line of 80 bytes or more is broken after 79.
 constexpr int kWrapCount = 80;
+
+// The first NUL or CR among the n bytes at p, or p + n. Eight bytes are
+// tested at a time for a zero byte in them or in them xor CR.
+const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  constexpr std::uint64_t kCrs = kOnes * kCr;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    std::uint64_t cr = v ^ kCrs;
+    if ((((v - kOnes) & ~v) | ((cr - kOnes) & ~cr)) & kHighs) break;
+  }
+  for (; i < n; ++i) {
+    if (p[i] == kNul || p[i] == kCr) return p + i;
+  }
+  return p + n;
+}
+
+// 1-based position of the last byte of code 32 or less among the first n
+// bytes of line, 0 when there is none.
+int LastBlank(const char* line, int n) {
+  for (int i = n; i > 0; --i) {
+    if (static_cast<std::uint8_t>(line[i - 1]) <= ' ') return i;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -94,17 +123,25 @@ void PacketMessage::WriteString(const common::ShortString& text, std::size_t max
 
 // PutChar for each byte but NUL, made in a local copy that goes into the
 // stream's buffer as one block: a store per byte into the buffer would make
-// the compiler reload the stream's position every time.
+// the compiler reload the stream's position every time. A piece without NUL
+// (the usual case) is replaced in a loop the compiler can vectorise.
 void PacketMessage::WriteText(std::string_view text) {
   std::uint8_t out[common::ShortString::kCapacity];
   for (std::size_t i = 0; i < text.size();) {
     std::size_t chunk = text.size() - i < sizeof out ? text.size() - i : sizeof out;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(text.data() + i);
     std::size_t n = 0;
-    for (std::size_t k = 0; k < chunk; ++k) {
-      auto c = static_cast<std::uint8_t>(text[i + k]);
-      if (c == kSoftBreak) c = kSoftBreakStandIn;
-      out[n] = c;
-      n += c != kNul ? 1 : 0;
+    if (std::memchr(in, kNul, chunk) == nullptr) {
+      for (std::size_t k = 0; k < chunk; ++k) {
+        out[k] = in[k] == kSoftBreak ? kSoftBreakStandIn : in[k];
+      }
+      n = chunk;
+    } else {
+      for (std::size_t k = 0; k < chunk; ++k) {
+        std::uint8_t c = in[k] == kSoftBreak ? kSoftBreakStandIn : in[k];
+        out[n] = c;
+        n += c != kNul ? 1 : 0;
+      }
     }
     packet_->Stream().Write(out, n);
     if (n != 0) last_char_ = out[n - 1];
@@ -161,41 +198,47 @@ std::optional<PacketMessage> PacketMessage::ReadNext(Packet& packet) {
   return m;
 }
 
-// GetChar for each byte, scanned straight from the stream's buffer and
-// collected in a local buffer for speed.
+// GetChar for each byte, with the bytes scanned straight from the stream's
+// buffer: the line end is searched for first, and the last blank only when
+// the line is too long and wraps.
 common::ShortString PacketMessage::ReadLine() {
   common::CheckedStream& stream = packet_->Stream();
   common::ShortString result;  // returned in place, not copied
   char line[kWrapCount];
-  int count = 0;
-  int blank = 0;
+  int count = 0;  // bytes of the line read so far, its end not counted
   std::size_t length = 0;
   std::uint32_t back = 0;  // bytes to step back after a wrapped line
   std::uint8_t c = 0;
-  for (bool done = false; !done;) {
+  for (;;) {
     std::span<const std::uint8_t> bytes = stream.Buffered();
     if (bytes.empty()) stream.ReadByte();  // reports the read past the end
-    std::size_t used = 0;
-    while (used < bytes.size()) {
-      c = bytes[used++];
-      ++count;
-      if (c == kNul || c == kCr) {
-        length = static_cast<std::size_t>(count - 1);
-        done = true;
-        break;
-      }
-      if (count == kWrapCount) {
-        // With a blank, the next line begins right after it and the blank
-        // is dropped; without one, the 80th byte begins the next line.
-        back = blank > 0 ? static_cast<std::uint32_t>(kWrapCount - blank) : 1;
-        length = blank > 0 ? static_cast<std::size_t>(blank - 1) : kWrapCount - 1;
-        done = true;
-        break;
-      }
-      if (c <= ' ') blank = count;
-      line[count - 1] = static_cast<char>(c);
+    // At most up to the 80th byte of the line.
+    std::size_t want = static_cast<std::size_t>(kWrapCount - count);
+    std::size_t n = bytes.size() < want ? bytes.size() : want;
+    const std::uint8_t* end = FindLineEnd(bytes.data(), n);
+    std::size_t before = static_cast<std::size_t>(end - bytes.data());
+    if (before < n) {  // a NUL or CR ends the line
+      std::memcpy(line + count, bytes.data(), before);
+      count += static_cast<int>(before);
+      c = *end;
+      stream.Skip(before + 1);
+      length = static_cast<std::size_t>(count);
+      break;
     }
-    stream.Skip(used);
+    if (n != 0 && n == want) {  // the 80th byte: the line is too long
+      std::memcpy(line + count, bytes.data(), n - 1);
+      c = bytes[n - 1];
+      stream.Skip(n);
+      // With a blank, the next line begins right after it and the blank
+      // is dropped; without one, the 80th byte begins the next line.
+      int blank = LastBlank(line, kWrapCount - 1);
+      back = blank > 0 ? static_cast<std::uint32_t>(kWrapCount - blank) : 1;
+      length = blank > 0 ? static_cast<std::size_t>(blank - 1) : kWrapCount - 1;
+      break;
+    }
+    std::memcpy(line + count, bytes.data(), n);
+    count += static_cast<int>(n);
+    stream.Skip(n);
   }
   if (back != 0) stream.Seek(stream.Position() - back);
   last_char_ = c;

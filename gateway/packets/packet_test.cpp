@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,22 +147,44 @@ TEST_F(PacketTest, FailedRenameIsReportedAndLeavesBothFiles) {
   EXPECT_EQ(ReadBytes(tmp_ / (base + ".ppp")).size(), 60u);
 }
 
-// Final names of the stamps to come are taken: Create must pass them by
-// rather than write a packet that could never be renamed.
-TEST_F(PacketTest, WorkingNameAvoidsTakenFinalNames) {
-  std::string stamp = common::TimeStampHex().str();
-  std::uint32_t first = static_cast<std::uint32_t>(std::stoul(stamp, nullptr, 16));
-  for (std::uint32_t i = 0; i < 20; ++i) {
-    WriteBytes(tmp_ / Lower(common::LongToHex(first + i).str() + ".pkt"), "taken");
+// The names of the stamps to come are taken, by files or folders: Create
+// must pass them by rather than fail to create the working name or write a
+// packet that could never be renamed.
+TEST_F(PacketTest, WorkingNameAvoidsTakenNames) {
+  struct Case {
+    const char* what;
+    const char* extension;
+    bool folder;
+  };
+  const Case cases[] = {
+      {"final name taken by a file", ".pkt", false},
+      {"final name taken by a folder", ".pkt", true},
+      {"working name taken by a folder", ".ppp", true},
+  };
+  for (const Case& c : cases) {
+    platform::testing::TestFolder tmp;
+    std::string stamp = common::TimeStampHex().str();
+    std::uint32_t first = static_cast<std::uint32_t>(std::stoul(stamp, nullptr, 16));
+    for (std::uint32_t i = 0; i < 20; ++i) {
+      std::string taken = tmp / Lower(common::LongToHex(first + i).str() + c.extension);
+      if (c.folder) {
+        std::filesystem::create_directory(taken);
+      } else {
+        WriteBytes(taken, "taken");
+      }
+    }
+    Packet packet;
+    packet.Create(common::ShortString(tmp.Path() + "/"), kGate, kUser);
+    EXPECT_TRUE(packet.Close()) << c.what;
+    std::vector<std::string> names = ListNames(tmp.Path());
+    EXPECT_EQ(names.size(), 21u) << c.what;
+    int fresh = 0;
+    for (const std::string& n : names) {
+      if (!std::filesystem::is_regular_file(tmp / n)) continue;
+      fresh += ReadBytes(tmp / n).size() == 60 && n.ends_with(".pkt") ? 1 : 0;
+    }
+    EXPECT_EQ(fresh, 1) << c.what;
   }
-  Packet packet;
-  packet.Create(Folder(), kGate, kUser);
-  EXPECT_TRUE(packet.Close());
-  std::vector<std::string> names = ListNames(tmp_.Path());
-  EXPECT_EQ(names.size(), 21u);
-  int fresh = 0;
-  for (const std::string& n : names) fresh += ReadBytes(tmp_ / n).size() == 60 ? 1 : 0;
-  EXPECT_EQ(fresh, 1);
 }
 
 TEST_F(PacketTest, StreamFailuresAreFatalWithTheirMessage) {

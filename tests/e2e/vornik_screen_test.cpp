@@ -67,6 +67,13 @@ class Tmux {
 class VornikScreen : public ::testing::Test {
  protected:
   void SetUp() override {
+    Prepare();
+    if (IsSkipped()) return;
+    Launch("");
+    ASSERT_TRUE(tmux_.WaitFor("(1/2)")) << tmux_.Capture();
+  }
+
+  void Prepare() {
     e2e::WriteFile(dir_ / "VORNIK.CFG", "NEWS " + dir_.Path() + "\nFRIEND Vanya IVAN\n");
     std::string text = "GROUP fido.test\r" + ArticleLine(101, "12K", "ivan", "Hello world") +
                        ArticleLine(102, "800", "petr", "Re: Hello again") + "\r" +
@@ -74,9 +81,11 @@ class VornikScreen : public ::testing::Test {
                        "\r";
     e2e::WriteFile(dir_ / "1.msg", StoredMessage("Ivan User", text));
     if (!tmux_.Available()) GTEST_SKIP() << "tmux is not installed";
-    tmux_.Start("env VORNIK='" + dir_.Path() +
-                "' LANG=C.UTF-8 TERM=screen '" VORNIK_BIN "'; echo EXIT=$?; sleep 60");
-    ASSERT_TRUE(tmux_.WaitFor("(1/2)")) << tmux_.Capture();
+  }
+  // Starts vornik in the pane; redirect is appended to its command.
+  void Launch(const std::string& redirect) {
+    tmux_.Start("env VORNIK='" + dir_.Path() + "' LANG=C.UTF-8 TERM=screen '" VORNIK_BIN "'" +
+                redirect + "; echo EXIT=$?; sleep 60");
   }
 
   std::string RequestText() {
@@ -113,6 +122,23 @@ TEST_F(VornikScreen, UnmarkingEverythingLeavesNothingToRequest) {
   tmux_.Keys({"Space"});
   ASSERT_TRUE(tmux_.WaitFor("    1 ║")) << tmux_.Capture();
   tmux_.Keys({"Up", "Space", "Escape"});
+  ASSERT_TRUE(tmux_.WaitFor("EXIT=1")) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("ничего не выбрал"), std::string::npos) << tmux_.Capture();
+  EXPECT_EQ(RequestText(), "");
+}
+
+// With its input at an end (here not a terminal at all) the screen closes as
+// on Esc instead of spinning on a read that keeps failing.
+class VornikScreenWithoutInput : public VornikScreen {
+ protected:
+  void SetUp() override {
+    Prepare();
+    if (IsSkipped()) return;
+    Launch(" </dev/null");
+  }
+};
+
+TEST_F(VornikScreenWithoutInput, EndOfInputClosesTheScreen) {
   ASSERT_TRUE(tmux_.WaitFor("EXIT=1")) << tmux_.Capture();
   EXPECT_NE(tmux_.Capture().find("ничего не выбрал"), std::string::npos) << tmux_.Capture();
   EXPECT_EQ(RequestText(), "");

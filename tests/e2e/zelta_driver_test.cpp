@@ -46,9 +46,11 @@ TEST(ZeltaDriver, WrongArgumentCountIsReportedBeforeAnyConfiguration) {
 TEST(ZeltaDriver, StrangeParameterIsReportedAfterTheConfigurationLoads) {
   e2e::TempFolder dir;
   e2e::WriteFile(dir / "ZELTA.CFG", kValidConfig);
-  e2e::RunResult r = RunZelta(dir, {"Hello"});
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, kBanner + "Странный параметр \"Hello\"\n");
+  for (const std::string typed : {"Hello", "Привет"}) {  // shown as typed, also in Russian
+    e2e::RunResult r = RunZelta(dir, {typed});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Output, kBanner + "Странный параметр \"" + typed + "\"\n");
+  }
 }
 
 TEST(ZeltaDriver, StrangeParameterWithoutConfigurationReportsTheConfiguration) {

@@ -3,6 +3,7 @@
 // A fatal error is an expected outcome; a crash, a hang, a sanitizer report
 // or a malformed packet is not.
 #include <stdlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -88,6 +89,13 @@ std::size_t CountMessages(const common::ShortString& packet_name) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The progress points are of no interest and would flood the log.
+  int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   common::SetFatalHandler(ThrowOnFatal);

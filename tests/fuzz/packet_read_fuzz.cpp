@@ -22,13 +22,18 @@ struct FatalStop {};
 
 void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
 
+std::string g_input;
+
+void RemoveInput() { unlink(g_input.c_str()); }
+
 const std::string& InputFile() {
-  static const std::string name = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "packet_read_fuzz_XXXXXX").string();
-    int fd = mkstemp(pattern.data());
-    if (fd >= 0) close(fd);
-    return pattern;
+  static const std::string& name = []() -> const std::string& {
+    g_input = (std::filesystem::temp_directory_path() / "packet_read_fuzz_XXXXXX").string();
+    int fd = mkstemp(g_input.data());
+    if (fd < 0) abort();
+    close(fd);
+    std::atexit(RemoveInput);
+    return g_input;
   }();
   return name;
 }

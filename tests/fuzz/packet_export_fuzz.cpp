@@ -1,0 +1,127 @@
+// Exports any bytes as a user's packet through a mail program that takes
+// everything. The first input byte chooses whether the gateway and the user
+// get the addresses of the packet's own header (so its messages are read) or
+// fixed ones (so mostly the selection runs); the rest is the packet.
+// A fatal error is an expected outcome; a crash, a hang, a sanitizer report,
+// a packet deleted without its whole export or a work file left behind by a
+// run that ended normally are not.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/fatal_error.h"
+#include "gateway/export/run_export.h"
+#include "gateway/gateway_config.h"
+#include "gateway/packets/packet.h"
+#include "gateway/packets/packet_format.h"
+
+namespace {
+
+struct FatalStop {};
+
+void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
+
+const common::FidoAddress kGate = {2, 5020, 1234, 0};
+const common::FidoAddress kUser = {2, 5020, 1234, 1};
+
+const std::string& WorkFolder() {
+  static const std::string name = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "packet_export_fuzz_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return std::string();
+    std::filesystem::create_directory(pattern + "/out");
+    std::filesystem::create_directory(pattern + "/tmp");
+    return pattern;
+  }();
+  return name;
+}
+
+std::string PacketPath() { return WorkFolder() + "/out/in.pkt"; }
+
+zelta::GatewayConfig FuzzConfig() {
+  zelta::GatewayConfig config;
+  config.Domain = "gate.example.org";
+  config.GateAddress = kGate;
+  config.Organization = "Example Point";
+  config.TimeZone = "+0300";
+  config.Server = "news@srv.example.org";
+  config.RmailPath = "/bin/true";
+  config.Users.push_back({"ivan", kUser, "Ivan", "", common::ShortString(WorkFolder() + "/out/")});
+  config.Areas = {{"fido.talk", "TALK"},
+                  {"FROMSERVER", "SRV.MAIL"},
+                  {"NEWSSERVER", "SRV.NEWS"},
+                  {"BADMAIL", "BAD"}};
+  config.FromServerTag = "SRV.MAIL";
+  config.NewsServerTag = "SRV.NEWS";
+  config.BadMailTag = "BAD";
+  return config;
+}
+
+std::optional<zelta::PacketHeader> HeaderOf(const uint8_t* data, size_t size) {
+  if (size < zelta::kPacketHeaderSize) return std::nullopt;
+  zelta::PacketHeaderBytes bytes;
+  std::copy(data, data + zelta::kPacketHeaderSize, bytes.begin());
+  return zelta::DecodePacketHeader(bytes);
+}
+
+bool WriteInput(const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(PacketPath().c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+bool Matches(const std::optional<zelta::PacketHeader>& header, const zelta::GatewayConfig& config) {
+  return header && header->Destination() == config.GateAddress &&
+         header->Origin() == config.Users[0].Address;
+}
+
+bool TempFolderEmpty() { return std::filesystem::is_empty(WorkFolder() + "/tmp"); }
+
+void ClearTempFolder() {
+  for (const auto& entry : std::filesystem::directory_iterator(WorkFolder() + "/tmp"))
+    std::filesystem::remove(entry.path());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The progress points and the mail program's output are of no interest.
+  int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+  setenv("TEMP", (WorkFolder() + "/tmp").c_str(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || WorkFolder().empty()) return 0;
+  common::SetFatalHandler(ThrowOnFatal);
+  zelta::GatewayConfig config = FuzzConfig();
+  const std::optional<zelta::PacketHeader> header = HeaderOf(data + 1, size - 1);
+  if ((data[0] & 1) != 0 && header) {
+    config.GateAddress = header->Destination();
+    config.Users[0].Address = header->Origin();
+  }
+  if (!WriteInput(data + 1, size - 1)) return 0;
+  ClearTempFolder();
+  bool ended_normally = false;
+  try {
+    zelta::RunExport(config);
+    ended_normally = true;
+  } catch (const FatalStop&) {
+  }
+  const bool packet_left = std::filesystem::exists(PacketPath());
+  // Deleted exactly when the run ended normally with a matching packet.
+  if (packet_left == (ended_normally && Matches(header, config))) __builtin_trap();
+  if (ended_normally && !TempFolderEmpty()) __builtin_trap();
+  return 0;
+}
