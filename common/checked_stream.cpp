@@ -80,6 +80,22 @@ void CheckedStream::WriteByteSlow(std::uint8_t b) {
   buffer_[pos_++] = b;
 }
 
+// The buffer is written out and moved on to the current position when the
+// bytes would not fit behind it, or when it holds file bytes after it that
+// the room would cover.
+std::uint8_t* CheckedStream::ReserveWriteSlow(std::size_t count) {
+  SyncEnd();
+  if (pos_ < end_ || kBufferSize - pos_ < count) {
+    Flush();
+    base_ += pos_;
+    pos_ = 0;
+    end_ = 0;
+  }
+  dirty_ = true;
+  write_end_ = kBufferSize;
+  return buffer_ + pos_;
+}
+
 void CheckedStream::Read(void* data, std::size_t count) {
   SyncEnd();
   auto* out = static_cast<std::uint8_t*>(data);
@@ -97,6 +113,11 @@ void CheckedStream::Read(void* data, std::size_t count) {
 }
 
 void CheckedStream::Write(const void* data, std::size_t count) {
+  if (pos_ < write_end_ && write_end_ - pos_ >= count) {  // fits a buffer being written
+    std::memcpy(buffer_ + pos_, data, count);
+    pos_ += count;
+    return;
+  }
   SyncEnd();
   const auto* in = static_cast<const std::uint8_t*>(data);
   while (count > 0) {

@@ -53,6 +53,16 @@ class CheckedStream {
   std::span<const std::uint8_t> Buffered();
   void Skip(std::size_t n) { pos_ += n; }
 
+  // Room for count bytes (at most kBufferSize) at the current position, to
+  // be filled in place; CommitWrite(n) then writes the first n of them and
+  // the file keeps its bytes after those. Lets a writer make its bytes in
+  // the buffer instead of copying them in.
+  std::uint8_t* ReserveWrite(std::size_t count) {
+    if (pos_ < write_end_ && pos_ >= end_ && write_end_ - pos_ >= count) return buffer_ + pos_;
+    return ReserveWriteSlow(count);
+  }
+  void CommitWrite(std::size_t n) { pos_ += n; }
+
   // Reads exactly count bytes (fewer remaining is fatal, code -3).
   void Read(void* data, std::size_t count);
   void Write(const void* data, std::size_t count);
@@ -64,6 +74,7 @@ class CheckedStream {
  private:
   std::uint8_t ReadByteSlow();
   void WriteByteSlow(std::uint8_t b);
+  std::uint8_t* ReserveWriteSlow(std::size_t count);
   void SyncEnd() {
     if (pos_ > end_) end_ = pos_;
   }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -175,6 +177,41 @@ TEST_F(CheckedStreamTest, ReadAndWriteMixed) {
   expected.replace(10, 4, "HEAD");
   expected[2001] = 'w';
   expected += std::string("end\0\0!", 6);
+  EXPECT_EQ(ReadBytes(tmp_ / "Data.Pkt"), expected);
+}
+
+// Bytes made in place land where Write would put them, wherever the
+// buffer's window stands, and only as many as are committed.
+TEST_F(CheckedStreamTest, ReservedBytesLandLikeWrites) {
+  const struct {
+    std::uint32_t at;
+    std::size_t reserve;
+    std::size_t commit;
+  } cases[] = {
+      {100, 50, 30},         // inside the window just read
+      {1000, 100, 100},      // runs past the window's end
+      {1020, 1024, 700},     // a whole buffer's room
+      {3000, 200, 5},        // at the end of the file
+  };
+  std::string expected = Pattern(3000);
+  {
+    CheckedStream s(ShortString(Name("DATA.PKT")), platform::kOpenReadWrite);
+    char fill = 'a';
+    for (const auto& c : cases) {
+      s.Seek(c.at);
+      if (c.at < 3000) {
+        s.ReadByte();
+        s.Seek(c.at);
+      }
+      std::uint8_t* room = s.ReserveWrite(c.reserve);
+      std::memset(room, fill, c.reserve);
+      s.CommitWrite(c.commit);
+      EXPECT_EQ(s.Position(), c.at + c.commit);
+      std::size_t replaced = std::min(c.commit, expected.size() - c.at);
+      expected.replace(c.at, replaced, std::string(c.commit, fill));
+      ++fill;
+    }
+  }
   EXPECT_EQ(ReadBytes(tmp_ / "Data.Pkt"), expected);
 }
 

@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace common {
@@ -72,20 +73,9 @@ bool ReadDigits(const ShortString& text, int pos, int base, std::uint64_t limit,
 }  // namespace
 
 ShortString LongToText(std::int32_t value) {
-  // Widened so that the smallest value has a magnitude.
-  std::int64_t v = value;
-  bool negative = v < 0;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(negative ? -v : v);
   char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  ShortString out;
-  if (negative) out += '-';
-  while (n > 0) out += digits[--n];
-  return out;
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return ShortString(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
 bool ParseLong(const ShortString& text, std::int32_t* value) {
@@ -234,7 +224,11 @@ void OpenCaptureText() { CaptureBuffer().Clear(); }
 
 void CaptureWrite(std::string_view text) { CaptureBuffer().Append(text); }
 
-void CaptureWrite(std::int32_t number) { CaptureBuffer().Append(LongToText(number).view()); }
+void CaptureWrite(std::int32_t number) {
+  char digits[12];
+  auto result = std::to_chars(digits, digits + sizeof digits, number);
+  CaptureBuffer().Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
 
 ShortString TakeCaptured() {
   ShortString out = CaptureBuffer();

@@ -22,6 +22,7 @@ struct Console {
   bool ready = false;
   bool interactive = false;
   iconv_t converter = reinterpret_cast<iconv_t>(-1);
+  bool ascii_as_is = false;  // the target keeps ASCII bytes as they are
   std::string pending;
 };
 
@@ -56,15 +57,26 @@ Console& ReadyConsole() {
   c.ready = true;
   setlocale(LC_CTYPE, "");
   c.converter = iconv_open(TargetCodeset(), "CP866");
-  if (c.converter == reinterpret_cast<iconv_t>(-1)) c.converter = iconv_open("UTF-8", "CP866");
+  c.ascii_as_is = std::strcmp(TargetCodeset(), "UTF-8") == 0;
+  if (c.converter == reinterpret_cast<iconv_t>(-1)) {
+    c.converter = iconv_open("UTF-8", "CP866");
+    c.ascii_as_is = true;
+  }
   c.interactive = isatty(STDOUT_FILENO) == 1;
   std::atexit(FlushAtExit);
   return c;
 }
 
 // Appends the converted text; a character the codeset lacks becomes '?'.
+bool IsAscii(std::string_view text) {
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+
+// ASCII text (the import's "." per message) skips the converter.
 void Convert(Console& c, std::string_view cp866) {
-  if (c.converter == reinterpret_cast<iconv_t>(-1)) {
+  if (c.converter == reinterpret_cast<iconv_t>(-1) || (c.ascii_as_is && IsAscii(cp866))) {
     c.pending.append(cp866);
     return;
   }

@@ -1,5 +1,7 @@
 #include "gateway/import/import_message.h"
 
+#include <string_view>
+
 #include "common/cp866.h"
 #include "common/fido_address.h"
 #include "common/text.h"
@@ -25,9 +27,10 @@ struct Route {
   ShortString ToName;
 };
 
-ShortString Domain(const ShortString& address) {
-  int at = address.Pos("@");
-  return at == 0 ? address : address.From(at + 1);
+std::string_view Domain(const ShortString& address) {
+  std::string_view text = address.view();
+  std::size_t at = text.find('@');
+  return at == std::string_view::npos ? text : text.substr(at + 1);
 }
 
 void RouteMail(const GatewayConfig& config, const UserEntry& user, const Sender& sender,
@@ -48,11 +51,25 @@ void RouteNews(const GatewayConfig& config, const ShortString& newsgroups, Route
   if (area.Tag == config.BadMailTag) route->BadGroup = area.FirstGroup;
 }
 
+// The same for every message of a run: made once.
+const ShortString& ReplyToText(const GatewayConfig& config) {
+  static common::FidoAddress cached_address;
+  static ShortString cached_name;
+  static ShortString text;
+  static bool made = false;
+  if (!made || !(cached_address == config.GateAddress) || !(cached_name == config.GateName)) {
+    text = common::FidoAddressToText(config.GateAddress) + " " + config.GateName;
+    cached_address = config.GateAddress;
+    cached_name = config.GateName;
+    made = true;
+  }
+  return text;
+}
+
 void WriteKludges(PacketMessage& message, const GatewayConfig& config, const MailHeaders& headers,
                   const Sender& sender, const ShortString& subject) {
   message.WriteKludgeValue("REPLYADDR", sender.Address);
-  message.WriteKludgeValue("REPLYTO",
-                           common::FidoAddressToText(config.GateAddress) + " " + config.GateName);
+  message.WriteKludgeValue("REPLYTO", ReplyToText(config));
   // A sender known only by address gets an empty pair of parentheses.
   const ShortString name =
       sender.DisplayName == sender.Address ? ShortString() : sender.DisplayName;
@@ -67,12 +84,17 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
 // drops NUL bytes, so the line begins, as the tosser sees it, with its first
 // byte that is not NUL.
 void WriteBody(Mailbox& mailbox, PacketMessage& message) {
-  ShortString line;
+  std::string_view line;
   while (mailbox.ReadBodyLine(&line)) {
-    int first = 1;
-    while (first <= static_cast<int>(line.size()) && line.At(first) == 0) ++first;
-    if (line.At(first) == kKludgeMark) line.Set(first, '@');
-    message.WriteLine(line);
+    std::size_t first = 0;
+    while (first < line.size() && line[first] == '\0') ++first;
+    if (first < line.size() && static_cast<unsigned char>(line[first]) == kKludgeMark) {
+      ShortString marked(line);
+      marked.Set(static_cast<int>(first) + 1, '@');
+      message.WriteLine(marked);
+      continue;
+    }
+    message.WriteLineBytes(line);
   }
 }
 

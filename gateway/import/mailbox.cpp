@@ -17,27 +17,40 @@ constexpr std::uint8_t kCtrlZ = 0x1A;
 
 bool IsLineStop(std::uint8_t c) { return c == kCr || c == kLf || c == kCtrlZ; }
 
-// The first CR, LF or Ctrl-Z in [start, stop), or stop. Eight bytes at a
+// Sixteen bytes as one vector (a compiler extension of GCC and Clang).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// The 0-based index of the first marked byte of a comparison mask, or 16.
+int FirstMarked(Bytes16 marks) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &marks, sizeof halves);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (halves[0] != 0) return std::countr_zero(halves[0]) / 8;
+    if (halves[1] != 0) return 8 + std::countr_zero(halves[1]) / 8;
+    return 16;
+  }
+  for (int i = 0; i < 16; ++i)
+    if (marks[i] != 0) return i;
+  return 16;
+}
+
+// The first CR, LF or Ctrl-Z in [start, stop), or stop. Sixteen bytes at a
 // time are tested for any byte below 0x1B, which all three are; tabs and
 // other control bytes that pass that test are rare in mail.
 const std::uint8_t* FirstLineStop(const std::uint8_t* start, const std::uint8_t* stop) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    constexpr std::uint64_t kBelow = kOnes * (kCtrlZ + 1);
-    while (stop - start >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, start, sizeof word);
-      // A borrow only runs upwards, so the lowest marked byte is a true one.
-      std::uint64_t marks = (word - kBelow) & ~word & kHighBits;
-      if (marks == 0) {
-        start += 8;
-        continue;
-      }
-      const std::uint8_t* at = start + std::countr_zero(marks) / 8;
-      if (IsLineStop(*at)) return at;
-      start = at + 1;
+  Bytes16 below;
+  for (int i = 0; i < 16; ++i) below[i] = kCtrlZ + 1;
+  while (stop - start >= 16) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, start, sizeof bytes);
+    int first = FirstMarked((Bytes16)(bytes < below));
+    if (first == 16) {
+      start += 16;
+      continue;
     }
+    const std::uint8_t* at = start + first;
+    if (IsLineStop(*at)) return at;
+    start = at + 1;
   }
   for (; start < stop; ++start)
     if (IsLineStop(*start)) return start;
@@ -75,8 +88,6 @@ ShortString* KeptField(MailHeaders* headers, std::string_view name) {
     if (IsNamed(name, kept.Name)) return &(headers->*kept.Field);
   return nullptr;
 }
-
-bool IsContinuation(const ShortString& line) { return line[0] == ' ' || line[0] == '\t'; }
 
 }  // namespace
 
@@ -153,6 +164,31 @@ bool Mailbox::ReadLine(ShortString* line) {
   return true;
 }
 
+// Most lines end inside the buffer and are given in place; one that runs
+// into a refill (or whose CR is the buffer's last byte) is copied.
+bool Mailbox::ReadLineView(std::string_view* line) {
+  if (!HasByte()) return false;
+  const std::uint8_t* start = buffer_.get() + pos_;
+  const std::uint8_t* stop = buffer_.get() + end_;
+  const std::uint8_t* at = FirstLineStop(start, stop);
+  if (at == stop || (*at == kCr && at + 1 == stop)) {
+    ReadLine(&line_);
+    *line = line_.view();
+    return true;
+  }
+  std::size_t n = static_cast<std::size_t>(at - start);
+  pos_ += n;
+  if (*at == kCtrlZ) {
+    ended_ = true;
+  } else {
+    ++pos_;
+    if (*at == kCr && at[1] == kLf) ++pos_;
+  }
+  if (n > ShortString::kCapacity) n = ShortString::kCapacity;
+  *line = std::string_view(reinterpret_cast<const char*>(start), n);
+  return true;
+}
+
 void Mailbox::SkipLine() {
   ShortString ignored;
   ReadLine(&ignored);
@@ -163,29 +199,34 @@ MailHeaders Mailbox::ReadHeaders() {
   holding_empty_ = false;
   has_pending_ = false;
   ShortString* continued = nullptr;
-  ShortString line;
-  while (ReadLine(&line) && !line.empty()) {
-    if (IsContinuation(line)) {
-      if (continued != nullptr) continued->Append(line.view());
+  std::string_view line;
+  while (ReadLineView(&line) && !line.empty()) {
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (continued != nullptr) continued->Append(line);
       continue;
     }
-    int colon = line.Pos(":");
-    continued = colon == 0 ? nullptr
-                           : KeptField(&headers,
-                                       line.view().substr(0, static_cast<std::size_t>(colon - 1)));
+    std::size_t colon = line.find(':');
+    continued = colon == std::string_view::npos ? nullptr : KeptField(&headers, line.substr(0, colon));
     // The value starts after the colon and the one character after it.
-    if (continued != nullptr) *continued = line.From(colon + 2);
+    if (continued != nullptr) continued->Assign(line.substr(colon + 2 < line.size() ? colon + 2 : line.size()));
   }
   return headers;
 }
 
 bool Mailbox::ReadBodyLine(ShortString* line) {
+  std::string_view view;
+  bool more = ReadBodyLine(&view);
+  line->Assign(view);
+  return more;
+}
+
+bool Mailbox::ReadBodyLine(std::string_view* line) {
   if (has_pending_) {
     has_pending_ = false;
     *line = pending_;
     return true;
   }
-  while (ReadLine(line)) {
+  while (ReadLineView(line)) {
     if (line->empty()) {
       // Of a run of empty lines the last is held back: it may stand in front
       // of the next separator.
@@ -195,16 +236,18 @@ bool Mailbox::ReadBodyLine(ShortString* line) {
     }
     if (!holding_empty_) return true;
     holding_empty_ = false;
-    if (IsSeparatorLine(*line)) {
-      line->Clear();
+    if (line->starts_with("From ")) {
+      *line = std::string_view();
       return false;
     }
+    // Stays valid: nothing is read before it is given.
     pending_ = *line;
     has_pending_ = true;
-    line->Clear();
+    *line = std::string_view();
     return true;
   }
   holding_empty_ = false;
+  *line = std::string_view();
   return false;
 }
 

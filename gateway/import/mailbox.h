@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "common/short_string.h"
 
@@ -51,9 +52,12 @@ class Mailbox {
   // consumed, or the end of the file). The empty line in front of a
   // separator is not given.
   bool ReadBodyLine(common::ShortString* line);
+  // The same, without a copy: the view stays valid until the next read.
+  bool ReadBodyLine(std::string_view* line);
 
  private:
   bool ReadLine(common::ShortString* line);
+  bool ReadLineView(std::string_view* line);
   bool HasByte();  // refills; false at the end of the file
   void Fill();
 
@@ -62,7 +66,8 @@ class Mailbox {
   bool failed_ = false;
   bool holding_empty_ = false;
   bool has_pending_ = false;
-  common::ShortString pending_;
+  std::string_view pending_;
+  common::ShortString line_;  // a line that crossed a refill
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::unique_ptr<std::uint8_t[]> buffer_;

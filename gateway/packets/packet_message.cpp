@@ -47,6 +47,19 @@ int LastBlank(const char* line, int n) {
   return 0;
 }
 
+// The origin is the same in every message of a run: its text is made once.
+const common::ShortString& OriginText(const common::FidoAddress& origin) {
+  static common::FidoAddress cached_for;
+  static common::ShortString text;
+  static bool made = false;
+  if (!made || !(cached_for == origin)) {
+    text = common::FidoAddressToText(origin);
+    cached_for = origin;
+    made = true;
+  }
+  return text;
+}
+
 }  // namespace
 
 MessageHeaderBytes EncodeMessageHeader(const PackedMessageHeader& h) {
@@ -105,7 +118,7 @@ PacketMessage PacketMessage::Create(
   }
   if (origin.Point != 0) m.WriteKludgeValue("FMPT", common::LongToText(origin.Point));
   if (destination.Point != 0) m.WriteKludgeValue("TOPT", common::LongToText(destination.Point));
-  m.WriteKludgeValue("MSGID:", common::FidoAddressToText(origin) + " " + NextMessageSerial());
+  m.WriteKludgeValue("MSGID:", OriginText(origin) + " " + NextMessageSerial());
   return m;
 }
 
@@ -121,37 +134,79 @@ void PacketMessage::WriteString(const common::ShortString& text, std::size_t max
   stream.WriteByte(kNul);
 }
 
+namespace {
+
+// Sixteen bytes as one vector (a compiler extension of GCC and Clang).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+Bytes16 Splat(std::uint8_t c) {
+  Bytes16 v;
+  for (int i = 0; i < 16; ++i) v[i] = c;
+  return v;
+}
+
+// The bytes of in with 0x8D replaced and NUL dropped, into out; returns how
+// many were written. NUL bytes are noted on the way (sixteen bytes at a
+// time); only a piece with NUL in it is gone over again.
+std::size_t CopyText(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+  const Bytes16 soft = Splat(kSoftBreak);
+  const Bytes16 change = Splat(kSoftBreak ^ kSoftBreakStandIn);
+  const Bytes16 zero = Splat(kNul);
+  Bytes16 nuls = zero;
+  std::size_t k = 0;
+  for (; count - k >= 16; k += 16) {
+    Bytes16 v;
+    std::memcpy(&v, in + k, sizeof v);
+    v ^= (Bytes16)(v == soft) & change;
+    nuls |= (Bytes16)(v == zero);
+    std::memcpy(out + k, &v, sizeof v);
+  }
+  std::uint8_t nul_seen = 0;
+  for (int i = 0; i < 16; ++i) nul_seen |= nuls[i];
+  for (; k < count; ++k) {
+    out[k] = in[k] == kSoftBreak ? kSoftBreakStandIn : in[k];
+    nul_seen |= in[k] == kNul ? 1 : 0;
+  }
+  if (nul_seen == 0) return count;
+  std::size_t n = 0;
+  for (k = 0; k < count; ++k) {
+    out[n] = out[k];
+    n += out[k] != kNul ? 1 : 0;
+  }
+  return n;
+}
+
+}  // namespace
+
 // PutChar for each byte but NUL, made in a local copy that goes into the
 // stream's buffer as one block: a store per byte into the buffer would make
-// the compiler reload the stream's position every time. A piece without NUL
-// (the usual case) is replaced in a loop the compiler can vectorise.
+// the compiler reload the stream's position every time.
 void PacketMessage::WriteText(std::string_view text) {
   std::uint8_t out[common::ShortString::kCapacity];
   for (std::size_t i = 0; i < text.size();) {
     std::size_t chunk = text.size() - i < sizeof out ? text.size() - i : sizeof out;
-    const auto* in = reinterpret_cast<const std::uint8_t*>(text.data() + i);
-    std::size_t n = 0;
-    if (std::memchr(in, kNul, chunk) == nullptr) {
-      for (std::size_t k = 0; k < chunk; ++k) {
-        out[k] = in[k] == kSoftBreak ? kSoftBreakStandIn : in[k];
-      }
-      n = chunk;
-    } else {
-      for (std::size_t k = 0; k < chunk; ++k) {
-        std::uint8_t c = in[k] == kSoftBreak ? kSoftBreakStandIn : in[k];
-        out[n] = c;
-        n += c != kNul ? 1 : 0;
-      }
-    }
+    std::size_t n = CopyText(reinterpret_cast<const std::uint8_t*>(text.data() + i), chunk, out);
     packet_->Stream().Write(out, n);
     if (n != 0) last_char_ = out[n - 1];
     i += chunk;
   }
 }
 
-void PacketMessage::WriteLine(const common::ShortString& line) {
-  WriteText(line.view());
-  PutChar(kCr);
+void PacketMessage::WriteLine(const common::ShortString& line) { WriteLineBytes(line.view()); }
+
+// A line that fits goes out with its CR as one block.
+void PacketMessage::WriteLineBytes(std::string_view line) {
+  if (line.size() > common::ShortString::kCapacity) {
+    WriteText(line);
+    PutChar(kCr);
+    return;
+  }
+  common::CheckedStream& stream = packet_->Stream();
+  std::uint8_t* out = stream.ReserveWrite(line.size() + 1);
+  std::size_t n = CopyText(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), out);
+  out[n++] = kCr;
+  stream.CommitWrite(n);
+  last_char_ = kCr;
 }
 
 // The kludge mark, name and value go out piece by piece, so a long value is
@@ -161,12 +216,19 @@ void PacketMessage::WriteKludge(const common::ShortString& text) {
   WriteLine(text);
 }
 
+// Mark, name, blank, value and CR as one block.
 void PacketMessage::WriteKludgeValue(const common::ShortString& name,
                                      const common::ShortString& value) {
-  PutChar(kKludgeMark);
-  WriteText(name.view());
-  PutChar(' ');
-  WriteLine(value);
+  common::CheckedStream& stream = packet_->Stream();
+  std::uint8_t* out = stream.ReserveWrite(name.size() + value.size() + 3);
+  std::size_t n = 0;
+  out[n++] = kKludgeMark;
+  n += CopyText(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), out + n);
+  out[n++] = ' ';
+  n += CopyText(reinterpret_cast<const std::uint8_t*>(value.data()), value.size(), out + n);
+  out[n++] = kCr;
+  stream.CommitWrite(n);
+  last_char_ = kCr;
 }
 
 void PacketMessage::PutChar(std::uint8_t c) {

@@ -50,6 +50,9 @@ class PacketMessage {
   // A NUL byte inside a line or inside one of the four strings of Create
   // is dropped: it would end the text or the string early in the file.
   void WriteLine(const common::ShortString& line);
+  // WriteLine for bytes that are not in a short string (at most 255 are kept
+  // by the callers; any length is written).
+  void WriteLineBytes(std::string_view line);
   void WriteKludge(const common::ShortString& text);
   void WriteKludgeValue(const common::ShortString& name, const common::ShortString& value);
   void PutChar(std::uint8_t c);

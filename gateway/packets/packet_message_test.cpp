@@ -250,6 +250,46 @@ TEST_F(PacketMessageTest, WrappingAcrossTheStreamBuffer) {
   EXPECT_EQ(read[1].lines[63], std::string(23, 'x'));
 }
 
+// NUL bytes dropped and 0x8D replaced at every place of a line: the bytes
+// are taken sixteen at a time, then one by one.
+TEST_F(PacketMessageTest, LongLinesDropNulAndReplaceSoftBreaksAnywhere) {
+  std::vector<std::string> lines;
+  for (std::size_t size : {15u, 16u, 17u, 33u, 200u, 255u}) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{7}, size / 2, size - 1}) {
+      std::string line(size, 'x');
+      line[at] = '\x8D';
+      lines.push_back(line);
+      line[size - 1 - at] = '\0';
+      lines.push_back(line);
+    }
+  }
+  Packet packet;
+  packet.Create(Folder(), kNode, kNode);
+  PacketMessage m = PacketMessage::Create(packet, "", "", {}, kNode, kNode, "F", "T", "S", "D", 0);
+  for (const std::string& line : lines) {
+    m.WriteLine(common::ShortString(line));
+    m.WriteLineBytes(line);
+    m.WriteKludgeValue(common::ShortString(line), common::ShortString(line));
+  }
+  m.WriteLineBytes(std::string(300, 'z'));  // not cut
+  m.Close();
+  ASSERT_TRUE(packet.Close());
+
+  std::string file = Written();
+  std::size_t from = file.find("\x01MSGID: ");
+  ASSERT_NE(from, std::string::npos);
+  from = file.find('\r', from) + 1;
+  std::string expected;
+  for (const std::string& line : lines) {
+    std::string out;
+    for (char c : line)
+      if (c != '\0') out += c == '\x8D' ? 'H' : c;
+    expected += out + '\r' + out + '\r' + '\x01' + out + ' ' + out + '\r';
+  }
+  expected += std::string(300, 'z') + '\r' + '\0';
+  EXPECT_EQ(file.substr(from, expected.size()), expected);
+}
+
 TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
   Packet packet;
   packet.Create(Folder(), kGate, kNode);
