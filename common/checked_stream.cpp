@@ -17,7 +17,7 @@ using common::operator""_cp866;
 // a reader that steps back a line's length never goes to the disk.
 constexpr std::size_t kKeptOnRefill = 128;
 // The unit of transfer with the system beneath the buffer.
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = 256 * 1024;
 
 ShortString g_current_stream_name;
 

@@ -80,21 +80,18 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
   if (headers.Newsgroups.Contains(",")) message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
 }
 
-// A line from outside must not turn into a kludge of its own. The packet
-// drops NUL bytes, so the line begins, as the tosser sees it, with its first
-// byte that is not NUL.
+// A line from outside must not turn into a kludge of its own. Its NUL bytes
+// are dropped in the copy, so the copy begins, as the tosser sees it, with
+// the line's first byte that is not NUL.
 void WriteBody(Mailbox& mailbox, PacketMessage& message) {
+  constexpr LineCopy kCopy{PacketMessage::kSoftBreak, PacketMessage::kSoftBreakStandIn};
   std::string_view line;
-  while (mailbox.ReadBodyLine(&line)) {
-    std::size_t first = 0;
-    while (first < line.size() && line[first] == '\0') ++first;
-    if (first < line.size() && static_cast<unsigned char>(line[first]) == kKludgeMark) {
-      ShortString marked(line);
-      marked.Set(static_cast<int>(first) + 1, '@');
-      message.WriteLine(marked);
-      continue;
-    }
-    message.WriteLineBytes(line);
+  std::size_t size = 0;
+  std::uint8_t* room = message.ReserveLine(Mailbox::kCopyRoom);
+  while (mailbox.ReadBodyLine(&line, kCopy, room, &size)) {
+    if (size != 0 && room[0] == kKludgeMark) room[0] = '@';
+    message.CommitLine(room, size);
+    room = message.ReserveLine(Mailbox::kCopyRoom);
   }
 }
 

@@ -57,6 +57,22 @@ const std::uint8_t* FirstLineStop(const std::uint8_t* start, const std::uint8_t*
   return stop;
 }
 
+Bytes16 Splat(std::uint8_t c) {
+  Bytes16 v;
+  for (int i = 0; i < 16; ++i) v[i] = c;
+  return v;
+}
+
+std::size_t CopyLine(std::string_view line, LineCopy copy, std::uint8_t* out) {
+  std::size_t n = 0;
+  for (char ch : line) {
+    auto c = static_cast<std::uint8_t>(ch);
+    if (c == 0) continue;
+    out[n++] = c == copy.Replaced ? copy.Replacement : c;
+  }
+  return n;
+}
+
 struct KeptHeader {
   std::string_view Name;
   ShortString MailHeaders::*Field;
@@ -189,6 +205,53 @@ bool Mailbox::ReadLineView(std::string_view* line) {
   return true;
 }
 
+// ReadLineView and the copy in one pass, sixteen bytes at a time; a line
+// near the buffer's end or longer than is kept takes the plain way.
+bool Mailbox::ReadLineCopy(std::string_view* line, LineCopy copy, std::uint8_t* out,
+                           std::size_t* size) {
+  if (!HasByte()) return false;
+  const std::uint8_t* start = buffer_.get() + pos_;
+  const std::uint8_t* stop = buffer_.get() + end_;
+  const Bytes16 below = Splat(kCtrlZ + 1);
+  const Bytes16 replaced = Splat(copy.Replaced);
+  const Bytes16 change = Splat(copy.Replaced ^ copy.Replacement);
+  const std::uint8_t* p = start;
+  std::uint8_t* o = out;
+  while (stop - p >= 16 && static_cast<std::size_t>(p - start) + 16 <= ShortString::kCapacity) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    const int first = FirstMarked((Bytes16)(v < below));
+    v ^= (Bytes16)(v == replaced) & change;
+    std::memcpy(o, &v, sizeof v);
+    if (first == 16) {
+      p += 16;
+      o += 16;
+      continue;
+    }
+    p += first;
+    o += first;
+    if (IsLineStop(*p)) {
+      if (*p == kCr && p + 1 == stop) break;  // a LF may follow after the refill
+      std::size_t n = static_cast<std::size_t>(p - start);
+      pos_ += n;
+      if (*p == kCtrlZ) {
+        ended_ = true;
+      } else {
+        ++pos_;
+        if (*p == kCr && p[1] == kLf) ++pos_;
+      }
+      *line = std::string_view(reinterpret_cast<const char*>(start), n);
+      *size = static_cast<std::size_t>(o - out);
+      return true;
+    }
+    if (*p != 0) ++o;  // other control bytes are kept, as copied
+    ++p;
+  }
+  ReadLineView(line);
+  *size = CopyLine(*line, copy, out);
+  return true;
+}
+
 void Mailbox::SkipLine() {
   ShortString ignored;
   ReadLine(&ignored);
@@ -221,12 +284,25 @@ bool Mailbox::ReadBodyLine(ShortString* line) {
 }
 
 bool Mailbox::ReadBodyLine(std::string_view* line) {
+  return NextBodyLine(line, nullptr, nullptr, nullptr);
+}
+
+bool Mailbox::ReadBodyLine(std::string_view* line, LineCopy copy, std::uint8_t* out,
+                           std::size_t* size) {
+  return NextBodyLine(line, &copy, out, size);
+}
+
+// Without copy, no bytes are copied and size is not used.
+bool Mailbox::NextBodyLine(std::string_view* line, const LineCopy* copy, std::uint8_t* out,
+                           std::size_t* size) {
+  if (size != nullptr) *size = 0;
   if (has_pending_) {
     has_pending_ = false;
     *line = pending_;
+    if (copy != nullptr) *size = CopyLine(pending_, *copy, out);
     return true;
   }
-  while (ReadLineView(line)) {
+  while (copy == nullptr ? ReadLineView(line) : ReadLineCopy(line, *copy, out, size)) {
     if (line->empty()) {
       // Of a run of empty lines the last is held back: it may stand in front
       // of the next separator.
@@ -236,6 +312,7 @@ bool Mailbox::ReadBodyLine(std::string_view* line) {
     }
     if (!holding_empty_) return true;
     holding_empty_ = false;
+    if (size != nullptr) *size = 0;
     if (line->starts_with("From ")) {
       *line = std::string_view();
       return false;

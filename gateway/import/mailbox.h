@@ -22,6 +22,13 @@ struct MailHeaders {
   common::ShortString Newsgroups;
 };
 
+// How a body line is copied for a writer: NUL bytes are dropped and the
+// byte Replaced is written as Replacement.
+struct LineCopy {
+  std::uint8_t Replaced;
+  std::uint8_t Replacement;
+};
+
 // True when the line begins with the five characters "From ".
 bool IsSeparatorLine(const common::ShortString& line);
 
@@ -54,10 +61,18 @@ class Mailbox {
   bool ReadBodyLine(common::ShortString* line);
   // The same, without a copy: the view stays valid until the next read.
   bool ReadBodyLine(std::string_view* line);
+  // The same, with the line's bytes also copied to out as they are scanned
+  // (out has room for kCopyRoom bytes); *size is the count copied. Saves a
+  // writer a second pass over each line.
+  static constexpr std::size_t kCopyRoom = common::ShortString::kCapacity + 16;
+  bool ReadBodyLine(std::string_view* line, LineCopy copy, std::uint8_t* out, std::size_t* size);
 
  private:
   bool ReadLine(common::ShortString* line);
   bool ReadLineView(std::string_view* line);
+  bool NextBodyLine(std::string_view* line, const LineCopy* copy, std::uint8_t* out,
+                    std::size_t* size);
+  bool ReadLineCopy(std::string_view* line, LineCopy copy, std::uint8_t* out, std::size_t* size);
   bool HasByte();  // refills; false at the end of the file
   void Fill();
 

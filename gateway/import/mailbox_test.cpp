@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/test_support.h"
@@ -13,22 +15,47 @@ namespace {
 
 using common::ShortString;
 
-// Each message as its subject followed by "|" and a body line per line.
+constexpr LineCopy kCopy{0x8D, 0x48};
+
+std::string Copied(const std::string& line) {
+  std::string out;
+  for (char c : line) {
+    if (c == '\0') continue;
+    bool replaced = static_cast<std::uint8_t>(c) == kCopy.Replaced;
+    out += replaced ? static_cast<char>(kCopy.Replacement) : c;
+  }
+  return out;
+}
+
+// Each message as its subject followed by "|" and a body line per line. The
+// mailbox is read a second time with the lines copied, which must give the
+// same lines with the copy's changes.
 std::vector<std::string> Cut(const std::string& bytes) {
   platform::testing::TestFolder dir;
   platform::testing::WriteBytes(dir / "box", bytes);
-  Mailbox mailbox;
-  EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
-  std::vector<std::string> messages;
-  mailbox.SkipLine();
-  while (!mailbox.AtEnd()) {
-    std::string m = mailbox.ReadHeaders().Subject.str();
-    ShortString line;
-    while (mailbox.ReadBodyLine(&line)) m += "|" + line.str();
-    messages.push_back(m);
+  std::vector<std::string> messages[2];
+  for (int copying = 0; copying < 2; ++copying) {
+    Mailbox mailbox;
+    EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
+    mailbox.SkipLine();
+    while (!mailbox.AtEnd()) {
+      std::string m = mailbox.ReadHeaders().Subject.str();
+      ShortString line;
+      std::string_view view;
+      std::uint8_t room[Mailbox::kCopyRoom];
+      std::size_t size = 0;
+      if (copying == 0) {
+        while (mailbox.ReadBodyLine(&line)) m += "|" + Copied(line.str());
+      } else {
+        while (mailbox.ReadBodyLine(&view, kCopy, room, &size))
+          m += "|" + std::string(reinterpret_cast<const char*>(room), size);
+      }
+      messages[copying].push_back(m);
+    }
+    EXPECT_FALSE(mailbox.Failed());
   }
-  EXPECT_FALSE(mailbox.Failed());
-  return messages;
+  EXPECT_EQ(messages[0], messages[1]);
+  return messages[0];
 }
 
 struct CutCase {
@@ -67,7 +94,8 @@ TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
       {"Ctrl-Z after CR", "From a\nSubject: s\n\nb1\r\x1a\nmore", {"s|b1"}},
       {"long line cut", "From a\nSubject: s\n\n" + x300 + "\nnext\n",
        {"s|" + std::string(255, 'x') + "|next"}},
-      {"NUL bytes pass", std::string("From a\nSubject: s\n\nb\0c\n", 23), {std::string("s|b\0c", 5)}},
+      {"NUL bytes dropped, 0x8D replaced", std::string("From a\nSubject: s\n\nb\0c\x8d\n", 24),
+       {"s|bcH"}},
   };
   for (const CutCase& c : cases) EXPECT_EQ(Cut(c.Bytes), c.Messages) << c.Name;
 }
@@ -86,12 +114,16 @@ TEST(Mailbox, LongLinesAcrossTheBufferEnd) {
 TEST(Mailbox, LineEndsAtEveryPlaceAmongControlAndHighBytes) {
   // Bytes just below and above the line ends, NUL and high bytes in front
   // of the end, which falls at every place of an eight-byte word.
-  const std::string noise("a\t\x01\x19\x1b\x80\xff\0\x1c\x9a", 10);
-  for (std::size_t length = 1; length <= 20; ++length) {
+  const std::string noise("a\t\x01\x19\x1b\x80\xff\0\x1c\x9a\x8d", 11);
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 1; length <= 40; ++length) lengths.push_back(length);
+  for (std::size_t length = 236; length <= 275; ++length) lengths.push_back(length);
+  for (std::size_t length : lengths) {
     std::string line;
     for (std::size_t i = 0; i < length; ++i) line += noise[i % noise.size()];
     for (char end : {'\r', '\n', '\x1a'}) {
-      std::vector<std::string> expected = {"|" + line + (end == '\x1a' ? "" : "|tail")};
+      std::string kept = Copied(line.substr(0, ShortString::kCapacity));
+      std::vector<std::string> expected = {"|" + kept + (end == '\x1a' ? "" : "|tail")};
       EXPECT_EQ(Cut("From a\n\n" + line + end + "tail\n"), expected)
           << length << " bytes, end " << static_cast<int>(end);
     }

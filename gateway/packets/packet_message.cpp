@@ -12,9 +12,8 @@ namespace {
 constexpr std::uint8_t kNul = 0x00;
 constexpr std::uint8_t kKludgeMark = 0x01;
 constexpr std::uint8_t kCr = 0x0D;
-// Readers take 0x8D (the capital EN of CP866) as a soft line break.
-constexpr std::uint8_t kSoftBreak = 0x8D;
-constexpr std::uint8_t kSoftBreakStandIn = 0x48;
+constexpr std::uint8_t kSoftBreak = PacketMessage::kSoftBreak;
+constexpr std::uint8_t kSoftBreakStandIn = PacketMessage::kSoftBreakStandIn;
 
 // A line of 80 bytes or more is broken after 79.
 constexpr int kWrapCount = 80;
@@ -206,6 +205,16 @@ void PacketMessage::WriteLineBytes(std::string_view line) {
   std::size_t n = CopyText(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), out);
   out[n++] = kCr;
   stream.CommitWrite(n);
+  last_char_ = kCr;
+}
+
+std::uint8_t* PacketMessage::ReserveLine(std::size_t count) {
+  return packet_->Stream().ReserveWrite(count + 1);
+}
+
+void PacketMessage::CommitLine(std::uint8_t* room, std::size_t n) {
+  room[n] = kCr;
+  packet_->Stream().CommitWrite(n + 1);
   last_char_ = kCr;
 }
 

@@ -34,6 +34,11 @@ void SeedMessageSerial();
 
 class PacketMessage {
  public:
+  // Readers take 0x8D (the capital EN of CP866) as a soft line break: text
+  // lines carry it as kSoftBreakStandIn.
+  static constexpr std::uint8_t kSoftBreak = 0x8D;
+  static constexpr std::uint8_t kSoftBreakStandIn = 0x48;
+
   // Begins a message in a packet opened for writing.
   static PacketMessage Create(Packet& packet, const common::ShortString& area_tag,
                               const common::ShortString& bad_group,
@@ -53,6 +58,11 @@ class PacketMessage {
   // WriteLine for bytes that are not in a short string (at most 255 are kept
   // by the callers; any length is written).
   void WriteLineBytes(std::string_view line);
+  // A text line made in place: room for count bytes (at most 1023) and the
+  // CR; CommitLine(room, n) writes the first n bytes as they stand and the
+  // CR. The caller has dropped NUL and replaced kSoftBreak already.
+  std::uint8_t* ReserveLine(std::size_t count);
+  void CommitLine(std::uint8_t* room, std::size_t n);
   void WriteKludge(const common::ShortString& text);
   void WriteKludgeValue(const common::ShortString& name, const common::ShortString& value);
   void PutChar(std::uint8_t c);
