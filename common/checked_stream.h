@@ -14,6 +14,10 @@
 
 #include "common/short_string.h"
 
+namespace platform {
+class BackgroundTransfer;
+}
+
 namespace common {
 
 // The file name most recently given to a CheckedStream opening.
@@ -62,6 +66,12 @@ class CheckedStream {
     return ReserveWriteSlow(count);
   }
   void CommitWrite(std::size_t n) { pos_ += n; }
+  // ReserveWrite(count) that gives all the room the buffer has there, which
+  // is count bytes or more.
+  std::span<std::uint8_t> ReserveWriteRoom(std::size_t count) {
+    std::uint8_t* at = ReserveWrite(count);
+    return std::span<std::uint8_t>(at, write_end_ - pos_);
+  }
 
   // Reads exactly count bytes (fewer remaining is fatal, code -3).
   void Read(void* data, std::size_t count);
@@ -83,6 +93,7 @@ class CheckedStream {
   std::size_t GetBytes(std::uint64_t at, std::uint8_t* data, std::size_t count);
   void PutBytes(std::uint64_t at, const std::uint8_t* data, std::size_t count);
   void WriteOutBlock();
+  void FinishWrite();
   [[noreturn]] void Error(int code, int info) const;
 
   ShortString file_name_;
@@ -105,6 +116,12 @@ class CheckedStream {
   std::uint64_t block_base_ = 0;
   std::size_t block_len_ = 0;
   bool block_dirty_ = false;
+  // A full block goes out on the writer's thread while the next one fills:
+  // written_ holds the bytes in transfer (written_len_ of them) until
+  // FinishWrite, and then becomes the next block.
+  std::unique_ptr<std::uint8_t[]> written_;
+  std::size_t written_len_ = 0;
+  std::unique_ptr<platform::BackgroundTransfer> writer_;
   // Where the descriptor's offset stands, to skip needless seeks.
   std::uint64_t disk_pos_ = 0;
 };

@@ -101,6 +101,20 @@ TEST_F(CheckedStreamTest, FullDiskIsAShortWrite) {
   EXPECT_EQ(r.ExitCode, 1);
 }
 
+TEST_F(CheckedStreamTest, AFullDiskMetInTheBackgroundIsAShortWrite) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  auto r = RunInChild(
+      [] {
+        CheckedStream s("/dev/full", platform::kOpenReadWrite);
+        const std::string block(4000, 'b');
+        for (int i = 0; i < 1000; ++i) s.Write(block.data(), block.size());
+        s.Close();
+      },
+      {"LC_ALL=C"});
+  EXPECT_EQ(r.Output, "Ошибка работы с \"/dev/full\" (-4, 0)\n");
+  EXPECT_EQ(r.ExitCode, 1);
+}
+
 TEST_F(CheckedStreamTest, TheSecondOfTwoStreamsIsNamed) {
   std::string first = Name("DATA.PKT");
   std::string second = Name("OTHER.PKT");
@@ -262,6 +276,37 @@ TEST_F(CheckedStreamTest, LargeFileWithJumpsBackAndForth) {
     in.Read(got.data(), got.size());
     EXPECT_EQ(got, expected.substr(at, 10)) << at;
   }
+}
+
+TEST_F(CheckedStreamTest, ManyBlocksWrittenThenTheHeaderRewritten) {
+  // Several megabytes go out while the next blocks fill; the rewrite at the
+  // front and the read after it must see every byte in place.
+  const std::string data = Pattern(3 * 1000 * 1000 + 7);
+  {
+    CheckedStream s(ShortString(Name("MANY.PKT")), platform::kOpenCreate);
+    std::size_t at = 0;
+    for (std::size_t piece = 1; at < data.size(); piece = piece % 900 + 37) {
+      std::size_t n = std::min(piece, data.size() - at);
+      if (piece % 2 == 0) {
+        s.Write(data.data() + at, n);
+      } else {
+        std::uint8_t* room = s.ReserveWrite(std::min<std::size_t>(n, CheckedStream::kBufferSize));
+        n = std::min<std::size_t>(n, CheckedStream::kBufferSize);
+        std::memcpy(room, data.data() + at, n);
+        s.CommitWrite(n);
+      }
+      at += n;
+    }
+    s.Seek(0);
+    s.Write("HEAD", 4);
+    s.Seek(2999990);
+    char got[10];
+    s.Read(got, sizeof got);
+    EXPECT_EQ(std::string(got, 10), data.substr(2999990, 10));
+  }
+  std::string expected = data;
+  expected.replace(0, 4, "HEAD");
+  EXPECT_EQ(ReadBytes(tmp_ / "many.pkt"), expected);
 }
 
 TEST_F(CheckedStreamTest, EmptyFileEndsAtOnce) {

@@ -1,0 +1,77 @@
+#include "platform/background_transfer.h"
+
+#include "platform/file_io.h"
+
+namespace platform {
+
+BackgroundTransfer::~BackgroundTransfer() {
+  if (!thread_.joinable()) return;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !has_job_; });
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void BackgroundTransfer::StartRead(int fd, void* data, std::size_t count) {
+  Start(true, fd, data, count);
+}
+
+// The bytes are only read from: the cast serves the one job slot.
+void BackgroundTransfer::StartWrite(int fd, const void* data, std::size_t count) {
+  Start(false, fd, const_cast<void*>(data), count);
+}
+
+void BackgroundTransfer::Start(bool reading, int fd, void* data, std::size_t count) {
+  int ignored = 0;
+  if (started_) Wait(&ignored);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reading_ = reading;
+    fd_ = fd;
+    data_ = data;
+    count_ = count;
+    done_ = false;
+    has_job_ = true;
+  }
+  started_ = true;
+  // The thread is made for the first transfer, so a file that never needs
+  // one never starts it.
+  if (!thread_.joinable()) thread_ = std::thread(&BackgroundTransfer::Work, this);
+  changed_.notify_all();
+}
+
+long BackgroundTransfer::Wait(int* dos_error) {
+  if (!started_) return 0;
+  started_ = false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return done_; });
+  *dos_error = dos_error_;
+  return result_;
+}
+
+void BackgroundTransfer::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return has_job_ || stopping_; });
+    if (!has_job_) return;
+    const bool reading = reading_;
+    const int fd = fd_;
+    void* data = data_;
+    const std::size_t count = count_;
+    lock.unlock();
+    int dos_error = 0;
+    long result =
+        reading ? ReadFile(fd, data, count, &dos_error) : WriteFile(fd, data, count, &dos_error);
+    lock.lock();
+    result_ = result;
+    dos_error_ = dos_error;
+    done_ = true;
+    has_job_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace platform
