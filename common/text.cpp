@@ -197,9 +197,9 @@ ShortString WithBackslash(const ShortString& folder) {
 unsigned char UpperChar(unsigned char c) { return kUpperTable[c]; }
 
 ShortString UpperText(const ShortString& text) {
-  ShortString out = text;
-  for (int i = 1; i <= static_cast<int>(out.size()); ++i) out.Set(i, UpperChar(out.At(i)));
-  return out;
+  char upper[ShortString::kCapacity];
+  for (std::size_t i = 0; i < text.size(); ++i) upper[i] = static_cast<char>(kUpperTable[text[i]]);
+  return ShortString(std::string_view(upper, text.size()));
 }
 
 CompareResult CompareBytes(const void* a, const void* b, std::uint16_t count) {

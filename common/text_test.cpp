@@ -194,6 +194,18 @@ TEST(UpperTextTest, KeepsLength) {
   EXPECT_EQ(UpperText(S(std::string("a\0b", 3))), S(std::string("A\0B", 3)));
 }
 
+// Every byte value, in a string of full length, maps as UpperChar maps it.
+TEST(UpperTextTest, FullLengthAgreesWithUpperChar) {
+  for (int start = 0; start < 256; start += 255) {
+    std::string text;
+    for (int i = 0; i < 255; ++i) text += static_cast<char>((start + i) % 256);
+    ShortString upper = UpperText(S(text));
+    ASSERT_EQ(upper.size(), 255u);
+    for (std::size_t i = 0; i < 255; ++i)
+      EXPECT_EQ(upper[i], UpperChar(static_cast<unsigned char>(text[i]))) << i;
+  }
+}
+
 TEST(CompareBytesTest, UnsignedOrder) {
   const struct {
     const char* a;

@@ -19,13 +19,25 @@ using common::ShortString;
 constexpr std::string_view kNewsPrefix = "[News] ";
 constexpr std::size_t kSubjectField = 71;
 constexpr unsigned char kKludgeMark = 0x01;
+constexpr unsigned char kCr = 0x0D;
 
-// Where a message goes and to whom.
+// Where a message goes and to whom. The texts are those of the headers,
+// the user and the configuration, pointed to rather than copied.
 struct Route {
-  ShortString AreaTag;   // empty for netmail
-  ShortString BadGroup;  // empty unless bad mail
-  ShortString ToName;
+  const ShortString* AreaTag;   // empty for netmail
+  const ShortString* BadGroup;  // empty unless bad mail
+  const ShortString* ToName;
 };
+
+const ShortString& NoText() {
+  static const ShortString empty;
+  return empty;
+}
+
+const ShortString& ToAll() {
+  static const ShortString to_all("Всем"_cp866);
+  return to_all;
+}
 
 std::string_view Domain(const ShortString& address) {
   std::string_view text = address.view();
@@ -35,20 +47,20 @@ std::string_view Domain(const ShortString& address) {
 
 void RouteMail(const GatewayConfig& config, const UserEntry& user, const Sender& sender,
                const ShortString& subject, Route* route) {
-  route->ToName = user.RealName;
+  route->ToName = &user.RealName;
   if (!(Domain(sender.Address) == Domain(config.Server))) return;
   if (subject == config.NewsSubject) {
-    route->AreaTag = config.NewsServerTag;
-    route->ToName = user.Login;
+    route->AreaTag = &config.NewsServerTag;
+    route->ToName = &user.Login;
   } else {
-    route->AreaTag = config.FromServerTag;
+    route->AreaTag = &config.FromServerTag;
   }
 }
 
-void RouteNews(const GatewayConfig& config, const ShortString& newsgroups, Route* route) {
-  NewsArea area = FindNewsArea(config, newsgroups);
-  route->AreaTag = area.Tag;
-  if (area.Tag == config.BadMailTag) route->BadGroup = area.FirstGroup;
+// The route points into area, which must outlive it.
+void RouteNews(const GatewayConfig& config, const NewsArea& area, Route* route) {
+  route->AreaTag = &area.Tag;
+  if (area.Tag == config.BadMailTag) route->BadGroup = &area.FirstGroup;
 }
 
 // The same for every message of a run: made once.
@@ -71,9 +83,11 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
   message.WriteKludgeValue("REPLYADDR", sender.Address);
   message.WriteKludgeValue("REPLYTO", ReplyToText(config));
   // A sender known only by address gets an empty pair of parentheses.
-  const ShortString name =
-      sender.DisplayName == sender.Address ? ShortString() : sender.DisplayName;
-  message.WriteKludgeValue("RFC-From:", sender.Address + " (" + name + ")");
+  ShortString rfc_from = sender.Address;
+  rfc_from += " (";
+  if (!(sender.DisplayName == sender.Address)) rfc_from += sender.DisplayName.view();
+  rfc_from += ')';
+  message.WriteKludgeValue("RFC-From:", rfc_from);
   if (!headers.Organization.empty())
     message.WriteKludgeValue("RFC-Organization:", headers.Organization);
   if (subject.size() > kSubjectField) message.WriteKludgeValue("Subject:", subject);
@@ -84,14 +98,14 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
 // are dropped in the copy, so the copy begins, as the tosser sees it, with
 // the line's first byte that is not NUL.
 void WriteBody(Mailbox& mailbox, PacketMessage& message) {
-  constexpr LineCopy kCopy{PacketMessage::kSoftBreak, PacketMessage::kSoftBreakStandIn};
-  std::string_view line;
-  std::size_t size = 0;
-  std::uint8_t* room = message.ReserveLine(Mailbox::kCopyRoom);
-  while (mailbox.ReadBodyLine(&line, kCopy, room, &size)) {
-    if (size != 0 && room[0] == kKludgeMark) room[0] = '@';
-    message.CommitLine(room, size);
-    room = message.ReserveLine(Mailbox::kCopyRoom);
+  constexpr LineCopy kCopy{PacketMessage::kSoftBreak, PacketMessage::kSoftBreakStandIn, kKludgeMark,
+                           '@', kCr};
+  bool more = true;
+  while (more) {
+    std::span<std::uint8_t> room = message.ReserveText(Mailbox::kTextRoom);
+    std::size_t size = 0;
+    more = mailbox.ReadBodyText(kCopy, room.data(), room.size(), &size);
+    message.CommitText(room.data(), size);
   }
 }
 
@@ -125,25 +139,25 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
   MailHeaders headers = mailbox.ReadHeaders();
   Sender sender = SplitFromHeader(headers.From);
   const bool is_news = !headers.Newsgroups.empty();
-  Route route;
-  route.ToName = headers.To;
-  ShortString subject = headers.Subject;
+  Route route{&NoText(), &NoText(), &headers.To};
+  ShortString& subject = headers.Subject;  // cut in place
   if (!subject.empty()) {
     if (is_news && subject.StartsWith(kNewsPrefix))
       subject.Delete(1, static_cast<int>(kNewsPrefix.size()));
-    route.ToName = "Всем"_cp866;
+    route.ToName = &ToAll();
   }
   ShortString date = FidoDateText(headers.Date, config.TimeZone);
+  const NewsArea area = is_news ? FindNewsArea(config, headers.Newsgroups) : NewsArea();
   if (is_news)
-    RouteNews(config, headers.Newsgroups, &route);
+    RouteNews(config, area, &route);
   else
     RouteMail(config, user, sender, subject, &route);
-  const ShortString& from_name = route.AreaTag.empty() ? sender.Address : sender.DisplayName;
+  const ShortString& from_name = route.AreaTag->empty() ? sender.Address : sender.DisplayName;
 
   platform::ConsoleWrite(".");
   PacketMessage message = PacketMessage::Create(
-      packet, route.AreaTag, route.BadGroup, config.GateAddress, config.GateAddress, user.Address,
-      from_name, route.ToName, subject, date, 0);
+      packet, *route.AreaTag, *route.BadGroup, config.GateAddress, config.GateAddress,
+      user.Address, from_name, *route.ToName, subject, date, 0);
   WriteKludges(message, config, headers, sender, subject);
   WriteBody(mailbox, message);
   message.Close();

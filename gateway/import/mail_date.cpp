@@ -1,6 +1,7 @@
 #include "gateway/import/mail_date.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/dates.h"
@@ -160,16 +161,77 @@ void CivilFromDays(std::int64_t days, MailDate* date) {
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
-void AppendTwoDigits(ShortString* out, int value) {
+// The value of the two digits at t[at] (both known to be digits).
+int TwoDigits(std::string_view t, std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); }
+
+// The layout nearly all mail has, read by its fixed positions.
+constexpr std::string_view kFixedLayout = "Ddd, DD Mon YYYY HH:MM:SS +ZZZZ";
+constexpr std::size_t kLayoutDigits[] = {5,  6,  12, 13, 14, 15, 17, 18,
+                                         20, 21, 23, 24, 27, 28, 29, 30};
+
+// Its blanks, punctuation, sign and digits; the names are checked apart.
+bool FitsFixedLayout(std::string_view t) {
+  if (t.size() < kFixedLayout.size()) return false;
+  // A zone word that runs on ("+0300(EET)") is no zone to the word parser.
+  if (t.size() > kFixedLayout.size() &&
+      !IsSeparator(static_cast<unsigned char>(t[kFixedLayout.size()])))
+    return false;
+  bool fits = t[3] == ',' && t[4] == ' ' && t[7] == ' ' && t[11] == ' ' && t[16] == ' ' &&
+              t[19] == ':' && t[22] == ':' && t[25] == ' ' && (t[26] == '+' || t[26] == '-');
+  for (std::size_t at : kLayoutDigits) fits = fits && IsDigit(static_cast<unsigned char>(t[at]));
+  return fits;
+}
+
+// Nothing unless the text has the fixed layout and names a possible date
+// and a known zone; the word parser handles everything else, and gives the
+// same result for every text this accepts.
+std::optional<MailDate> ParseFixedLayout(std::string_view t) {
+  if (!FitsFixedLayout(t) || !IsDayName(t.substr(0, 3))) return std::nullopt;
+  MailDate date;
+  date.Month = MonthNumber(t.substr(8, 3));
+  date.Day = TwoDigits(t, 5);
+  date.Year = TwoDigits(t, 12) * 100 + TwoDigits(t, 14);
+  date.Hour = TwoDigits(t, 17);
+  date.Minute = TwoDigits(t, 20);
+  date.Second = TwoDigits(t, 23);
+  const int zone_hours = TwoDigits(t, 27);
+  const int zone_minutes = TwoDigits(t, 29);
+  if (date.Month == 0 || date.Day < 1 || date.Day > DaysInMonth(date.Month, date.Year) ||
+      date.Hour > 23 || date.Minute > 59 || date.Second > 60 || zone_minutes > 59)
+    return std::nullopt;
+  const int zone = zone_hours * 60 + zone_minutes;
+  date.ZoneMinutes = t[26] == '-' ? -zone : zone;
+  return date;
+}
+
+// TimeZoneMinutes of the last text asked for: the same for a whole run.
+int CachedTimeZoneMinutes(const ShortString& time_zone) {
+  static ShortString cached_for;
+  static int minutes = 0;
+  static bool made = false;
+  if (!made || !(cached_for == time_zone)) {
+    minutes = TimeZoneMinutes(time_zone);
+    cached_for = time_zone;
+    made = true;
+  }
+  return minutes;
+}
+
+void PutTwoDigits(char* out, int value) {
   value %= 100;
   if (value < 0) value += 100;
-  out->Append(static_cast<char>('0' + value / 10));
-  out->Append(static_cast<char>('0' + value % 10));
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
 
 std::optional<MailDate> ParseMailDate(const ShortString& text) {
+  if (std::optional<MailDate> date = ParseFixedLayout(text.view())) return date;
+  return ParseMailDateWords(text);
+}
+
+std::optional<MailDate> ParseMailDateWords(const ShortString& text) {
   Words words(text.view());
   std::string_view word = words.Next();
   if (!word.empty() && !IsDigit(static_cast<unsigned char>(word[0]))) {
@@ -193,6 +255,13 @@ std::optional<MailDate> ParseMailDate(const ShortString& text) {
 }
 
 void AdjustDateHour(MailDate* date, int minutes) {
+  // Most shifts stay within the day: no calendar arithmetic is needed.
+  const std::int64_t in_same_day = std::int64_t{date->Hour} * 60 + date->Minute + minutes;
+  if (in_same_day >= 0 && in_same_day < kMinutesPerDay) {
+    date->Hour = static_cast<int>(in_same_day / 60);
+    date->Minute = static_cast<int>(in_same_day % 60);
+    return;
+  }
   std::int64_t total = DaysFromCivil(date->Year, date->Month, date->Day) * kMinutesPerDay +
                        date->Hour * 60 + date->Minute + minutes;
   std::int64_t days = FloorDiv(total, kMinutesPerDay);
@@ -212,20 +281,17 @@ int TimeZoneMinutes(const ShortString& time_zone) {
 ShortString FidoDateText(const ShortString& header, const ShortString& time_zone) {
   std::optional<MailDate> date = ParseMailDate(header);
   if (!date) return ShortString();
-  if (date->ZoneMinutes) AdjustDateHour(&*date, TimeZoneMinutes(time_zone) - *date->ZoneMinutes);
-  ShortString out;
-  AppendTwoDigits(&out, date->Day);
-  out += ' ';
-  out += common::kMonthNames[date->Month];
-  out += ' ';
-  AppendTwoDigits(&out, date->Year);
-  out += "  ";
-  AppendTwoDigits(&out, date->Hour);
-  out += ':';
-  AppendTwoDigits(&out, date->Minute);
-  out += ':';
-  AppendTwoDigits(&out, date->Second);
-  return out;
+  if (date->ZoneMinutes)
+    AdjustDateHour(&*date, CachedTimeZoneMinutes(time_zone) - *date->ZoneMinutes);
+  // "DD Mon YY  HH:MM:SS"
+  char out[] = "00 Mon 00  00:00:00";
+  PutTwoDigits(out, date->Day);
+  std::memcpy(out + 3, common::kMonthNames[date->Month].data(), 3);
+  PutTwoDigits(out + 7, date->Year);
+  PutTwoDigits(out + 11, date->Hour);
+  PutTwoDigits(out + 14, date->Minute);
+  PutTwoDigits(out + 17, date->Second);
+  return ShortString(std::string_view(out, sizeof out - 1));
 }
 
 }  // namespace zelta

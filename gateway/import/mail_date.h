@@ -25,8 +25,11 @@ struct MailDate {
 // or without seconds, zone; anything after the zone is ignored. Nothing when
 // the text is no date of that form or names an impossible one.
 std::optional<MailDate> ParseMailDate(const common::ShortString& text);
+// The same, word by word, without the quick reading of the common fixed
+// layout "Ddd, DD Mon YYYY HH:MM:SS +ZZZZ" that ParseMailDate tries first.
+std::optional<MailDate> ParseMailDateWords(const common::ShortString& text);
 
-// Moves the date by minutes, carrying into day, month and year.
+// Moves a valid date by minutes, carrying into day, month and year.
 void AdjustDateHour(MailDate* date, int minutes);
 
 // TIMEZONE read as a signed number of hours and minutes (+0300, -0130);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zelta {
 namespace {
@@ -106,12 +108,70 @@ TEST(FidoDateText, NoDateGivesAnEmptyText) {
   for (const char* header : headers) EXPECT_EQ(FidoDateText(header, "+0300"), "") << header;
 }
 
+bool SameDate(const std::optional<MailDate>& a, const std::optional<MailDate>& b) {
+  if (!a || !b) return !a && !b;
+  return a->Year == b->Year && a->Month == b->Month && a->Day == b->Day && a->Hour == b->Hour &&
+         a->Minute == b->Minute && a->Second == b->Second && a->ZoneMinutes == b->ZoneMinutes;
+}
+
+// ParseMailDate reads the common layout by its positions: it must agree with
+// the word parser on that layout, on every text one byte away from it, and
+// on texts cut short or running on.
+TEST(ParseMailDate, QuickLayoutAgreesWithTheWordParser) {
+  const std::string samples[] = {
+      "Tue, 22 Dec 2026 10:00:00 +0300",    "sat, 29 feb 2024 23:59:60 -1259",
+      "MON, 01 JAN 0000 00:00:00 +0000",    "Wed, 31 Apr 2026 10:00:00 +0300",
+      "Thu, 29 Feb 2100 10:00:00 +0300",    "Fri, 05 Jan 1995 12:00:00 +0360",
+      "Fri, 05 Jan 1995 24:00:00 +0100",    "Fri, 05 Jan 1995 12:00:00 +0100 (CET)",
+      "Fri, 05 Jan 1995 12:00:00 +0100\tx", "Fri, 05 Jan 1995 12:00:00 +01000",
+      "Fri, 05 Jan 1995 12:00:00 GMT  ",    "Fri, 00 Jan 1995 12:00:00 +0100",
+  };
+  const std::string bytes = std::string("09+-: \t,aZ(\x01\xff") + '\0';
+  int compared = 0;
+  for (const std::string& sample : samples) {
+    std::vector<std::string> texts = {sample, sample.substr(0, 30), sample + ",", sample + "x"};
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+      for (char b : bytes) {
+        std::string text = sample;
+        text[i] = b;
+        texts.push_back(text);
+      }
+    }
+    for (const std::string& text : texts) {
+      const common::ShortString header(text);
+      EXPECT_TRUE(SameDate(ParseMailDate(header), ParseMailDateWords(header))) << text;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 1000);
+}
+
 TEST(TimeZoneMinutes, SignedHoursAndMinutes) {
   EXPECT_EQ(TimeZoneMinutes("+0300"), 180);
   EXPECT_EQ(TimeZoneMinutes("-0130"), -90);
   EXPECT_EQ(TimeZoneMinutes(" 0545 "), 345);
   EXPECT_EQ(TimeZoneMinutes("GMT"), 0);
   EXPECT_EQ(TimeZoneMinutes(""), 0);
+}
+
+// Shifts that stay inside the day and those that leave it, on both sides.
+TEST(AdjustDateHour, MovesAcrossTheEdgesOfTheDay) {
+  struct Case {
+    int Minutes;
+    int Day, Hour, Minute;
+  };
+  const Case cases[] = {
+      {0, 15, 12, 30},    {689, 15, 23, 59},   {690, 16, 0, 0},        {-750, 15, 0, 0},
+      {-751, 14, 23, 59}, {-1440, 14, 12, 30}, {1440 * 20, 4, 12, 30},
+  };
+  for (const Case& c : cases) {
+    MailDate date = *ParseMailDate("Sun, 15 Mar 2026 12:30:00 +0000");
+    AdjustDateHour(&date, c.Minutes);
+    EXPECT_EQ(date.Day, c.Day) << c.Minutes;
+    EXPECT_EQ(date.Hour, c.Hour) << c.Minutes;
+    EXPECT_EQ(date.Minute, c.Minute) << c.Minutes;
+    EXPECT_EQ(date.Month, c.Minutes == 1440 * 20 ? 4 : 3) << c.Minutes;
+  }
 }
 
 TEST(AdjustDateHour, HugeShiftsStayInRange) {

@@ -3,7 +3,9 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
+#include "platform/background_transfer.h"
 #include "platform/file_io.h"
 
 namespace zelta {
@@ -19,6 +21,29 @@ bool IsLineStop(std::uint8_t c) { return c == kCr || c == kLf || c == kCtrlZ; }
 
 // Sixteen bytes as one vector (a compiler extension of GCC and Clang).
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// A scalar operand of a vector operation stands for all its lanes.
+Bytes16 Splat(std::uint8_t c) { return Bytes16{} + c; }
+
+// Thirty-two bytes: one register where the processor has them, two where not.
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+
+// By reference: a 32-byte vector passed by value would depend on the
+// processor's registers.
+void Splat32(std::uint8_t c, Bytes32* v) { *v = Bytes32{} + c; }
+
+int FirstMarked32(const Bytes32& marks) {
+  std::uint64_t quarters[4];
+  std::memcpy(quarters, &marks, sizeof quarters);
+  if constexpr (std::endian::native == std::endian::little) {
+    for (int i = 0; i < 4; ++i)
+      if (quarters[i] != 0) return i * 8 + std::countr_zero(quarters[i]) / 8;
+    return 32;
+  }
+  for (int i = 0; i < 32; ++i)
+    if (marks[i] != 0) return i;
+  return 32;
+}
 
 // The 0-based index of the first marked byte of a comparison mask, or 16.
 int FirstMarked(Bytes16 marks) {
@@ -38,8 +63,7 @@ int FirstMarked(Bytes16 marks) {
 // time are tested for any byte below 0x1B, which all three are; tabs and
 // other control bytes that pass that test are rare in mail.
 const std::uint8_t* FirstLineStop(const std::uint8_t* start, const std::uint8_t* stop) {
-  Bytes16 below;
-  for (int i = 0; i < 16; ++i) below[i] = kCtrlZ + 1;
+  const Bytes16 below = Splat(kCtrlZ + 1);
   while (stop - start >= 16) {
     Bytes16 bytes;
     std::memcpy(&bytes, start, sizeof bytes);
@@ -57,12 +81,7 @@ const std::uint8_t* FirstLineStop(const std::uint8_t* start, const std::uint8_t*
   return stop;
 }
 
-Bytes16 Splat(std::uint8_t c) {
-  Bytes16 v;
-  for (int i = 0; i < 16; ++i) v[i] = c;
-  return v;
-}
-
+// The line with NUL dropped and Replaced replaced.
 std::size_t CopyLine(std::string_view line, LineCopy copy, std::uint8_t* out) {
   std::size_t n = 0;
   for (char ch : line) {
@@ -87,6 +106,14 @@ constexpr KeptHeader kKeptHeaders[] = {
     {"NEWSGROUPS", &MailHeaders::Newsgroups},
 };
 
+constexpr std::size_t LongestKept() {
+  std::size_t longest = 0;
+  for (const KeptHeader& kept : kKeptHeaders)
+    if (kept.Name.size() > longest) longest = kept.Name.size();
+  return longest;
+}
+constexpr std::size_t kLongestKept = LongestKept();
+
 // The kept names are ASCII capitals, which UpperText's other mapping
 // (0x81 to 0xA7) can never produce, so ASCII upper case is enough here.
 bool IsNamed(std::string_view name, std::string_view upper) {
@@ -99,9 +126,15 @@ bool IsNamed(std::string_view name, std::string_view upper) {
   return true;
 }
 
+// Most header lines are of names not kept: the length and the first letter
+// (bit 0x20 cleared, which maps only a letter's two cases together) turn
+// nearly all of them away before a full comparison.
 ShortString* KeptField(MailHeaders* headers, std::string_view name) {
+  if (name.empty()) return nullptr;
+  const char first = static_cast<char>(name[0] & ~0x20);
   for (const KeptHeader& kept : kKeptHeaders)
-    if (IsNamed(name, kept.Name)) return &(headers->*kept.Field);
+    if (name.size() == kept.Name.size() && first == kept.Name[0] && IsNamed(name, kept.Name))
+      return &(headers->*kept.Field);
   return nullptr;
 }
 
@@ -126,17 +159,26 @@ bool Mailbox::Open(const ShortString& name) {
 }
 
 void Mailbox::Close() {
-  if (fd_ >= 0) {
-    int ignored = 0;
-    platform::CloseFile(fd_, &ignored);
-  }
+  int ignored = 0;
+  if (reader_ != nullptr) reader_->Wait(&ignored);
+  if (fd_ >= 0) platform::CloseFile(fd_, &ignored);
   fd_ = -1;
   ended_ = true;
+  pos_ = end_ = 0;
 }
 
+// A full block means more may follow (a short read comes only at the end),
+// so the next one is read ahead; small files never start a thread.
 void Mailbox::Fill() {
   int dos_error = 0;
-  long n = fd_ < 0 ? 0 : platform::ReadFile(fd_, buffer_.get(), kBufferSize, &dos_error);
+  long n = 0;
+  if (fd_ >= 0 && reader_ != nullptr && reader_->Busy()) {
+    n = reader_->Wait(&dos_error);
+    std::swap(buffer_, spare_);
+  } else if (fd_ >= 0) {
+    n = platform::ReadFile(fd_, buffer_.get(), kBufferSize, &dos_error);
+  }
+  if (n == static_cast<long>(kBufferSize)) ReadAhead();
   if (n <= 0) {
     failed_ = failed_ || n < 0;
     ended_ = true;
@@ -147,7 +189,15 @@ void Mailbox::Fill() {
   end_ = static_cast<std::size_t>(n);
 }
 
-bool Mailbox::HasByte() {
+void Mailbox::ReadAhead() {
+  if (reader_ == nullptr) {
+    reader_ = std::make_unique<platform::BackgroundTransfer>();
+    spare_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+  }
+  reader_->StartRead(fd_, spare_.get(), kBufferSize);
+}
+
+bool Mailbox::HasByteSlow() {
   if (ended_) return false;
   if (pos_ == end_) Fill();
   if (ended_) return false;
@@ -205,27 +255,31 @@ bool Mailbox::ReadLineView(std::string_view* line) {
   return true;
 }
 
-// ReadLineView and the copy in one pass, sixteen bytes at a time; a line
-// near the buffer's end or longer than is kept takes the plain way.
-bool Mailbox::ReadLineCopy(std::string_view* line, LineCopy copy, std::uint8_t* out,
-                           std::size_t* size) {
+// ReadLineView and the copy in one pass, 32 bytes at a time; a line
+// near the buffer's end or longer than is kept takes the plain way. Made
+// part of its one caller's loop, which then sets up the vectors only once.
+[[gnu::always_inline]] inline bool Mailbox::ReadLineCopy(std::string_view* line, LineCopy copy,
+                                                         std::uint8_t* out, std::size_t* size) {
   if (!HasByte()) return false;
   const std::uint8_t* start = buffer_.get() + pos_;
   const std::uint8_t* stop = buffer_.get() + end_;
-  const Bytes16 below = Splat(kCtrlZ + 1);
-  const Bytes16 replaced = Splat(copy.Replaced);
-  const Bytes16 change = Splat(copy.Replaced ^ copy.Replacement);
+  Bytes32 below, replaced, change;
+  Splat32(kCtrlZ + 1, &below);
+  Splat32(copy.Replaced, &replaced);
+  Splat32(copy.Replaced ^ copy.Replacement, &change);
+  constexpr std::ptrdiff_t kWidth = sizeof(Bytes32);
   const std::uint8_t* p = start;
   std::uint8_t* o = out;
-  while (stop - p >= 16 && static_cast<std::size_t>(p - start) + 16 <= ShortString::kCapacity) {
-    Bytes16 v;
+  while (stop - p >= kWidth && p - start + kWidth <= static_cast<std::ptrdiff_t>(ShortString::kCapacity)) {
+    Bytes32 v;
     std::memcpy(&v, p, sizeof v);
-    const int first = FirstMarked((Bytes16)(v < below));
-    v ^= (Bytes16)(v == replaced) & change;
+    const Bytes32 stops = (Bytes32)(v < below);
+    const int first = FirstMarked32(stops);
+    v ^= (Bytes32)(v == replaced) & change;
     std::memcpy(o, &v, sizeof v);
-    if (first == 16) {
-      p += 16;
-      o += 16;
+    if (first == kWidth) {
+      p += kWidth;
+      o += kWidth;
       continue;
     }
     p += first;
@@ -268,10 +322,14 @@ MailHeaders Mailbox::ReadHeaders() {
       if (continued != nullptr) continued->Append(line);
       continue;
     }
-    std::size_t colon = line.find(':');
-    continued = colon == std::string_view::npos ? nullptr : KeptField(&headers, line.substr(0, colon));
+    // No kept name is longer than kLongestKept: a colon further on is not
+    // looked for.
+    std::size_t colon = line.substr(0, kLongestKept + 1).find(':');
+    continued =
+        colon == std::string_view::npos ? nullptr : KeptField(&headers, line.substr(0, colon));
     // The value starts after the colon and the one character after it.
-    if (continued != nullptr) continued->Assign(line.substr(colon + 2 < line.size() ? colon + 2 : line.size()));
+    if (continued != nullptr)
+      continued->Assign(line.substr(colon + 2 < line.size() ? colon + 2 : line.size()));
   }
   return headers;
 }
@@ -284,25 +342,12 @@ bool Mailbox::ReadBodyLine(ShortString* line) {
 }
 
 bool Mailbox::ReadBodyLine(std::string_view* line) {
-  return NextBodyLine(line, nullptr, nullptr, nullptr);
-}
-
-bool Mailbox::ReadBodyLine(std::string_view* line, LineCopy copy, std::uint8_t* out,
-                           std::size_t* size) {
-  return NextBodyLine(line, &copy, out, size);
-}
-
-// Without copy, no bytes are copied and size is not used.
-bool Mailbox::NextBodyLine(std::string_view* line, const LineCopy* copy, std::uint8_t* out,
-                           std::size_t* size) {
-  if (size != nullptr) *size = 0;
   if (has_pending_) {
     has_pending_ = false;
     *line = pending_;
-    if (copy != nullptr) *size = CopyLine(pending_, *copy, out);
     return true;
   }
-  while (copy == nullptr ? ReadLineView(line) : ReadLineCopy(line, *copy, out, size)) {
+  while (ReadLineView(line)) {
     if (line->empty()) {
       // Of a run of empty lines the last is held back: it may stand in front
       // of the next separator.
@@ -312,7 +357,6 @@ bool Mailbox::NextBodyLine(std::string_view* line, const LineCopy* copy, std::ui
     }
     if (!holding_empty_) return true;
     holding_empty_ = false;
-    if (size != nullptr) *size = 0;
     if (line->starts_with("From ")) {
       *line = std::string_view();
       return false;
@@ -326,6 +370,53 @@ bool Mailbox::NextBodyLine(std::string_view* line, const LineCopy* copy, std::ui
   holding_empty_ = false;
   *line = std::string_view();
   return false;
+}
+
+// The same cutting as ReadBodyLine. A line read while an empty one is held
+// is copied one byte further on, where it stays unless it is a separator.
+// Most of a run is spent here: on x86-64 a second copy for processors with
+// 32-byte registers is chosen at load time (GCC; Clang does not link
+// cloned member functions).
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool Mailbox::ReadBodyText(LineCopy copy, std::uint8_t* out, std::size_t room, std::size_t* size) {
+  std::size_t n = 0;
+  auto end_line = [&](std::size_t count) {
+    if (count != 0 && out[n] == copy.LeadReplaced) out[n] = copy.LeadReplacement;
+    n += count;
+    out[n++] = copy.LineEnd;
+  };
+  if (has_pending_) {
+    has_pending_ = false;
+    end_line(CopyLine(pending_, copy, out));
+  }
+  while (room - n >= kTextRoom) {
+    const std::size_t held = holding_empty_ ? 1 : 0;
+    std::string_view line;
+    std::size_t count = 0;
+    if (!ReadLineCopy(&line, copy, out + n + held, &count)) {
+      holding_empty_ = false;
+      *size = n;
+      return false;
+    }
+    if (line.empty()) {
+      if (holding_empty_) out[n++] = copy.LineEnd;
+      holding_empty_ = true;
+      continue;
+    }
+    if (holding_empty_) {
+      holding_empty_ = false;
+      if (line.starts_with("From ")) {
+        *size = n;
+        return false;
+      }
+      out[n++] = copy.LineEnd;
+    }
+    end_line(count);
+  }
+  *size = n;
+  return true;
 }
 
 }  // namespace zelta

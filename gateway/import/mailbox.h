@@ -10,6 +10,10 @@
 
 #include "common/short_string.h"
 
+namespace platform {
+class BackgroundTransfer;
+}
+
 namespace zelta {
 
 // The six header values the import keeps; empty until a header sets one.
@@ -22,11 +26,16 @@ struct MailHeaders {
   common::ShortString Newsgroups;
 };
 
-// How a body line is copied for a writer: NUL bytes are dropped and the
-// byte Replaced is written as Replacement.
+// How body lines are copied for a writer: NUL bytes are dropped, the byte
+// Replaced is written as Replacement, a line whose first byte (after NULs)
+// is LeadReplaced begins with LeadReplacement instead (0: no such rule, as
+// NUL never leads), and every line is followed by LineEnd.
 struct LineCopy {
   std::uint8_t Replaced;
   std::uint8_t Replacement;
+  std::uint8_t LeadReplaced;
+  std::uint8_t LeadReplacement;
+  std::uint8_t LineEnd;
 };
 
 // True when the line begins with the five characters "From ".
@@ -37,7 +46,7 @@ bool IsSeparatorLine(const common::ShortString& line);
 // A read failure ends the file early and is kept in Failed().
 class Mailbox {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   Mailbox();
   ~Mailbox();
@@ -61,20 +70,26 @@ class Mailbox {
   bool ReadBodyLine(common::ShortString* line);
   // The same, without a copy: the view stays valid until the next read.
   bool ReadBodyLine(std::string_view* line);
-  // The same, with the line's bytes also copied to out as they are scanned
-  // (out has room for kCopyRoom bytes); *size is the count copied. Saves a
-  // writer a second pass over each line.
-  static constexpr std::size_t kCopyRoom = common::ShortString::kCapacity + 16;
-  bool ReadBodyLine(std::string_view* line, LineCopy copy, std::uint8_t* out, std::size_t* size);
+  // The body lines from here on, copied into out one after another while
+  // at least kTextRoom of its room bytes are left; *size is the count
+  // written. False when the message has ended (it may have given lines
+  // still). A writer thus makes the text in place, in one pass per line.
+  static constexpr std::size_t kTextRoom = common::ShortString::kCapacity + 18;
+  bool ReadBodyText(LineCopy copy, std::uint8_t* out, std::size_t room, std::size_t* size);
 
  private:
   bool ReadLine(common::ShortString* line);
   bool ReadLineView(std::string_view* line);
-  bool NextBodyLine(std::string_view* line, const LineCopy* copy, std::uint8_t* out,
-                    std::size_t* size);
   bool ReadLineCopy(std::string_view* line, LineCopy copy, std::uint8_t* out, std::size_t* size);
-  bool HasByte();  // refills; false at the end of the file
+  // Refills; false at the end of the file.
+  bool HasByte() {
+    if (pos_ < end_ && buffer_[pos_] != kCtrlZ) return true;
+    return HasByteSlow();
+  }
+  bool HasByteSlow();
+  static constexpr std::uint8_t kCtrlZ = 0x1A;
   void Fill();
+  void ReadAhead();
 
   int fd_ = -1;
   bool ended_ = true;
@@ -86,6 +101,10 @@ class Mailbox {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::unique_ptr<std::uint8_t[]> buffer_;
+  // While the buffer is cut into lines, the next block of a large file is
+  // read into spare_ in the background.
+  std::unique_ptr<std::uint8_t[]> spare_;
+  std::unique_ptr<platform::BackgroundTransfer> reader_;
 };
 
 }  // namespace zelta

@@ -15,7 +15,7 @@ namespace {
 
 using common::ShortString;
 
-constexpr LineCopy kCopy{0x8D, 0x48};
+constexpr LineCopy kCopy{0x8D, 0x48, 0x01, '@', '\n'};
 
 std::string Copied(const std::string& line) {
   std::string out;
@@ -24,37 +24,55 @@ std::string Copied(const std::string& line) {
     bool replaced = static_cast<std::uint8_t>(c) == kCopy.Replaced;
     out += replaced ? static_cast<char>(kCopy.Replacement) : c;
   }
+  if (!out.empty() && static_cast<std::uint8_t>(out[0]) == kCopy.LeadReplaced)
+    out[0] = static_cast<char>(kCopy.LeadReplacement);
   return out;
 }
 
+// The body as ReadBodyText gives it with the given room, as "|" and a line
+// per line.
+std::string BodyText(Mailbox& mailbox, std::size_t room) {
+  std::vector<std::uint8_t> out(room);
+  std::string text;
+  bool more = true;
+  while (more) {
+    std::size_t size = 0;
+    more = mailbox.ReadBodyText(kCopy, out.data(), room, &size);
+    EXPECT_LE(size, room);
+    text.append(reinterpret_cast<const char*>(out.data()), size);
+  }
+  std::string lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines += "|" + text.substr(start, end - start);
+  return lines;
+}
+
 // Each message as its subject followed by "|" and a body line per line. The
-// mailbox is read a second time with the lines copied, which must give the
-// same lines with the copy's changes.
+// mailbox is read again as copied text, in the least room and in more,
+// which must give the same lines with the copy's changes.
 std::vector<std::string> Cut(const std::string& bytes) {
   platform::testing::TestFolder dir;
   platform::testing::WriteBytes(dir / "box", bytes);
-  std::vector<std::string> messages[2];
-  for (int copying = 0; copying < 2; ++copying) {
+  const std::size_t rooms[] = {0, Mailbox::kTextRoom, 1024};
+  std::vector<std::string> messages[3];
+  for (int pass = 0; pass < 3; ++pass) {
     Mailbox mailbox;
     EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
     mailbox.SkipLine();
     while (!mailbox.AtEnd()) {
       std::string m = mailbox.ReadHeaders().Subject.str();
-      ShortString line;
-      std::string_view view;
-      std::uint8_t room[Mailbox::kCopyRoom];
-      std::size_t size = 0;
-      if (copying == 0) {
+      if (pass == 0) {
+        ShortString line;
         while (mailbox.ReadBodyLine(&line)) m += "|" + Copied(line.str());
       } else {
-        while (mailbox.ReadBodyLine(&view, kCopy, room, &size))
-          m += "|" + std::string(reinterpret_cast<const char*>(room), size);
+        m += BodyText(mailbox, rooms[pass]);
       }
-      messages[copying].push_back(m);
+      messages[pass].push_back(m);
     }
     EXPECT_FALSE(mailbox.Failed());
   }
   EXPECT_EQ(messages[0], messages[1]);
+  EXPECT_EQ(messages[0], messages[2]);
   return messages[0];
 }
 
@@ -96,6 +114,8 @@ TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
        {"s|" + std::string(255, 'x') + "|next"}},
       {"NUL bytes dropped, 0x8D replaced", std::string("From a\nSubject: s\n\nb\0c\x8d\n", 24),
        {"s|bcH"}},
+      {"a leading 0x01 replaced, after NULs", std::string("From a\n\n\x01x\x01\n\0\x01y\n", 16),
+       {"|@x\x01|@y"}},
   };
   for (const CutCase& c : cases) EXPECT_EQ(Cut(c.Bytes), c.Messages) << c.Name;
 }
@@ -113,10 +133,10 @@ TEST(Mailbox, LongLinesAcrossTheBufferEnd) {
 
 TEST(Mailbox, LineEndsAtEveryPlaceAmongControlAndHighBytes) {
   // Bytes just below and above the line ends, NUL and high bytes in front
-  // of the end, which falls at every place of an eight-byte word.
+  // of the end, which falls at every place of a 32-byte vector.
   const std::string noise("a\t\x01\x19\x1b\x80\xff\0\x1c\x9a\x8d", 11);
   std::vector<std::size_t> lengths;
-  for (std::size_t length = 1; length <= 40; ++length) lengths.push_back(length);
+  for (std::size_t length = 1; length <= 70; ++length) lengths.push_back(length);
   for (std::size_t length = 236; length <= 275; ++length) lengths.push_back(length);
   for (std::size_t length : lengths) {
     std::string line;
@@ -158,6 +178,10 @@ TEST(Mailbox, ReadsTheSixHeaders) {
       {" leading continuation\nTo: t\n", "F= T=t S= D= O= N="},
       {"Newsgroups: a.b,\n c.d\nNo colon here\n e\n", "F= T= S= D= O= N=a.b, c.d"},
       {"From: a\n\nSubject: body\n", "F=a T= S= D= O= N="},
+      // Names near the kept ones, and a colon beyond the longest kept name.
+      {"Organizations: n\nXrom: n\nFROM-: n\nfrom : n\nDate:: n\nOrganizatioN: y\n",
+       "F= T= S= D= n O=y N="},
+      {"To-long-for-a-kept-name: a: b\nSUBJECT :x\nT\xcf: z\n", "F= T= S= D= O= N="},
   };
   for (const auto& c : cases) EXPECT_EQ(Render(HeadersOf(c.Block)), c.Expected) << c.Block;
 }

@@ -32,13 +32,17 @@ std::optional<std::uint64_t> SerialCounter::Take(std::uint64_t now) {
     Seed(now);
     return std::nullopt;
   }
+  if (now > read_) read_ = now;
   if (last_ == now) return std::nullopt;
   return ++last_;
 }
 
 void SeedMessageSerial() { g_serials.Seed(SerialUnits(platform::ReadUtcClock())); }
 
+// The clock is read only when the units of the last reading are used up.
 common::ShortString NextMessageSerial() {
+  if (std::optional<std::uint64_t> serial = g_serials.TakeRead())
+    return common::LongToHex(static_cast<std::uint32_t>(*serial));
   for (;;) {
     std::optional<std::uint64_t> serial = g_serials.Take(SerialUnits(platform::ReadUtcClock()));
     if (serial) return common::LongToHex(static_cast<std::uint32_t>(*serial));

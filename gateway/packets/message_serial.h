@@ -28,15 +28,24 @@ class SerialCounter {
   // The units up to and including now belong to earlier runs.
   void Seed(std::uint64_t now) {
     last_ = now;
+    read_ = now;
     seeded_ = true;
   }
   // The next serial at the clock reading now, or nothing when every unit up
   // to now is used and the caller must wait for the clock. A clock set back
   // does not stop the run: the serials go on rising from the last one.
   std::optional<std::uint64_t> Take(std::uint64_t now);
+  // The next serial without a new reading, while the counter is behind the
+  // latest reading it was given: such a serial is never ahead of the clock.
+  // Nothing when it has caught up and Take needs the clock again.
+  std::optional<std::uint64_t> TakeRead() {
+    if (!seeded_ || last_ >= read_) return std::nullopt;
+    return ++last_;
+  }
 
  private:
   std::uint64_t last_ = 0;
+  std::uint64_t read_ = 0;  // the latest clock reading seen
   bool seeded_ = false;
 };
 

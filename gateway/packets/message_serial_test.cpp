@@ -37,6 +37,24 @@ TEST(SerialCounterTest, HandsOutEachUnitAfterTheSeedOnceUpToTheClock) {
   EXPECT_EQ(counter.Take(1004), 1004u);
 }
 
+// TakeRead hands out the units up to the latest reading and no further.
+TEST(SerialCounterTest, TakeReadStopsAtTheLatestReading) {
+  SerialCounter counter;
+  EXPECT_EQ(counter.TakeRead(), std::nullopt);  // not seeded: no reading yet
+  counter.Seed(1000);
+  EXPECT_EQ(counter.TakeRead(), std::nullopt);
+  EXPECT_EQ(counter.Take(1003), 1001u);
+  EXPECT_EQ(counter.TakeRead(), 1002u);
+  EXPECT_EQ(counter.TakeRead(), 1003u);
+  EXPECT_EQ(counter.TakeRead(), std::nullopt);
+  EXPECT_EQ(counter.Take(1003), std::nullopt);
+  // A clock set back gives no new units to TakeRead.
+  EXPECT_EQ(counter.Take(10), 1004u);
+  EXPECT_EQ(counter.TakeRead(), std::nullopt);
+  EXPECT_EQ(counter.Take(1010), 1005u);
+  EXPECT_EQ(counter.TakeRead(), 1006u);
+}
+
 TEST(SerialCounterTest, AClockSetBackDoesNotStopTheRun) {
   SerialCounter counter;
   counter.Seed(5000);
@@ -61,7 +79,9 @@ TEST(SerialCounterTest, RunsInARowNeverRepeat) {
     counter.Seed(clock);
     for (int message = 0; message < 50 + run * 7; ++message) {
       std::optional<std::uint64_t> serial;
-      while (!(serial = counter.Take(clock))) ++clock;  // waiting moves the clock
+      if (message % 2 == 0) serial = counter.TakeRead();
+      // Waiting moves the clock, at times by more than one unit.
+      while (!serial && !(serial = counter.Take(clock))) clock += 1 + message % 3;
       ASSERT_TRUE(seen.insert(*serial).second) << "run " << run << " repeats " << *serial;
       ASSERT_LE(*serial, clock);
     }

@@ -1,7 +1,10 @@
 #include "gateway/packets/packet_message.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "common/text.h"
 #include "gateway/packets/message_serial.h"
@@ -45,6 +48,12 @@ int LastBlank(const char* line, int n) {
   }
   return 0;
 }
+
+// One line as WriteLine writes the pieces joined into one short string (cut
+// at 255 bytes), or, with a kludge name, as WriteKludgeValue writes the name
+// and that joined value: made in the stream's buffer, without a joined copy.
+void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
+                   std::initializer_list<std::string_view> pieces);
 
 // The origin is the same in every message of a run: its text is made once.
 const common::ShortString& OriginText(const common::FidoAddress& origin) {
@@ -109,28 +118,36 @@ PacketMessage PacketMessage::Create(
   m.WriteString(from_name, kMaxNameLength);
   m.WriteString(subject, kMaxSubjectLength);
 
-  if (!area_tag.empty()) m.WriteLine("AREA:" + area_tag);
+  // The opening lines are made from their pieces, without a joined copy.
+  common::CheckedStream& stream = packet.Stream();
+  if (!area_tag.empty()) PutJoinedLine(stream, std::nullopt, {"AREA:", area_tag});
   if (!bad_group.empty()) {
-    m.WriteLine("AREA:" + bad_group);
-    m.WriteLine("FROM: " + common::FidoAddressToText(bad_address));
-    m.WriteLine("REASON: Unknown area tag");
+    PutJoinedLine(stream, std::nullopt, {"AREA:", bad_group});
+    PutJoinedLine(stream, std::nullopt, {"FROM: ", common::FidoAddressToText(bad_address)});
+    PutJoinedLine(stream, std::nullopt, {"REASON: Unknown area tag"});
   }
   if (origin.Point != 0) m.WriteKludgeValue("FMPT", common::LongToText(origin.Point));
   if (destination.Point != 0) m.WriteKludgeValue("TOPT", common::LongToText(destination.Point));
-  m.WriteKludgeValue("MSGID:", OriginText(origin) + " " + NextMessageSerial());
+  PutJoinedLine(stream, "MSGID:", {OriginText(origin), " ", NextMessageSerial()});
+  m.last_char_ = kCr;
   return m;
 }
 
 // Straight to the file: the strings keep 0x8D and leave lastChar alone.
 void PacketMessage::WriteString(const common::ShortString& text, std::size_t max_length) {
   common::CheckedStream& stream = packet_->Stream();
+  std::uint8_t* out = stream.ReserveWrite(max_length + 1);
   std::size_t written = 0;
-  for (std::size_t i = 0; i < text.size() && written < max_length; ++i) {
-    if (text[i] == kNul) continue;
-    stream.WriteByte(text[i]);
-    ++written;
+  const std::size_t size = text.size();
+  if (std::memchr(text.data(), kNul, size) == nullptr) {
+    written = size < max_length ? size : max_length;
+    std::memcpy(out, text.data(), written);
+  } else {
+    for (std::size_t i = 0; i < size && written < max_length; ++i)
+      if (text[i] != kNul) out[written++] = text[i];
   }
-  stream.WriteByte(kNul);
+  out[written++] = kNul;
+  stream.CommitWrite(written);
 }
 
 namespace {
@@ -146,33 +163,61 @@ Bytes16 Splat(std::uint8_t c) {
 
 // The bytes of in with 0x8D replaced and NUL dropped, into out; returns how
 // many were written. NUL bytes are noted on the way (sixteen bytes at a
-// time); only a piece with NUL in it is gone over again.
+// time, the last sixteen overlapping those before); only a piece with NUL
+// in it is gone over again. Short pieces (most kludge names and values)
+// take one plain pass instead.
 std::size_t CopyText(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+  if (count < 16) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint8_t c = in[k];
+      out[n] = c == kSoftBreak ? kSoftBreakStandIn : c;
+      n += c != kNul ? 1 : 0;
+    }
+    return n;
+  }
   const Bytes16 soft = Splat(kSoftBreak);
   const Bytes16 change = Splat(kSoftBreak ^ kSoftBreakStandIn);
   const Bytes16 zero = Splat(kNul);
   Bytes16 nuls = zero;
-  std::size_t k = 0;
-  for (; count - k >= 16; k += 16) {
+  auto copy16 = [&](std::size_t k) {
     Bytes16 v;
     std::memcpy(&v, in + k, sizeof v);
     v ^= (Bytes16)(v == soft) & change;
     nuls |= (Bytes16)(v == zero);
     std::memcpy(out + k, &v, sizeof v);
-  }
+  };
+  for (std::size_t k = 0; count - k >= 16; k += 16) copy16(k);
+  if (count % 16 != 0) copy16(count - 16);
   std::uint8_t nul_seen = 0;
   for (int i = 0; i < 16; ++i) nul_seen |= nuls[i];
-  for (; k < count; ++k) {
-    out[k] = in[k] == kSoftBreak ? kSoftBreakStandIn : in[k];
-    nul_seen |= in[k] == kNul ? 1 : 0;
-  }
   if (nul_seen == 0) return count;
   std::size_t n = 0;
-  for (k = 0; k < count; ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     out[n] = out[k];
     n += out[k] != kNul ? 1 : 0;
   }
   return n;
+}
+
+void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
+                   std::initializer_list<std::string_view> pieces) {
+  const std::size_t name_size = kludge_name ? kludge_name->size() : 0;
+  std::uint8_t* out = stream.ReserveWrite(name_size + common::ShortString::kCapacity + 3);
+  std::size_t n = 0;
+  if (kludge_name) {
+    out[n++] = kKludgeMark;
+    n += CopyText(reinterpret_cast<const std::uint8_t*>(kludge_name->data()), name_size, out + n);
+    out[n++] = ' ';
+  }
+  std::size_t left = common::ShortString::kCapacity;
+  for (std::string_view piece : pieces) {
+    const std::size_t take = piece.size() < left ? piece.size() : left;
+    n += CopyText(reinterpret_cast<const std::uint8_t*>(piece.data()), take, out + n);
+    left -= take;
+  }
+  out[n++] = kCr;
+  stream.CommitWrite(n);
 }
 
 }  // namespace
@@ -208,14 +253,13 @@ void PacketMessage::WriteLineBytes(std::string_view line) {
   last_char_ = kCr;
 }
 
-std::uint8_t* PacketMessage::ReserveLine(std::size_t count) {
-  return packet_->Stream().ReserveWrite(count + 1);
+std::span<std::uint8_t> PacketMessage::ReserveText(std::size_t count) {
+  return packet_->Stream().ReserveWriteRoom(count);
 }
 
-void PacketMessage::CommitLine(std::uint8_t* room, std::size_t n) {
-  room[n] = kCr;
-  packet_->Stream().CommitWrite(n + 1);
-  last_char_ = kCr;
+void PacketMessage::CommitText(const std::uint8_t* room, std::size_t n) {
+  packet_->Stream().CommitWrite(n);
+  if (n != 0) last_char_ = room[n - 1];
 }
 
 // The kludge mark, name and value go out piece by piece, so a long value is
@@ -228,15 +272,7 @@ void PacketMessage::WriteKludge(const common::ShortString& text) {
 // Mark, name, blank, value and CR as one block.
 void PacketMessage::WriteKludgeValue(const common::ShortString& name,
                                      const common::ShortString& value) {
-  common::CheckedStream& stream = packet_->Stream();
-  std::uint8_t* out = stream.ReserveWrite(name.size() + value.size() + 3);
-  std::size_t n = 0;
-  out[n++] = kKludgeMark;
-  n += CopyText(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), out + n);
-  out[n++] = ' ';
-  n += CopyText(reinterpret_cast<const std::uint8_t*>(value.data()), value.size(), out + n);
-  out[n++] = kCr;
-  stream.CommitWrite(n);
+  PutJoinedLine(packet_->Stream(), name.view(), {value.view()});
   last_char_ = kCr;
 }
 

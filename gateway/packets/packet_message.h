@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "common/fido_address.h"
@@ -58,11 +59,11 @@ class PacketMessage {
   // WriteLine for bytes that are not in a short string (at most 255 are kept
   // by the callers; any length is written).
   void WriteLineBytes(std::string_view line);
-  // A text line made in place: room for count bytes (at most 1023) and the
-  // CR; CommitLine(room, n) writes the first n bytes as they stand and the
-  // CR. The caller has dropped NUL and replaced kSoftBreak already.
-  std::uint8_t* ReserveLine(std::size_t count);
-  void CommitLine(std::uint8_t* room, std::size_t n);
+  // Text made in place: room for count bytes or more (count at most 1023);
+  // CommitText(room, n) writes the first n bytes as they stand. The caller
+  // has ended each line with CR, dropped NUL and replaced kSoftBreak.
+  std::span<std::uint8_t> ReserveText(std::size_t count);
+  void CommitText(const std::uint8_t* room, std::size_t n);
   void WriteKludge(const common::ShortString& text);
   void WriteKludgeValue(const common::ShortString& name, const common::ShortString& value);
   void PutChar(std::uint8_t c);

@@ -171,6 +171,38 @@ TEST_F(PacketMessageTest, StringsAreCutAndNulBytesDropped) {
   EXPECT_EQ(read[1].lines[1], "second");
 }
 
+// "AREA:" and a tag of 255 bytes make more than a short string holds: the
+// line keeps 255 bytes of it, then drops NUL and replaces 0x8D as any line.
+TEST_F(PacketMessageTest, OpeningLinesAreCutAsOneShortString) {
+  std::string tag(255, 'a');
+  tag[3] = '\0';
+  tag[4] = '\x8D';
+  tag[249] = '\x8D';
+  std::string group(255, 'g');
+  group[0] = '\x8D';
+  Packet packet;
+  packet.Create(Folder(), kNode, kNode);
+  PacketMessage m = PacketMessage::Create(packet, common::ShortString(tag),
+                                          common::ShortString(group), {2, 463, 12, 3}, kNode,
+                                          kNode, "F", "T", "S", "D", 0);
+  m.WriteKludgeValue("", "value\x8D");
+  m.Close();
+  ASSERT_TRUE(packet.Close());
+
+  std::string file = Written();
+  std::string area = "AREA:" + tag.substr(0, 250);
+  area.erase(8, 1);
+  area[8] = 'H';
+  area[253] = 'H';
+  std::string bad = "AREA:H" + group.substr(1, 249);
+  std::string expected = area + "\r" + bad + "\rFROM: 2:463/12.3\rREASON: Unknown area tag\r" +
+                         "\x01MSGID: 2:5020/1234.0 ";
+  const std::size_t text = 58 + 14 + 8;
+  ASSERT_GT(file.size(), text + expected.size() + 8);
+  EXPECT_EQ(file.substr(text, expected.size()), expected);
+  EXPECT_EQ(file.substr(text + expected.size() + 8), std::string("\r\x01 valueH\r\0\0\0", 13));
+}
+
 TEST_F(PacketMessageTest, TwoMessagesReadBackWithHeadersAndText) {
   std::string file = tmp_ / "two.pkt";
   WriteBytes(file,
@@ -254,7 +286,7 @@ TEST_F(PacketMessageTest, WrappingAcrossTheStreamBuffer) {
 // are taken sixteen at a time, then one by one.
 TEST_F(PacketMessageTest, LongLinesDropNulAndReplaceSoftBreaksAnywhere) {
   std::vector<std::string> lines;
-  for (std::size_t size : {15u, 16u, 17u, 33u, 200u, 255u}) {
+  for (std::size_t size : {1u, 15u, 16u, 17u, 31u, 33u, 200u, 255u}) {
     for (std::size_t at : {std::size_t{0}, std::size_t{7}, size / 2, size - 1}) {
       std::string line(size, 'x');
       line[at] = '\x8D';
