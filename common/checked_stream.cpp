@@ -10,6 +10,7 @@
 #include "common/fatal_error.h"
 #include "platform/background_transfer.h"
 #include "platform/file_io.h"
+#include "platform/io_buffer.h"
 
 namespace common {
 namespace {
@@ -43,7 +44,7 @@ CheckedStream::CheckedStream(const ShortString& file_name, std::uint16_t mode) {
   if (fd_ < 0) Error(-2, dos_error);
   file_name_ = file_name;
   mode_ = mode;
-  block_ = std::make_unique<std::uint8_t[]>(kBlockSize);
+  block_ = platform::MakeIoBuffer(kBlockSize);
 }
 
 CheckedStream::~CheckedStream() {
@@ -241,7 +242,7 @@ void CheckedStream::WriteOutBlock() {
   if (block_len_ >= kBlockSize / 2) {
     if (writer_ == nullptr) {
       writer_ = std::make_unique<platform::BackgroundTransfer>();
-      written_ = std::make_unique<std::uint8_t[]>(kBlockSize);
+      written_ = platform::MakeIoBuffer(kBlockSize);
     }
     std::swap(block_, written_);
     written_len_ = block_len_;

@@ -14,6 +14,8 @@
 
 #include "common/short_string.h"
 
+#include "platform/io_buffer.h"
+
 namespace platform {
 class BackgroundTransfer;
 }
@@ -108,18 +110,18 @@ class CheckedStream {
   std::size_t end_ = 0;
   std::size_t write_end_ = 0;
   bool dirty_ = false;
-  std::uint8_t buffer_[kBufferSize];
+  alignas(64) std::uint8_t buffer_[kBufferSize];
   // Beneath the buffer, the system is read and written in larger blocks to
   // save system calls: block_ holds block_len_ bytes of the file from
   // block_base_ on, not yet written out while block_dirty_.
-  std::unique_ptr<std::uint8_t[]> block_;
+  platform::IoBuffer block_;
   std::uint64_t block_base_ = 0;
   std::size_t block_len_ = 0;
   bool block_dirty_ = false;
   // A full block goes out on the writer's thread while the next one fills:
   // written_ holds the bytes in transfer (written_len_ of them) until
   // FinishWrite, and then becomes the next block.
-  std::unique_ptr<std::uint8_t[]> written_;
+  platform::IoBuffer written_;
   std::size_t written_len_ = 0;
   std::unique_ptr<platform::BackgroundTransfer> writer_;
   // Where the descriptor's offset stands, to skip needless seeks.

@@ -41,7 +41,8 @@ class TextReader {
   bool ended_ = false;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::uint8_t buffer_[4096];
+  // On a cache line: the kernel copies into it much faster (platform/io_buffer.h).
+  alignas(64) std::uint8_t buffer_[4096];
 };
 
 // Writes a text file; lines end with CR LF.
@@ -69,7 +70,7 @@ class TextWriter {
   int fd_ = -1;
   bool failed_ = false;
   std::size_t used_ = 0;
-  std::uint8_t buffer_[4096];
+  alignas(64) std::uint8_t buffer_[4096];
 };
 
 inline const ShortString& TextFileName(const TextWriter& f) { return f.Name(); }

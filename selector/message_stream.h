@@ -45,8 +45,9 @@ class MessageStream {
   bool failed_ = false;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  // Bigger than the old 256 bytes: fewer system calls, same bytes.
-  std::uint8_t buffer_[16384];
+  // Bigger than the old 256 bytes: fewer system calls, same bytes. On a
+  // cache line: the kernel copies into it much faster (platform/io_buffer.h).
+  alignas(64) std::uint8_t buffer_[16384];
 };
 
 }  // namespace vornik

@@ -7,6 +7,7 @@
 
 #include "platform/background_transfer.h"
 #include "platform/file_io.h"
+#include "platform/io_buffer.h"
 
 namespace zelta {
 namespace {
@@ -142,7 +143,7 @@ ShortString* KeptField(MailHeaders* headers, std::string_view name) {
 
 bool IsSeparatorLine(const ShortString& line) { return line.StartsWith("From "); }
 
-Mailbox::Mailbox() : buffer_(new std::uint8_t[kBufferSize]) {}
+Mailbox::Mailbox() : buffer_(platform::MakeIoBuffer(kBufferSize)) {}
 
 Mailbox::~Mailbox() { Close(); }
 
@@ -192,7 +193,7 @@ void Mailbox::Fill() {
 void Mailbox::ReadAhead() {
   if (reader_ == nullptr) {
     reader_ = std::make_unique<platform::BackgroundTransfer>();
-    spare_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+    spare_ = platform::MakeIoBuffer(kBufferSize);
   }
   reader_->StartRead(fd_, spare_.get(), kBufferSize);
 }

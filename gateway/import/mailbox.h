@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/short_string.h"
+#include "platform/io_buffer.h"
 
 namespace platform {
 class BackgroundTransfer;
@@ -100,10 +101,10 @@ class Mailbox {
   common::ShortString line_;  // a line that crossed a refill
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  platform::IoBuffer buffer_;
   // While the buffer is cut into lines, the next block of a large file is
   // read into spare_ in the background.
-  std::unique_ptr<std::uint8_t[]> spare_;
+  platform::IoBuffer spare_;
   std::unique_ptr<platform::BackgroundTransfer> reader_;
 };
 
