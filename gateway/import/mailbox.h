@@ -72,9 +72,10 @@ class Mailbox {
   // The same, without a copy: the view stays valid until the next read.
   bool ReadBodyLine(std::string_view* line);
   // The body lines from here on, copied into out one after another while
-  // at least kTextRoom of its room bytes are left; *size is the count
-  // written. False when the message has ended (it may have given lines
-  // still). A writer thus makes the text in place, in one pass per line.
+  // at least kTextRoom of its room bytes (room >= kTextRoom) are left;
+  // *size is the count written. False when the message has ended (it may
+  // have given lines still). A writer thus makes the text in place, in one
+  // pass per line.
   static constexpr std::size_t kTextRoom = common::ShortString::kCapacity + 18;
   bool ReadBodyText(LineCopy copy, std::uint8_t* out, std::size_t room, std::size_t* size);
 
