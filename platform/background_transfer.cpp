@@ -1,5 +1,7 @@
 #include "platform/background_transfer.h"
 
+#include <system_error>
+
 #include "platform/file_io.h"
 
 namespace platform {
@@ -38,9 +40,27 @@ void BackgroundTransfer::Start(bool reading, int fd, void* data, std::size_t cou
   }
   started_ = true;
   // The thread is made for the first transfer, so a file that never needs
-  // one never starts it.
-  if (!thread_.joinable()) thread_ = std::thread(&BackgroundTransfer::Work, this);
+  // one never starts it. Without a thread to be had, the job is done here.
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread(&BackgroundTransfer::Work, this);
+    } catch (const std::system_error&) {
+      DoJob();
+      return;
+    }
+  }
   changed_.notify_all();
+}
+
+void BackgroundTransfer::DoJob() {
+  int dos_error = 0;
+  long result = reading_ ? ReadFile(fd_, data_, count_, &dos_error)
+                         : WriteFile(fd_, data_, count_, &dos_error);
+  std::lock_guard<std::mutex> lock(mutex_);
+  result_ = result;
+  dos_error_ = dos_error;
+  done_ = true;
+  has_job_ = false;
 }
 
 long BackgroundTransfer::Wait(int* dos_error) {

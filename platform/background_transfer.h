@@ -31,6 +31,7 @@ class BackgroundTransfer {
  private:
   void Start(bool reading, int fd, void* data, std::size_t count);
   void Work();
+  void DoJob();  // on the caller's thread, when no other can be started
 
   std::thread thread_;
   std::mutex mutex_;
