@@ -5,6 +5,13 @@
 #include "platform/file_io.h"
 
 namespace platform {
+namespace {
+
+long Transfer(bool reading, int fd, void* data, std::size_t count, int* dos_error) {
+  return reading ? ReadFile(fd, data, count, dos_error) : WriteFile(fd, data, count, dos_error);
+}
+
+}  // namespace
 
 BackgroundTransfer::~BackgroundTransfer() {
   if (!thread_.joinable()) return;
@@ -54,9 +61,12 @@ void BackgroundTransfer::Start(bool reading, int fd, void* data, std::size_t cou
 
 void BackgroundTransfer::DoJob() {
   int dos_error = 0;
-  long result = reading_ ? ReadFile(fd_, data_, count_, &dos_error)
-                         : WriteFile(fd_, data_, count_, &dos_error);
+  long result = Transfer(reading_, fd_, data_, count_, &dos_error);
   std::lock_guard<std::mutex> lock(mutex_);
+  Finish(result, dos_error);
+}
+
+void BackgroundTransfer::Finish(long result, int dos_error) {
   result_ = result;
   dos_error_ = dos_error;
   done_ = true;
@@ -83,13 +93,9 @@ void BackgroundTransfer::Work() {
     const std::size_t count = count_;
     lock.unlock();
     int dos_error = 0;
-    long result =
-        reading ? ReadFile(fd, data, count, &dos_error) : WriteFile(fd, data, count, &dos_error);
+    long result = Transfer(reading, fd, data, count, &dos_error);
     lock.lock();
-    result_ = result;
-    dos_error_ = dos_error;
-    done_ = true;
-    has_job_ = false;
+    Finish(result, dos_error);
     changed_.notify_all();
   }
 }

@@ -32,6 +32,7 @@ class BackgroundTransfer {
   void Start(bool reading, int fd, void* data, std::size_t count);
   void Work();
   void DoJob();  // on the caller's thread, when no other can be started
+  void Finish(long result, int dos_error);  // under the lock
 
   std::thread thread_;
   std::mutex mutex_;
