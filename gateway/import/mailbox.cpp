@@ -1,10 +1,10 @@
 #include "gateway/import/mailbox.h"
 
-#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "common/byte_vectors.h"
 #include "platform/background_transfer.h"
 #include "platform/file_io.h"
 #include "platform/io_buffer.h"
@@ -20,55 +20,22 @@ constexpr std::uint8_t kCtrlZ = 0x1A;
 
 bool IsLineStop(std::uint8_t c) { return c == kCr || c == kLf || c == kCtrlZ; }
 
-// Sixteen bytes as one vector (a compiler extension of GCC and Clang).
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-// A scalar operand of a vector operation stands for all its lanes.
-Bytes16 Splat(std::uint8_t c) { return Bytes16{} + c; }
-
-// Thirty-two bytes: one register where the processor has them, two where not.
-using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
-
-// By reference: a 32-byte vector passed by value would depend on the
-// processor's registers.
-void Splat32(std::uint8_t c, Bytes32* v) { *v = Bytes32{} + c; }
-
-int FirstMarked32(const Bytes32& marks) {
-  std::uint64_t quarters[4];
-  std::memcpy(quarters, &marks, sizeof quarters);
-  if constexpr (std::endian::native == std::endian::little) {
-    for (int i = 0; i < 4; ++i)
-      if (quarters[i] != 0) return i * 8 + std::countr_zero(quarters[i]) / 8;
-    return 32;
-  }
-  for (int i = 0; i < 32; ++i)
-    if (marks[i] != 0) return i;
-  return 32;
-}
-
-// The 0-based index of the first marked byte of a comparison mask, or 16.
-int FirstMarked(Bytes16 marks) {
-  std::uint64_t halves[2];
-  std::memcpy(halves, &marks, sizeof halves);
-  if constexpr (std::endian::native == std::endian::little) {
-    if (halves[0] != 0) return std::countr_zero(halves[0]) / 8;
-    if (halves[1] != 0) return 8 + std::countr_zero(halves[1]) / 8;
-    return 16;
-  }
-  for (int i = 0; i < 16; ++i)
-    if (marks[i] != 0) return i;
-  return 16;
-}
+using common::Bytes16;
+using common::Bytes32;
+using common::FirstMarked;
+using common::Splat;
 
 // The first CR, LF or Ctrl-Z in [start, stop), or stop. Sixteen bytes at a
 // time are tested for any byte below 0x1B, which all three are; tabs and
 // other control bytes that pass that test are rare in mail.
 const std::uint8_t* FirstLineStop(const std::uint8_t* start, const std::uint8_t* stop) {
-  const Bytes16 below = Splat(kCtrlZ + 1);
+  Bytes16 below;
+  Splat(kCtrlZ + 1, &below);
   while (stop - start >= 16) {
     Bytes16 bytes;
     std::memcpy(&bytes, start, sizeof bytes);
-    int first = FirstMarked((Bytes16)(bytes < below));
+    const Bytes16 stops = (Bytes16)(bytes < below);
+    int first = FirstMarked(stops);
     if (first == 16) {
       start += 16;
       continue;
@@ -265,9 +232,9 @@ bool Mailbox::ReadLineView(std::string_view* line) {
   const std::uint8_t* start = buffer_.get() + pos_;
   const std::uint8_t* stop = buffer_.get() + end_;
   Bytes32 below, replaced, change;
-  Splat32(kCtrlZ + 1, &below);
-  Splat32(copy.Replaced, &replaced);
-  Splat32(copy.Replaced ^ copy.Replacement, &change);
+  Splat(kCtrlZ + 1, &below);
+  Splat(copy.Replaced, &replaced);
+  Splat(copy.Replaced ^ copy.Replacement, &change);
   constexpr std::ptrdiff_t kWidth = sizeof(Bytes32);
   const std::uint8_t* p = start;
   std::uint8_t* o = out;
@@ -275,7 +242,7 @@ bool Mailbox::ReadLineView(std::string_view* line) {
     Bytes32 v;
     std::memcpy(&v, p, sizeof v);
     const Bytes32 stops = (Bytes32)(v < below);
-    const int first = FirstMarked32(stops);
+    const int first = FirstMarked(stops);
     v ^= (Bytes32)(v == replaced) & change;
     std::memcpy(o, &v, sizeof v);
     if (first == kWidth) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/byte_vectors.h"
 #include "common/text.h"
 #include "gateway/packets/message_serial.h"
 
@@ -152,14 +153,8 @@ void PacketMessage::WriteString(const common::ShortString& text, std::size_t max
 
 namespace {
 
-// Sixteen bytes as one vector (a compiler extension of GCC and Clang).
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-Bytes16 Splat(std::uint8_t c) {
-  Bytes16 v;
-  for (int i = 0; i < 16; ++i) v[i] = c;
-  return v;
-}
+using common::Bytes16;
+using common::Splat;
 
 // The bytes of in with 0x8D replaced and NUL dropped, into out; returns how
 // many were written. NUL bytes are noted on the way (sixteen bytes at a
@@ -176,9 +171,10 @@ std::size_t CopyText(const std::uint8_t* in, std::size_t count, std::uint8_t* ou
     }
     return n;
   }
-  const Bytes16 soft = Splat(kSoftBreak);
-  const Bytes16 change = Splat(kSoftBreak ^ kSoftBreakStandIn);
-  const Bytes16 zero = Splat(kNul);
+  Bytes16 soft, change, zero;
+  Splat(kSoftBreak, &soft);
+  Splat(kSoftBreak ^ kSoftBreakStandIn, &change);
+  Splat(kNul, &zero);
   Bytes16 nuls = zero;
   auto copy16 = [&](std::size_t k) {
     Bytes16 v;
