@@ -9,7 +9,8 @@ trap 'rm -rf "$work"' EXIT
 sed -e "s|^ExecStart=[^ ]*|ExecStart=$4|" -e "s|^User=.*|User=root|" "$2" > "$work/zelta.service"
 cp "$3" "$work/zelta.timer"
 # Only what it says about our two files counts; the host's own units may warn.
-"$analyze" verify "$work/zelta.service" "$work/zelta.timer" > "$work/out" 2>&1 || {
+# The man pages are not installed yet while the tests run.
+"$analyze" verify --man=no "$work/zelta.service" "$work/zelta.timer" > "$work/out" 2>&1 || {
   cat "$work/out"
   exit 1
 }
