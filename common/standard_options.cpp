@@ -28,8 +28,8 @@ StandardOption ParseStandardOption(std::string_view argument) {
   return StandardOption::kNone;
 }
 
-void AnswerStandardOption(StandardOption option, std::string_view program,
-                          std::string_view version, std::string_view usage_cp866) {
+void AnswerStandardOption(StandardOption option, std::string_view program, std::string_view version,
+                          std::string_view usage_cp866) {
   if (option == StandardOption::kHelp) {
     platform::ConsoleWrite(usage_cp866);
     platform::ExitProcess(0);

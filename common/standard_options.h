@@ -18,8 +18,8 @@ StandardOption ParseStandardOption(std::string_view argument);
 // Answers kHelp (the usage text) or kVersion ("<program> <version>") on
 // standard output and ends the process with exit code 0; returns for the
 // other kinds.
-void AnswerStandardOption(StandardOption option, std::string_view program,
-                          std::string_view version, std::string_view usage_cp866);
+void AnswerStandardOption(StandardOption option, std::string_view program, std::string_view version,
+                          std::string_view usage_cp866);
 
 }  // namespace common
 

@@ -12,11 +12,16 @@ TEST(StandardOptionsTest, ParsesTheKnownOptionsAndNothingElse) {
     const char* argument;
     StandardOption option;
   } cases[] = {
-      {"--help", StandardOption::kHelp},     {"-h", StandardOption::kHelp},
-      {"--version", StandardOption::kVersion}, {"--info", StandardOption::kUnknown},
-      {"-H", StandardOption::kUnknown},      {"--HELP", StandardOption::kUnknown},
-      {"-", StandardOption::kNone},          {"OutIn", StandardOption::kNone},
-      {"", StandardOption::kNone},           {"help", StandardOption::kNone},
+      {"--help", StandardOption::kHelp},
+      {"-h", StandardOption::kHelp},
+      {"--version", StandardOption::kVersion},
+      {"--info", StandardOption::kUnknown},
+      {"-H", StandardOption::kUnknown},
+      {"--HELP", StandardOption::kUnknown},
+      {"-", StandardOption::kNone},
+      {"OutIn", StandardOption::kNone},
+      {"", StandardOption::kNone},
+      {"help", StandardOption::kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseStandardOption(c.argument), c.option) << c.argument;
 }

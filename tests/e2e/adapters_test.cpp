@@ -1,8 +1,7 @@
 // The mail-program adapters: the words zelta passes become the server's
 // (sendmail) or UUCP's (uux) command line, and their status comes back.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <tuple>
@@ -35,10 +34,10 @@ AdapterRun RunAdapter(const std::string& adapter, const std::string& program_var
   std::vector<std::string> argv = {std::string(ADAPTERS_DIR) + "/" + adapter};
   argv.insert(argv.end(), args.begin(), args.end());
   AdapterRun run;
-  run.Result = e2e::Run(argv, dir.Path(),
-                        {{program_variable, dir / "fake"}, {"FAKE_DIR", dir.Path()},
-                         {"FAKE_STATUS", status}},
-                        dir / "message");
+  run.Result = e2e::Run(
+      argv, dir.Path(),
+      {{program_variable, dir / "fake"}, {"FAKE_DIR", dir.Path()}, {"FAKE_STATUS", status}},
+      dir / "message");
   if (e2e::Exists(dir / "args")) run.Args = e2e::ReadFile(dir / "args");
   if (e2e::Exists(dir / "in")) run.Input = e2e::ReadFile(dir / "in");
   return run;

@@ -4,9 +4,8 @@
 // crashmail tosses. Needs root (a scratch local user, /var/mail), dma and
 // crashmail; every recipient is rewritten to the local user, so nothing
 // leaves the machine.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -59,21 +58,35 @@ class LocalUser {
 // The sample point 2:5020/1234.1 runs crashmail; its gate is 2:5020/1234.0.
 void WriteCrashmailPrefs(const e2e::TempFolder& root) {
   const std::string r = root.Path();
-  e2e::WriteFile(root / "crashmail.prefs",
-                 "SYSOP \"Ivan Petrov\"\nLOGFILE \"" + r + "/crashmail.log\"\nLOGLEVEL 6\n"
-                 "DUPEFILE \"" + r + "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
-                 "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
-                 "INBOUND \"" + r + "/inbound\"\nOUTBOUND \"" + r + "/outbound\"\n"
-                 "TEMPDIR \"" + r + "/tmp\"\nCREATEPKTDIR \"" + r + "/pktcreate\"\n"
-                 "PACKETDIR \"" + r + "/packets\"\nSTATSFILE \"" + r + "/crashmail.stats\"\n"
-                 "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
-                 "AKA 2:5020/1234.1\nDOMAIN \"fidonet\"\n"
-                 "NODE 2:5020/1234.0 \"\" \"\" PACKNETMAIL\n"
-                 "ROUTE \"*:*/*.*\" \"2:5020/1234.0\" 2:5020/1234.1\n"
-                 "NETMAIL \"NETMAIL\" 2:5020/1234.1 MSG \"" + r + "/msg/netmail\"\n"
-                 "AREA \"BAD\" 2:5020/1234.1 MSG \"" + r + "/msg/bad\"\n"
-                 "AREA \"TALK\" 2:5020/1234.1 MSG \"" + r + "/msg/talk\"\n"
-                 "EXPORT %2:5020/1234.0\n");
+  e2e::WriteFile(root / "crashmail.prefs", "SYSOP \"Ivan Petrov\"\nLOGFILE \"" + r +
+                                               "/crashmail.log\"\nLOGLEVEL 6\n"
+                                               "DUPEFILE \"" +
+                                               r +
+                                               "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
+                                               "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
+                                               "INBOUND \"" +
+                                               r + "/inbound\"\nOUTBOUND \"" + r +
+                                               "/outbound\"\n"
+                                               "TEMPDIR \"" +
+                                               r + "/tmp\"\nCREATEPKTDIR \"" + r +
+                                               "/pktcreate\"\n"
+                                               "PACKETDIR \"" +
+                                               r + "/packets\"\nSTATSFILE \"" + r +
+                                               "/crashmail.stats\"\n"
+                                               "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
+                                               "AKA 2:5020/1234.1\nDOMAIN \"fidonet\"\n"
+                                               "NODE 2:5020/1234.0 \"\" \"\" PACKNETMAIL\n"
+                                               "ROUTE \"*:*/*.*\" \"2:5020/1234.0\" 2:5020/1234.1\n"
+                                               "NETMAIL \"NETMAIL\" 2:5020/1234.1 MSG \"" +
+                                               r +
+                                               "/msg/netmail\"\n"
+                                               "AREA \"BAD\" 2:5020/1234.1 MSG \"" +
+                                               r +
+                                               "/msg/bad\"\n"
+                                               "AREA \"TALK\" 2:5020/1234.1 MSG \"" +
+                                               r +
+                                               "/msg/talk\"\n"
+                                               "EXPORT %2:5020/1234.0\n");
 }
 
 // Stands in front of the system's sendmail: keeps the options, records the
@@ -84,8 +97,11 @@ void WriteRedirectingSendmail(const e2e::TempFolder& root, const std::string& us
                  "options=\n"
                  "while [ $# -gt 0 ] && [ \"$1\" != -- ]; do options=\"$options $1\"; shift; done\n"
                  "shift\n"
-                 "printf '%s\\n' \"$@\" >> \"" + (root / "recipients") + "\"\n"
-                 "exec " + kSendmail + " $options -- " + user + "\n");
+                 "printf '%s\\n' \"$@\" >> \"" +
+                     (root / "recipients") +
+                     "\"\n"
+                     "exec " +
+                     kSendmail + " $options -- " + user + "\n");
   std::filesystem::permissions(root / "sendmail", std::filesystem::perms::owner_all);
 }
 
@@ -111,12 +127,18 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
                  "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
                  "ORGANIZATION Example Point\nTIMEZONE +0300\n"
                  "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
-                 "RMAIL " + std::string(ADAPTERS_DIR) + "/rmail-sendmail -D\n"
-                 "MAILBOXES " + kMailFolder + "\n"
-                 "USER " + user.Name() + " 2:5020/1234.1 Ivan_Petrov " + (root / "inbound") +
-                     " " + (root / "out") + "\n"
-                 "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\n"
-                 "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
+                 "RMAIL " +
+                     std::string(ADAPTERS_DIR) +
+                     "/rmail-sendmail -D\n"
+                     "MAILBOXES " +
+                     kMailFolder +
+                     "\n"
+                     "USER " +
+                     user.Name() + " 2:5020/1234.1 Ivan_Petrov " + (root / "inbound") + " " +
+                     (root / "out") +
+                     "\n"
+                     "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\n"
+                     "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
   ASSERT_EQ(e2e::Run({"python3", std::string(SOURCE_DIR) + "/sample/make_outbound.py",
                       root / "out/5f3a0000.pkt"},
                      root.Path())
