@@ -70,6 +70,9 @@ constexpr Keyword kKeywords[] = {
     {"RMAIL", [](ConfigReader& r, GatewayConfig& c) { c.RmailPath = r.TakeRest(); }},
     {"USER", ReadUser},
     {"AREA", ReadArea},
+    // Optional, so not counted: the folder of the users' mailboxes.
+    {"MAILBOXES",
+     [](ConfigReader& r, GatewayConfig& c) { c.MailboxesFolder = common::WithBackslash(r.RestOfLine()); }},
 };
 
 ShortString RequiredTag(const GatewayConfig& config, std::string_view special_name) {

@@ -31,6 +31,8 @@ struct GatewayConfig {
   common::ShortString Server;
   common::ShortString NewsSubject;
   common::ShortString RmailPath;
+  // MAILBOXES, ends in a backslash; empty: the mail program's MAIL\BOXES\.
+  common::ShortString MailboxesFolder;
   std::vector<UserEntry> Users;
   std::vector<AreaEntry> Areas;
   common::ShortString FromServerTag;
