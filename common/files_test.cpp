@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/test_support.h"
 
 namespace common {
@@ -103,8 +104,8 @@ TEST(UniqueFileNameTest, LowerCaseFileOnDiskStillCounts) {
   TestFolder folder;
   std::string prefix = folder.Path() + "/";
   ShortString name = UniqueFileName(S(prefix), ".PPP");
-  std::string lower = name.From(static_cast<int>(prefix.size()) + 1).str();
-  for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  std::string lower =
+      platform::LowerAsciiText(name.From(static_cast<int>(prefix.size()) + 1).str());
   WriteBytes(folder / lower, "");
   EXPECT_TRUE(FileExists(name));
   EXPECT_NE(UniqueFileName(S(prefix), ".PPP"), name);
