@@ -7,13 +7,14 @@
 #include <string>
 
 #include "platform/ascii_case.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace common {
 namespace {
 
-using platform::testing::TestFolder;
-using platform::testing::WriteBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 ShortString S(const std::string& bytes) { return ShortString(std::string_view(bytes)); }
 
