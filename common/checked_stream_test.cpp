@@ -104,7 +104,7 @@ TEST_F(CheckedStreamTest, FullDiskIsAShortWrite) {
   EXPECT_EQ(r.ExitCode, 1);
 }
 
-TEST_F(CheckedStreamTest, AFullDiskMetInTheBackgroundIsAShortWrite) {
+TEST_F(CheckedStreamTest, AFullDiskMetByWholeBlocksIsAShortWrite) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   auto r = RunInChild(
       [] {
