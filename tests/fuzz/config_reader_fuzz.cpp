@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  const common::ShortString path(std::string_view(InputPath()));
+  const common::ShortString path{std::string_view(InputPath())};
   try {
     LoadGatewayConfig(path);
   } catch (const FatalStop&) {
