@@ -9,6 +9,17 @@
 #include "platform/file_io.h"
 
 namespace common {
+namespace {
+
+ShortString LowerAscii(ShortString text) {
+  for (int i = 1; i <= static_cast<int>(text.size()); ++i) {
+    char c = static_cast<char>(text.At(i));
+    if (c >= 'A' && c <= 'Z') text.Set(i, static_cast<char>(c - 'A' + 'a'));
+  }
+  return text;
+}
+
+}  // namespace
 
 bool FileExists(const ShortString& name) {
   if (name.empty()) return false;
@@ -30,6 +41,35 @@ ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix)
     name = prefix + TimeStampHex() + suffix;
   }
   return name;
+}
+
+ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,
+                             bool (*also_taken)(const ShortString& name)) {
+  for (;;) {
+    ShortString name = prefix + LowerAscii(TimeStampHex() + suffix);
+    if (also_taken == nullptr || !also_taken(name)) {
+      int fd = platform::OpenFile(name, platform::kOpenCreateNew, dos_error);
+      if (fd >= 0) {
+        int ignored = 0;
+        platform::CloseFile(fd, &ignored);
+        return name;
+      }
+      if (*dos_error != platform::kDosFileExists) return ShortString();
+    }
+    // The same name comes again until the clock moves on.
+    platform::PauseForClock();
+  }
+}
+
+bool IsUniqueFileName(std::string_view name, std::string_view suffix) {
+  constexpr std::size_t kStampLength = 8;
+  if (name.size() != kStampLength + suffix.size()) return false;
+  for (std::size_t i = 0; i < kStampLength; ++i) {
+    char c = name[i];
+    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    if (!hex) return false;
+  }
+  return UpperText(ShortString(name.substr(kStampLength))) == UpperText(ShortString(suffix));
 }
 
 }  // namespace common

@@ -2,6 +2,8 @@
 #ifndef COMMON_FILES_H_
 #define COMMON_FILES_H_
 
+#include <string_view>
+
 #include "common/short_string.h"
 
 namespace common {
@@ -13,6 +15,17 @@ ShortString TempDir();
 // prefix + TimeStampHex + suffix, formed again (next hundredth) while a file
 // of that name exists.
 ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix);
+
+// Creates the empty file prefix + TimeStampHex + suffix (all but the prefix
+// in lower case, so later look-ups find it without a folder search), made
+// exclusively: while that name or the one also_taken(name) says is taken, the
+// next hundredth's name is tried. Returns the name, or an empty name with
+// *dos_error set when the creation failed for another reason.
+ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,
+                             bool (*also_taken)(const ShortString& name) = nullptr);
+
+// True for a name of that form: 8 hex digits and then suffix (any case).
+bool IsUniqueFileName(std::string_view name, std::string_view suffix);
 
 }  // namespace common
 

@@ -19,6 +19,11 @@ std::string HostPath(std::string_view name);
 // a file exists already, otherwise it is written in lower case.
 std::string HostPathForCreate(std::string_view name);
 
+// The host path of a file about to be made under a name of the programs' own:
+// the folders are found as HostPath does, the last component is written in
+// lower case without a search (an exclusive create settles whether it is free).
+std::string HostPathForNewFile(std::string_view name);
+
 }  // namespace platform
 
 #endif  // PLATFORM_HOST_PATH_H_

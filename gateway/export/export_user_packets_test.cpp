@@ -57,7 +57,9 @@ TEST(ExportUserPackets, ExportsOnlyPacketsFromTheUserToTheGate) {
   Fixture f;
   common::FidoAddress other_point = kUser;
   other_point.Point = 2;
+  // A plain header: its zone at 36 is the one a tosser reads.
   std::string zone_only_in_old_fields = PacketBytes(kUser, kGate, Messages(1));
+  testing::PutWord(zone_only_in_old_fields, 36, 3);
   testing::PutWord(zone_only_in_old_fields, 48, 0);
   f.Put(".hidden.pkt", PacketBytes(kUser, kGate, Messages(1)));
   f.Put("a.pkt", PacketBytes(kUser, kGate, Messages(3)));
