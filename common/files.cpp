@@ -52,9 +52,10 @@ ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffi
       if (fd >= 0) {
         int ignored = 0;
         platform::CloseFile(fd, &ignored);
+        *dos_error = 0;
         return name;
       }
-      if (*dos_error != platform::kDosFileExists) return ShortString();
+      if (*dos_error != platform::kDosFileExists) return name;
     }
     // The same name comes again until the clock moves on.
     platform::PauseForClock();

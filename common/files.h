@@ -19,8 +19,9 @@ ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix)
 // Creates the empty file prefix + TimeStampHex + suffix (all but the prefix
 // in lower case, so later look-ups find it without a folder search), made
 // exclusively: while that name or the one also_taken(name) says is taken, the
-// next hundredth's name is tried. Returns the name, or an empty name with
-// *dos_error set when the creation failed for another reason.
+// next hundredth's name is tried. Returns the name, with *dos_error 0, or
+// the name last tried with *dos_error set when the creation failed for
+// another reason.
 ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,
                              bool (*also_taken)(const ShortString& name) = nullptr);
 

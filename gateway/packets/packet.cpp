@@ -40,11 +40,11 @@ bool FinalNameTaken(const common::ShortString& name) {
 // behind under its working name because an older packet holds the final one.
 // Locked while written, so that a later run takes it for a leftover only
 // once its writer is gone.
-common::ShortString CreateWorkingName(const common::ShortString& folder, int* lock_fd) {
+common::ShortString CreateWorkingName(const common::ShortString& folder, int* lock_fd,
+                                      int* dos_error) {
   for (;;) {
-    int dos_error = 0;
-    common::ShortString name = common::CreateUniqueFile(folder, ".PPP", &dos_error, FinalNameTaken);
-    if (name.empty()) return name;
+    common::ShortString name = common::CreateUniqueFile(folder, ".PPP", dos_error, FinalNameTaken);
+    if (*dos_error != 0) return name;
     *lock_fd = platform::LockFile(name);
     if (*lock_fd >= 0 && platform::FileIsLinked(*lock_fd)) return name;
     // Removed as a leftover between its creation and the lock: take another.
@@ -181,10 +181,10 @@ PacketHeader DecodePacketHeader(const PacketHeaderBytes& b) {
 
 void Packet::Create(const common::ShortString& folder, const common::FidoAddress& origin,
                     const common::FidoAddress& destination) {
-  file_name_ = CreateWorkingName(folder, &lock_fd_);
-  // A failed creation is reported by the stream, which creates the name then.
-  stream_.emplace(file_name_.empty() ? common::UniqueFileName(folder, ".PPP") : file_name_,
-                  file_name_.empty() ? platform::kOpenCreateNew : platform::kOpenReadWrite);
+  int dos_error = 0;
+  file_name_ = CreateWorkingName(folder, &lock_fd_, &dos_error);
+  // A failed creation is reported by the stream, which fails the same way.
+  stream_.emplace(file_name_, dos_error != 0 ? platform::kOpenCreateNew : platform::kOpenReadWrite);
   mode_ = Mode::kWrite;
   header_ = BuildPacketHeader(origin, destination, platform::ReadClock());
   PacketHeaderBytes bytes = EncodePacketHeader(header_);

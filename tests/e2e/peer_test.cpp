@@ -140,11 +140,15 @@ TEST(Peer, WhatTheTosserPacksIsExported) {
   EXPECT_NE(out.Output.find("  point: .\n"), std::string::npos) << out.Output;
   EXPECT_TRUE(e2e::ListFolder(p.root / "packets").empty()) << "exported packets are deleted";
   std::string mail = e2e::ReadFile(p.root / "spool/0001.mail");
-  EXPECT_NE(mail.find("To: news@srv.example.org\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("From: Point User <point@gate.example.org>\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("Subject: From the point\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("Newsgroups: test.group\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("\r\n\r\nHello, newsgroup.\r\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("To: news@srv.example.org\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("From: Point User <point@gate.example.org>\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Subject: From the point\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Newsgroups: test.group\n"), std::string::npos) << mail;
+  // The tosser's SEEN-BY lines do not reach the article.
+  EXPECT_NE(mail.find("\n\nHello, newsgroup.\n--- \n * Origin: a point (2:250/100.5)\n"),
+            std::string::npos)
+      << mail;
+  EXPECT_TRUE(mail.ends_with(" * Origin: a point (2:250/100.5)\n")) << mail;
 }
 
 }  // namespace
