@@ -111,7 +111,7 @@ const Case kCases[] = {
     {"two addresses with a comma", 0, "TO: a@x.org, b@y.org\rx", {"a@x.org", "b@y.org"},
      "a@x.org, b@y.org", "", "x\n"},
     {"two addresses with a blank", 0, "TO: a@b.org c@d.org\rx\r", {"a@b.org", "c@d.org"},
-     "a@b.org c@d.org", "", "x\n"},
+     "a@b.org, c@d.org", "", "x\n"},
     {"a group", 0, "TO: Team: a@x.org, b@y.org;\rx", {"a@x.org", "b@y.org"},
      "Team: a@x.org, b@y.org;", "", "x\n"},
     {"no address: the words", 0, "TO: Petrov, Ivan\rx", {"Petrov,", "Ivan"},

@@ -66,7 +66,12 @@ Recipients ParseRecipients(std::string_view text) {
     CollectAddresses(list, &recipients.Arguments);
     g_object_unref(list);
   }
-  if (!recipients.Arguments.empty()) {
+  if (recipients.Arguments.size() > 1 && line.find(',') == std::string::npos) {
+    // The old habit of addresses apart by blanks is no address list: the
+    // header gets them with commas.
+    for (const std::string& address : recipients.Arguments)
+      recipients.ToValue += (recipients.ToValue.empty() ? "" : ", ") + address;
+  } else if (!recipients.Arguments.empty()) {
     recipients.ToValue = line;
   } else {
     recipients.Arguments = Words(line);

@@ -14,8 +14,9 @@ struct Recipients {
   // when the list holds no address, its words split at blanks and tabs.
   std::vector<std::string> Arguments;
   // The value of the To: header: the list with CR and LF turned into
-  // blanks, or, without an address, the text as a display name of an empty
-  // group, which still reads as a valid header.
+  // blanks (addresses apart by blanks only get commas), or, without an
+  // address, the text as a display name of an empty group, which still
+  // reads as a valid header.
   std::string ToValue;
 };
 

@@ -91,12 +91,38 @@ std::string MaskStamps(std::string mail, unsigned* previous) {
 }
 
 std::string Header(const std::string& to, const std::string& extra = "",
-                   const std::string& subject = "Hello") {
+                   const std::string& from = "Ivan Petrov",
+                   const std::string& date = "Thu, 05 Jan 1995 12:00:00") {
   return "To: " + to +
-         "\r\nMessage-Id: <STAMP@gate.example.org>\r\nOrganization: Example Point\r\n"
-         "From: Ivan Petrov <ivan@gate.example.org>\r\nDate: Thu, 05 Jan 95 12:00:00 +0300\r\n"
-         "Subject: " +
-         subject + "\r\n" + extra + "\r\n";
+         "\nMessage-Id: <STAMP@gate.example.org>\nOrganization: Example Point\n"
+         "From: " +
+         from + " <ivan@gate.example.org>\nDate: " + date +
+         " +0300\n"
+         "Subject: Hello\n" +
+         extra + "\n";
+}
+
+// Each mail parses with Python's email package (policy default) without a
+// header defect; raw 8-bit bytes are left for the MIME work.
+void ExpectCleanMail(const std::string& folder) {
+  static const char kScript[] = R"(import sys, email, email.errors, email.policy
+for path in sys.argv[1:]:
+    m = email.message_from_bytes(open(path, 'rb').read(), policy=email.policy.default)
+    found = list(m.defects)
+    for name, value in m.items():
+        found += [d for d in getattr(value, 'defects', ())
+                  if not isinstance(d, email.errors.UndecodableBytesDefect)]
+    for d in found:
+        print(path, type(d).__name__, d)
+)";
+  e2e::TempFolder work;
+  e2e::WriteFile(work / "check.py", kScript);
+  std::vector<std::string> argv = {"python3", work / "check.py"};
+  for (const std::string& name : e2e::ListFolder(folder))
+    if (name.ends_with(".mail")) argv.push_back(folder + "/" + name);
+  e2e::RunResult r = e2e::Run(argv, work.Path());
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  EXPECT_EQ(r.Output, "");
 }
 
 std::string Args(const std::string& recipients) { return "-i\n-Z\n-f\nivan\n--\n" + recipients; }
@@ -125,13 +151,13 @@ TEST(ZeltaOut, ExportsEveryKindOfMessageOfEveryUser) {
   EXPECT_EQ(r.Output, kHead + "  ivan: ...\n...\n  petr: Ничего\n  olga: Ничего\n\n");
   const std::string server = "news@srv.example.org";
   const std::vector<std::string> mails = {
-      Header("a@b.org c@d.org") + "Hi\r\n",
-      Header("Sergey Ivanov") + "No address line\r\n",
-      Header(server, "Newsgroups: fido.talk\r\nReturn-Receipt-To: ivan@gate.example.org\r\n") +
-          "\x80\x8D\x8D \x80\r\n--- t\r\n",
-      Header(server) + "help\r\n",
-      Header(server) + "GROU x\r\n",
-      Header(server, "Newsgroups: \r\n") + "last line without CR\r\n",
+      Header("a@b.org, c@d.org") + "Hi\n",
+      Header("Sergey Ivanov:;") + "No address line\n",
+      Header(server, "Newsgroups: fido.talk\nReturn-Receipt-To: ivan@gate.example.org\n") +
+          "\x80\x8D\x8D \x80\n--- t\n",
+      Header(server) + "help\n",
+      Header(server) + "GROU x\n",
+      Header(server, "Newsgroups: \n") + "last line without CR\n",
   };
   std::vector<std::string> got = g.Spool(".mail");
   ASSERT_EQ(got.size(), mails.size());
@@ -145,9 +171,10 @@ TEST(ZeltaOut, ExportsEveryKindOfMessageOfEveryUser) {
   EXPECT_EQ(e2e::ListFolder(g.dir / "ivan_out"), std::vector<std::string>{"0000000c.pkt"});
   EXPECT_EQ(e2e::ListFolder(g.dir / "olga_out"), std::vector<std::string>{"0000000d.pkt"});
   EXPECT_EQ(e2e::ListFolder(g.dir / "tmp"), std::vector<std::string>{});
+  ExpectCleanMail(g.dir / "spool");
 }
 
-TEST(ZeltaOut, MailProgramThatFailsStopsTheRunWithNothingDeleted) {
+TEST(ZeltaOut, MailProgramThatFailsStopsTheRunAndKeepsThePacket) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   struct Case {
     const char* name;
@@ -173,8 +200,7 @@ TEST(ZeltaOut, MailProgramThatFailsStopsTheRunWithNothingDeleted) {
     EXPECT_EQ(r.Output, kHead + "  ivan: ." + message + "\n") << c.name;
     EXPECT_EQ(e2e::ListFolder(g.dir / "ivan_out"), std::vector<std::string>{"a.pkt"}) << c.name;
     EXPECT_EQ(e2e::ListFolder(g.dir / "olga_out"), std::vector<std::string>{"b.pkt"}) << c.name;
-    // The work file stays for a look at what was refused.
-    EXPECT_EQ(e2e::ListFolder(g.dir / "tmp").size(), 1u) << c.name;
+    EXPECT_EQ(e2e::ListFolder(g.dir / "tmp"), std::vector<std::string>{}) << c.name;
     EXPECT_EQ(g.Spool(".mail").size(), c.missing_program ? 0u : 1u) << c.name;
   }
 }
