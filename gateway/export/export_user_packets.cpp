@@ -1,5 +1,6 @@
 #include "gateway/export/export_user_packets.h"
 
+#include <string>
 #include <string_view>
 
 #include "common/cp866.h"
@@ -24,7 +25,7 @@ bool IsFromUserToGate(const GatewayConfig& config, const UserEntry& user,
   return header.Destination() == config.GateAddress && header.Origin() == user.Address;
 }
 
-void ExportPacket(const GatewayConfig& config, const UserEntry& user, const ShortString& path) {
+void ExportPacket(const GatewayConfig& config, const UserEntry& user, const std::string& path) {
   Packet packet;
   packet.Open(path);
   while (std::optional<PacketMessage> message = PacketMessage::ReadNext(packet)) {
@@ -32,24 +33,22 @@ void ExportPacket(const GatewayConfig& config, const UserEntry& user, const Shor
     message->Close();
   }
   packet.Close();
-  if (platform::DeleteFile(path) != 0) common::FatalError("Как удалить "_cp866 + path + "?");
+  if (platform::DeleteFile(path) != 0) common::FatalError(std::string("Как удалить "_cp866) + path + "?");
 }
 
 // The tossers' name for a packet they could not read: ".bad" for its
 // extension.
-ShortString BadName(const ShortString& path) {
-  std::string_view text = path.view();
-  return ShortString(text.substr(0, text.size() - 4)) + ".bad";
-}
+std::string BadName(const std::string& path) { return path.substr(0, path.size() - 4) + ".bad"; }
 
 // Renames the packet out of the way of later runs and says so on a line of
 // its own; the run goes on.
-void PutAsideBadPacket(const ShortString& path) {
-  const ShortString bad = BadName(path);
+void PutAsideBadPacket(const std::string& path) {
+  const std::string bad = BadName(path);
+  const std::string said = std::string("Пакет "_cp866) + path;
   if (platform::RenameFile(path, bad) == 0) {
-    platform::ConsoleWriteLine("Пакет "_cp866 + path + " испорчен, он переименован в "_cp866 + bad);
+    platform::ConsoleWriteLine(said + std::string(" испорчен, он переименован в "_cp866) + bad);
   } else {
-    platform::ConsoleWriteLine("Пакет "_cp866 + path + " испорчен и не переименован"_cp866);
+    platform::ConsoleWriteLine(said + std::string(" испорчен и не переименован"_cp866));
   }
 }
 
@@ -59,12 +58,15 @@ void ExportUserPackets(const GatewayConfig& config, const UserEntry& user) {
   platform::ConsoleWrite("  " + user.Login + ": ");
   platform::ConsoleFlush();
   bool nothing_matched = true;
+  // Paths are host strings of any length: a folder name near 255 bytes plus
+  // a packet's name is not cut.
+  const std::string folder = user.OutFolder.str();
   for (const platform::DirEntry& entry :
-       platform::SearchDirectory(user.OutFolder + "*.PKT", platform::SearchKind::kEveryKind)) {
+       platform::SearchDirectory(folder + "*.PKT", platform::SearchKind::kEveryKind)) {
     // A folder, FIFO or device under a packet's name is not ours to touch.
     if (!entry.IsRegular) continue;
-    const ShortString path = user.OutFolder + entry.Name;
-    PacketCheck check = CheckPacket(path.view());
+    const std::string path = folder + entry.Name;
+    PacketCheck check = CheckPacket(path);
     if (check.HeaderRead && !IsFromUserToGate(config, user, check.Header)) continue;
     if (!check.Whole) {
       PutAsideBadPacket(path);

@@ -222,5 +222,30 @@ TEST(ExportUserPackets, ABadPacketOfAnotherAddressIsLeftAlone) {
   EXPECT_EQ(f.Left(), std::vector<std::string>{"a.pkt"});
 }
 
+// A folder name near the short string's 255 bytes plus a packet's name: the
+// path is not cut, neither for the export nor for the message of a bad one.
+TEST(ExportUserPackets, PathsPast255BytesWhole) {
+  Fixture f;
+  std::string folder = f.dir / "out";
+  while (folder.size() < 240) {
+    folder += "/" + std::string(40, 'd');
+    mkdir(folder.c_str(), 0755);
+  }
+  folder = folder.substr(0, folder.rfind('/'));
+  folder += "/" + std::string(250 - folder.size(), 'e');
+  mkdir(folder.c_str(), 0755);
+  f.user.OutFolder = common::ShortString(std::string_view(folder + "/"));
+  ASSERT_EQ(f.user.OutFolder.size(), 252u);
+  const std::string good = folder + "/a-packet-with-a-long-name-0001.pkt";
+  const std::string bad = folder + "/b-packet-with-a-long-name-0002.pkt";
+  WriteBytes(good, PacketBytes(kUser, kGate, Messages(2)));
+  WriteBytes(bad, PacketBytes(kUser, kGate, Messages(1)).substr(0, 70));
+  auto r = f.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output, "  ivan: ..\nПакет " + bad + " испорчен, он переименован в " +
+                          bad.substr(0, bad.size() - 4) + ".bad\n");
+  EXPECT_EQ(ListNames(folder), std::vector<std::string>{"b-packet-with-a-long-name-0002.bad"});
+}
+
 }  // namespace
 }  // namespace zelta

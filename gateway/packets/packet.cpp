@@ -191,8 +191,8 @@ void Packet::Create(const common::ShortString& folder, const common::FidoAddress
   stream_->Write(bytes.data(), bytes.size());
 }
 
-void Packet::Open(const common::ShortString& file_name) {
-  file_name_ = file_name;
+void Packet::Open(std::string_view file_name) {
+  file_name_ = common::ShortString(file_name);
   stream_.reset();
   stream_.emplace(file_name, platform::kOpenRead);
   mode_ = Mode::kRead;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "common/checked_stream.h"
 #include "common/fido_address.h"
@@ -75,8 +76,9 @@ class Packet {
   // until Close, and writes the header.
   void Create(const common::ShortString& folder, const common::FidoAddress& origin,
               const common::FidoAddress& destination);
-  // Opens an existing packet for reading and reads its header.
-  void Open(const common::ShortString& file_name);
+  // Opens an existing packet for reading and reads its header; the name may
+  // be of any length.
+  void Open(std::string_view file_name);
   // Write mode: end marker, close, rename to ".PKT"; returns false when the
   // rename failed (the packet then stays under its working name).
   // Read mode: closes the file if still open; returns true.
