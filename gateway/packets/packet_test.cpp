@@ -1,6 +1,7 @@
 #include "gateway/packets/packet.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -136,6 +137,9 @@ TEST_F(PacketTest, EmptyPacketIsHeaderAndEndMarkerUnderItsFinalName) {
   common::ShortString working = packet.FileName();
   ASSERT_EQ(working.size(), Folder().size() + 12);
   EXPECT_TRUE(working.view().ends_with(".ppp"));
+  struct stat st;
+  ASSERT_EQ(stat(std::string(working.view()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "a packet holds mail: its owner's only";
   EXPECT_EQ(packet.FinalName(), working.Copy(1, static_cast<int>(working.size()) - 4) + ".PKT");
   EXPECT_TRUE(packet.Close());
   EXPECT_EQ(packet.mode(), Packet::Mode::kClosed);
