@@ -269,7 +269,8 @@ void CheckedStream::FinishWrite() {
 }
 
 void CheckedStream::Error(int code, int info) const {
-  std::string message("Ошибка работы с "_cp866);
+  static constexpr std::string_view kPrefix = "Ошибка работы с "_cp866;
+  std::string message(kPrefix);
   message += '"';
   message += CurrentStreamName();
   message += "\" (";

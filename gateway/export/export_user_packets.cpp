@@ -20,6 +20,12 @@ namespace {
 using common::operator""_cp866;
 using common::ShortString;
 
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kCannotDelete = "Как удалить "_cp866;
+constexpr std::string_view kPacket = "Пакет "_cp866;
+constexpr std::string_view kRenamed = " испорчен, он переименован в "_cp866;
+constexpr std::string_view kNotRenamed = " испорчен и не переименован"_cp866;
+
 bool IsFromUserToGate(const GatewayConfig& config, const UserEntry& user,
                       const PacketHeader& header) {
   return header.Destination() == config.GateAddress && header.Origin() == user.Address;
@@ -33,7 +39,7 @@ void ExportPacket(const GatewayConfig& config, const UserEntry& user, const std:
     message->Close();
   }
   packet.Close();
-  if (platform::DeleteFile(path) != 0) common::FatalError(std::string("Как удалить "_cp866) + path + "?");
+  if (platform::DeleteFile(path) != 0) common::FatalError(std::string(kCannotDelete) + path + "?");
 }
 
 // The tossers' name for a packet they could not read: ".bad" for its
@@ -44,11 +50,11 @@ std::string BadName(const std::string& path) { return path.substr(0, path.size()
 // its own; the run goes on.
 void PutAsideBadPacket(const std::string& path) {
   const std::string bad = BadName(path);
-  const std::string said = std::string("Пакет "_cp866) + path;
+  const std::string said = std::string(kPacket) + path;
   if (platform::RenameFile(path, bad) == 0) {
-    platform::ConsoleWriteLine(said + std::string(" испорчен, он переименован в "_cp866) + bad);
+    platform::ConsoleWriteLine(said + std::string(kRenamed) + bad);
   } else {
-    platform::ConsoleWriteLine(said + std::string(" испорчен и не переименован"_cp866));
+    platform::ConsoleWriteLine(said + std::string(kNotRenamed));
   }
 }
 
