@@ -120,13 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const FatalStop&) {
   }
   const bool packet_left = std::filesystem::exists(PacketPath());
-  // A matching packet that does not read to its end is put aside as in.bad.
+  // A packet without a whole header, or a matching one that does not read to
+  // its end, is put aside as in.bad.
   const std::string bad = WorkFolder() + "/out/in.bad";
   const bool put_aside = std::filesystem::exists(bad);
   std::filesystem::remove(bad);
-  if (put_aside && (packet_left || !Matches(header, config))) __builtin_trap();
-  // Gone exactly when the run ended normally with a matching packet.
-  if (packet_left == (ended_normally && Matches(header, config))) __builtin_trap();
+  if (put_aside && (packet_left || (header && !Matches(header, config)))) __builtin_trap();
+  // Otherwise gone exactly when the run ended normally with a matching packet.
+  if (!put_aside && packet_left == (ended_normally && Matches(header, config))) __builtin_trap();
   if (ended_normally && !TempFolderEmpty()) __builtin_trap();
   return 0;
 }
