@@ -78,6 +78,19 @@ if command -v faketime > /dev/null; then
   start=$(now)
   fake "$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
   fake_limit_s=$(echo "$(now) - $start" | bc -l)
+
+  # TEMP holding 20,000 files of others: the work files are reached by their
+  # own names, never by a search of the folder.
+  "$work/driver" packets "$work/out" "$packets" "$per_packet"
+  start=$(now)
+  (cd "$work" && ZELTA="$work" TEMP="$work/tmp" fake "$zelta" OUT > /dev/null)
+  empty_temp_s=$(echo "$(now) - $start" | bc -l)
+  mkdir "$work/full_tmp"
+  (cd "$work/full_tmp" && seq -f 'other%05g.TMP' 1 20000 | xargs touch)
+  "$work/driver" packets "$work/out" "$packets" "$per_packet"
+  start=$(now)
+  (cd "$work" && ZELTA="$work" TEMP="$work/full_tmp" fake "$zelta" OUT > /dev/null)
+  full_temp_s=$(echo "$(now) - $start" | bc -l)
 fi
 
 printf 'messages:          %d in %d packets (%d packets left)\n' "$total" "$packets" "$left"
@@ -87,4 +100,6 @@ printf 'ratio:             %.2f\n' "$(echo "$zelta_s / $limit_s" | bc -l)"
 if [ -n "${fake_zelta_s:-}" ]; then
   printf 'stepping fake clock: zelta OUT %.2f s, limit %.2f s, ratio %.2f\n' \
     "$fake_zelta_s" "$fake_limit_s" "$(echo "$fake_zelta_s / $fake_limit_s" | bc -l)"
+  printf 'TEMP with 20,000 files: %.2f s, empty TEMP %.2f s, ratio %.2f (target 1.10)\n' \
+    "$full_temp_s" "$empty_temp_s" "$(echo "$full_temp_s / $empty_temp_s" | bc -l)"
 fi

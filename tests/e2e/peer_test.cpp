@@ -130,6 +130,10 @@ TEST(Peer, WhatTheTosserPacksIsExported) {
   e2e::WriteFile(p.root / "msg/test.echo/2.msg",
                  LocalMessage("Point User", "All", "From the point",
                               "Hello, newsgroup.\r--- \r * Origin: a point (2:250/100.5)\r"));
+  const std::string url = "https://example.org/" + std::string(150, 'u');
+  e2e::WriteFile(p.root / "msg/test.echo/3.msg",
+                 LocalMessage("Point, User", "All", "Second",
+                              url + "\r--- \r * Origin: a point (2:250/100.5)\r"));
   e2e::RunResult scan = p.Crashmail("SCAN");
   ASSERT_EQ(scan.ExitCode, 0) << scan.Output;
   ASSERT_FALSE(e2e::ListFolder(p.root / "packets").empty())
@@ -137,14 +141,25 @@ TEST(Peer, WhatTheTosserPacksIsExported) {
 
   e2e::RunResult out = p.Zelta("OUT");
   ASSERT_EQ(out.ExitCode, 0) << out.Output;
-  EXPECT_NE(out.Output.find("  point: .\n"), std::string::npos) << out.Output;
+  EXPECT_NE(out.Output.find("  point: ..\n"), std::string::npos) << out.Output;
   EXPECT_TRUE(e2e::ListFolder(p.root / "packets").empty()) << "exported packets are deleted";
   std::string mail = e2e::ReadFile(p.root / "spool/0001.mail");
-  EXPECT_NE(mail.find("To: news@srv.example.org\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("From: Point User <point@gate.example.org>\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("Subject: From the point\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("Newsgroups: test.group\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("\r\n\r\nHello, newsgroup.\r\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("To: news@srv.example.org\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("From: Point User <point@gate.example.org>\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Subject: From the point\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Newsgroups: test.group\n"), std::string::npos) << mail;
+  // The tosser's SEEN-BY lines do not reach the article.
+  EXPECT_NE(mail.find("\n\nHello, newsgroup.\n--- \n * Origin: a point (2:250/100.5)\n"),
+            std::string::npos)
+      << mail;
+  EXPECT_TRUE(mail.ends_with(" * Origin: a point (2:250/100.5)\n")) << mail;
+  std::string second = e2e::ReadFile(p.root / "spool/0002.mail");
+  EXPECT_NE(second.find("From: \"Point, User\" <point@gate.example.org>\n"), std::string::npos)
+      << second;
+  EXPECT_NE(second.find("\n\n" + url + "\n--- \n * Origin: a point (2:250/100.5)\n"),
+            std::string::npos)
+      << second;
+  EXPECT_TRUE(second.ends_with(" * Origin: a point (2:250/100.5)\n")) << second;
 }
 
 }  // namespace
