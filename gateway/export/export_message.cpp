@@ -7,9 +7,9 @@
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "gateway/export/export_identity.h"
 #include "gateway/export/hand_to_rmail.h"
 #include "gateway/export/restore_cyrillic_en.h"
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
 
@@ -31,6 +31,7 @@ struct Route {
   ShortString Recipient;
   ShortString Line;      // the first line not yet dealt with
   bool HaveLine = true;  // false when the text ended with the TO: line
+  FidoIdentity Identity;
 };
 
 bool IsKludge(const ShortString& line) { return line.At(1) == kKludgeMark; }
@@ -45,7 +46,7 @@ ShortString OneLine(ShortString text) {
 
 Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   Route route;
-  route.Line = message.ReadLine();
+  route.Line = message.ReadLineWholeKludge();
   if (route.Line.StartsWith(kAreaPrefix)) {
     route.EchoTag = route.Line.From(static_cast<int>(kAreaPrefix.size()) + 1);
     if (route.EchoTag == config.FromServerTag || route.EchoTag == config.NewsServerTag)
@@ -53,8 +54,11 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
     route.Recipient = config.Server;
   }
   while (!route.Line.empty() && (IsKludge(route.Line) || route.Line.StartsWith(kAreaPrefix)) &&
-         !TextEnded(message))
-    route.Line = message.ReadLine();
+         !TextEnded(message)) {
+    NoteIdentityKludge(route.Line, &route.Identity);
+    route.Line = message.ReadLineWholeKludge();
+  }
+  NoteIdentityKludge(route.Line, &route.Identity);
   if (route.EchoTag.empty() && route.Recipient.empty()) {
     if (common::UpperText(route.Line.Copy(1, 3)) == "TO:") {
       route.Recipient = common::TrimBoth(route.Line.From(4));
@@ -72,19 +76,6 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   return route;
 }
 
-// The clock stamp for a Message-Id; never the one the previous message got,
-// since a news server drops an article whose Message-Id it has seen.
-ShortString NewMessageStamp() {
-  static ShortString last;
-  ShortString stamp = common::TimeStampHex();
-  while (stamp == last) {
-    platform::PauseForClock();
-    stamp = common::TimeStampHex();
-  }
-  last = stamp;
-  return stamp;
-}
-
 void WriteHeader(const GatewayConfig& config, const UserEntry& user, const PacketMessage& message,
                  const Route& route, common::TextWriter& out) {
   ShortString date = message.DateTime();
@@ -92,13 +83,15 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
   const ShortString address = user.Login + "@" + config.Domain;
   ShortString lines[] = {
       "To: " + route.Recipient,
-      "Message-Id: <" + NewMessageStamp() + "@" + config.Domain + ">",
+      MessageIdLine(route.Identity, config.Domain),
       "Organization: " + config.Organization,
       "From: " + message.FromName() + " <" + address + ">",
       "Date: " + common::WeekdayOfFidoDate(date) + ", " + date + " " + config.TimeZone,
       "Subject: " + message.Subject(),
   };
   for (const ShortString& line : lines) out.WriteLine(OneLine(line));
+  const ShortString parent = ParentLine(route.Identity, !route.EchoTag.empty(), config.Domain);
+  if (!parent.empty()) out.WriteLine(OneLine(parent));
   if (!route.EchoTag.empty())
     out.WriteLine(OneLine("Newsgroups: " + config.FindNameByTag(route.EchoTag)));
   if ((message.Header().Attribute & kReturnReceipt) != 0)

@@ -60,10 +60,11 @@ Exported ExportFirst(const TestMessage& m, const platform::testing::TestFolder& 
   packet.Close();
   e.WorkFile = platform::testing::ReadBytes(dir / "w.uu");
   std::smatch match;
-  static const std::regex kStamp("Message-Id: <([0-9A-F]{8})@gate\\.example\\.org>\r\n");
+  // The id made from the MSGID, or from the clock stamp and a serial.
+  static const std::regex kStamp("Message-Id: <([^@>]+)@gate\\.example\\.org>\r\n");
   if (std::regex_search(e.WorkFile, match, kStamp)) {
     e.Stamp = match[1];
-    e.WorkFile.replace(static_cast<std::size_t>(match.position(1)), 8, "STAMP");
+    e.WorkFile.replace(static_cast<std::size_t>(match.position(1)), e.Stamp.size(), "STAMP");
   }
   return e;
 }
@@ -176,7 +177,7 @@ TEST(WriteWorkFile, MessageIdStampNeverRepeatsTheLastOne) {
   std::string previous = ExportFirst(m, dir).Stamp;
   for (int i = 0; i < 5; ++i) {
     std::string stamp = ExportFirst(m, dir).Stamp;
-    ASSERT_EQ(stamp.size(), 8u);
+    ASSERT_TRUE(std::regex_match(stamp, std::regex("[0-9A-F]{8}\\.[0-9A-F]{8}"))) << stamp;
     EXPECT_NE(stamp, previous);
     previous = stamp;
   }
