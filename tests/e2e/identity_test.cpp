@@ -50,8 +50,16 @@ struct Gateway {
             {"TZ", "UTC"},
             {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   }
+  // The faketime wrapper names a semaphore after its pid and fails when a
+  // killed wrapper of the same pid left one behind; hundreds of runs meet
+  // that now and then, and a new pid gets past it.
   e2e::RunResult Run(const std::string& parameter) {
-    return e2e::Run(Command(parameter), dir / "run", Env());
+    e2e::RunResult r;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      r = e2e::Run(Command(parameter), dir / "run", Env());
+      if (r.Output.find("faketime: sem_open") == std::string::npos) break;
+    }
+    return r;
   }
   void Outbound(const std::vector<TestMessage>& messages, const std::string& name = "1.pkt") {
     e2e::WriteFile(dir / ("out/" + name), zelta::testing::PacketBytes(kIvan, kGate, messages));
@@ -179,7 +187,8 @@ TEST(Identity, BackToBackRunsRepeatNoIdentifier) {
   constexpr int kOutRuns = 300;
   for (int i = 0; i < kOutRuns; ++i) {
     g.Outbound({Message("TO: a@b.org\rno MSGID\r")});
-    ASSERT_EQ(g.Run("OUT").ExitCode, 0);
+    e2e::RunResult r = g.Run("OUT");
+    ASSERT_EQ(r.ExitCode, 0) << "run " << i << ": " << r.Output;
   }
   std::set<std::string> ids;
   for (const std::string& mail : g.Mails()) ids.insert(HeaderValue(mail, "Message-Id"));
