@@ -13,10 +13,10 @@ namespace {
 
 TEST(NoteIdentityKludge, TakesTheFirstMsgidAndReply) {
   FidoIdentity identity;
-  for (const char* line : {"AREA:TALK", "\x01MSGID:  2:5020/1.7 0000abcd ", "\x01PID: x",
-                           "\x01REPLY: <p@x.org> 12345678", "\x01MSGID: 9:9/9 ffffffff",
-                           "\x01REPLY: 1:1/1 1", "MSGID: not a kludge", "\x01MSGIDX: 1",
-                           "\x01REPLYTO 2:5020/1 Gate"})
+  for (const char* line :
+       {"AREA:TALK", "\x01MSGID:  2:5020/1.7 0000abcd ", "\x01PID: x",
+        "\x01REPLY: <p@x.org> 12345678", "\x01MSGID: 9:9/9 ffffffff", "\x01REPLY: 1:1/1 1",
+        "MSGID: not a kludge", "\x01MSGIDX: 1", "\x01REPLYTO 2:5020/1 Gate"})
     NoteIdentityKludge(common::ShortString(line), &identity);
   EXPECT_EQ(identity.Msgid, "2:5020/1.7 0000abcd");
   EXPECT_EQ(identity.Reply, "<p@x.org> 12345678");

@@ -19,9 +19,7 @@ struct Case {
   std::string Reply;
 };
 
-std::string Crc(const std::string& id, const std::string& area) {
-  return Crc32Hex(id, area).str();
-}
+std::string Crc(const std::string& id, const std::string& area) { return Crc32Hex(id, area).str(); }
 
 TEST(ImportIdLines, FromTheIdentityHeaders) {
   const std::string parent = "<IBNTXSD@methan.chemie.fu-berlin.de>";
@@ -40,8 +38,8 @@ TEST(ImportIdLines, FromTheIdentityHeaders) {
        "<a@b.c> " + Crc("<a@b.c>", "GATEWAYS.GER"), parent + " 22f000eb"},
       {"reply from the last of References", "<a@b.c>", "text without id", "<r@x>\t" + parent,
        "GATEWAYS.GER", "<a@b.c> " + Crc("<a@b.c>", "GATEWAYS.GER"), parent + " 22f000eb"},
-      {"reply to our own export", "", "<MSGID_2=3A5020=2F1.7_0000abcd@fidonet.org>", "", "AREA",
-       "", "2:5020/1.7 0000abcd"},
+      {"reply to our own export", "", "<MSGID_2=3A5020=2F1.7_0000abcd@fidonet.org>", "", "AREA", "",
+       "2:5020/1.7 0000abcd"},
       {"reply to a no-msgid article", "<a@b.c>", "", "<NOMSGID_x_1@fidonet.org>", "",
        "<a@b.c> " + Crc("<a@b.c>", ""), ""},
   };

@@ -52,8 +52,12 @@ bool SerialStore::Open(const common::ShortString& name, std::uint64_t clock_unit
   char text[kDigits + 2];
   long n = platform::ReadStateFile(fd_, text, sizeof text, &dos_error);
   if (n < 0) return false;
-  next_ = FirstSerial(DecodeStoredSerial(std::string_view(text, static_cast<std::size_t>(n))),
-                      clock_units);
+  std::optional<std::uint64_t> stored =
+      DecodeStoredSerial(std::string_view(text, static_cast<std::size_t>(n)));
+  // A longer file is not one of ours (a keyword naming the wrong file): it
+  // is left as it is. A shorter damaged one is ours, cut by a crash.
+  if (!stored && n > kDigits + 1) return false;
+  next_ = FirstSerial(stored, clock_units);
   reserved_ = next_ - 1;
   block_ = kFirstBlock;
   usable_ = Reserve();

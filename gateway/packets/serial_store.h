@@ -43,7 +43,8 @@ class SerialStore {
 
   // Opens (or makes) the file and waits for its lock, which is then held
   // until Close even when no serial can be given (IsLocked). False when
-  // the file cannot be made, locked or read, or the first block cannot be
+  // the file cannot be made, locked or read, holds more than a stored
+  // serial (it is then never written), or the first block cannot be
   // written.
   bool Open(const common::ShortString& name, std::uint64_t clock_units);
   // The next serial; nothing when the next block cannot be written, and
@@ -58,8 +59,8 @@ class SerialStore {
 
   int fd_ = -1;
   bool usable_ = false;
-  std::uint64_t next_ = 1;     // the serial Take gives next
-  std::uint64_t reserved_ = 0; // the end of the block on the disk
+  std::uint64_t next_ = 1;      // the serial Take gives next
+  std::uint64_t reserved_ = 0;  // the end of the block on the disk
   std::uint64_t block_ = kFirstBlock;
 };
 

@@ -33,7 +33,7 @@ TEST(FirstSerialTest, PastTheStoredOneAndNeverBehindTheClock) {
     std::uint64_t first;
   };
   const Case cases[] = {
-      {std::nullopt, 5000, 5000}, {100, 5000, 5000},     {5000, 5000, 5001},
+      {std::nullopt, 5000, 5000}, {100, 5000, 5000},    {5000, 5000, 5001},
       {9000, 5000, 9001},         {UINT64_MAX, 77, 77},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstSerial(c.stored, c.clock), c.first);
@@ -73,13 +73,28 @@ TEST(SerialStoreTest, RunsNeverRepeatASerialWhateverTheClockSays) {
   }
 }
 
-TEST(SerialStoreTest, DamagedFileStartsFromTheClock) {
+TEST(SerialStoreTest, ACutOrDamagedFileStartsFromTheClock) {
   TestFolder tmp;
   const std::string name = tmp / "zelta.seq";
-  WriteBytes(name, "not a serial at all");
+  for (std::string damaged : {"", "00000000", "not a serial\n", "000000000000000g\n"}) {
+    WriteBytes(name, damaged);
+    SerialStore store;
+    ASSERT_TRUE(store.Open(common::ShortString(name), 42)) << damaged;
+    EXPECT_EQ(store.Take(), 42u);
+  }
+}
+
+TEST(SerialStoreTest, AFileOfAnotherKindIsNeverWritten) {
+  TestFolder tmp;
+  const std::string name = tmp / "ZELTA.CFG";
+  const std::string config = "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n";
+  WriteBytes(name, config);
   SerialStore store;
-  ASSERT_TRUE(store.Open(common::ShortString(name), 42));
-  EXPECT_EQ(store.Take(), 42u);
+  EXPECT_FALSE(store.Open(common::ShortString(name), 1));
+  EXPECT_TRUE(store.IsLocked());
+  EXPECT_EQ(store.Take(), std::nullopt);
+  store.Close();
+  EXPECT_EQ(ReadBytes(name), config);
 }
 
 TEST(SerialStoreTest, OpenFailsWhereNoFileCanBeMade) {

@@ -32,8 +32,11 @@ struct Gateway {
                    "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
                    "ORGANIZATION Example Point\nTIMEZONE +0300\n"
                    "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
-                   "RMAIL " + (dir / "uucp/rmail") + "\n"
-                   "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " + (dir / "out") +
+                   "RMAIL " +
+                       (dir / "uucp/rmail") +
+                       "\n"
+                       "USER ivan 2:5020/1234.1 Ivan_Petrov " +
+                       (dir / "in") + " " + (dir / "out") +
                        "\n"
                        "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
                        "AREA BADMAIL BAD\n");
@@ -92,8 +95,10 @@ TestMessage Message(const std::string& text) {
 // The value of a header line of a mail ("" when missing).
 std::string HeaderValue(const std::string& mail, const std::string& name) {
   std::size_t at = mail.find("\n" + name + ": ");
-  if (mail.starts_with(name + ": ")) at = static_cast<std::size_t>(-1);
-  else if (at == std::string::npos) return "";
+  if (mail.starts_with(name + ": "))
+    at = static_cast<std::size_t>(-1);
+  else if (at == std::string::npos)
+    return "";
   std::size_t start = at + 1 + name.size() + 2;
   return mail.substr(start, mail.find_first_of("\r\n", start) - start);
 }
@@ -196,8 +201,9 @@ TEST(Identity, BackToBackRunsRepeatNoIdentifier) {
 
   constexpr int kInRuns = 30;
   for (int i = 0; i < kInRuns; ++i) {
-    g.Mailbox("From a\nFrom: a@x.org\nSubject: 1\n\nx\n\nFrom a\nFrom: a@x.org\nSubject: 2\n\n"
-              "Message-ID: <NOMSGID_2=3A1=2F1_1@fidonet.org>\n\nx\n");
+    g.Mailbox(
+        "From a\nFrom: a@x.org\nSubject: 1\n\nx\n\nFrom a\nFrom: a@x.org\nSubject: 2\n\n"
+        "Message-ID: <NOMSGID_2=3A1=2F1_1@fidonet.org>\n\nx\n");
     ASSERT_EQ(g.Run("IN").ExitCode, 0);
   }
   std::set<std::string> msgids;
@@ -228,7 +234,8 @@ TEST(Identity, AKilledRunLeavesNoSerialToRepeat) {
   const std::string script =
       "\"$2\" IN > /dev/null & pid=$!\n"
       "while :; do\n"
-      "  for f in \"$1\"/in/*; do [ \"$(stat -c %s \"$f\" 2>/dev/null || echo 0)\" -gt 100000 ] && break 2; done\n"
+      "  for f in \"$1\"/in/*; do [ \"$(stat -c %s \"$f\" 2>/dev/null || echo 0)\" -gt 100000 ] && "
+      "break 2; done\n"
       "done\n"
       "kill -9 $pid; wait $pid; echo \"status $?\"\n";
   e2e::RunResult first =
