@@ -271,4 +271,23 @@ TEST(Identity, ASecondRunOfTheConfigurationWaitsForTheFirst) {
   EXPECT_EQ(g.Mails().size(), 1u);
 }
 
+// A serial file that cannot be made: the run goes on with serials from the
+// clock, and its identifiers still differ.
+TEST(Identity, WithoutASerialFileRunsStillWork) {
+  Gateway g;
+  std::string config = e2e::ReadFile(g.dir / "ZELTA.CFG");
+  e2e::WriteFile(g.dir / "ZELTA.CFG", config + "SERIALFILE " + (g.dir / "none/zelta.seq") + "\n");
+  g.Mailbox("From a\nFrom: a@x.org\nSubject: 1\n\nx\n\nFrom a\nFrom: a@x.org\nSubject: 2\n\nx\n");
+  g.Outbound({Message("TO: a@b.org\rone\r"), Message("TO: a@b.org\rtwo\r")});
+  e2e::RunResult r = e2e::Run({ZELTA_BIN, "OutIn"}, g.dir / "run", g.Env());
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  std::vector<std::string> mails = g.Mails();
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_NE(HeaderValue(mails[0], "Message-Id"), HeaderValue(mails[1], "Message-Id"));
+  std::vector<ParsedMessage> in = g.Imported();
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_NE(Kludge(in[0], "MSGID"), Kludge(in[1], "MSGID"));
+  EXPECT_FALSE(e2e::Exists(g.dir / "none"));
+}
+
 }  // namespace
