@@ -2,6 +2,7 @@
 // into each other, replies keep their threads, and no run repeats an id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -94,12 +95,10 @@ TestMessage Message(const std::string& text) {
 
 // The value of a header line of a mail ("" when missing).
 std::string HeaderValue(const std::string& mail, const std::string& name) {
-  std::size_t at = mail.find("\n" + name + ": ");
-  if (mail.starts_with(name + ": "))
-    at = static_cast<std::size_t>(-1);
-  else if (at == std::string::npos)
-    return "";
-  std::size_t start = at + 1 + name.size() + 2;
+  const std::string key = name + ": ";
+  std::size_t start = mail.starts_with(key) ? 0 : mail.find("\n" + key);
+  if (start == std::string::npos) return "";
+  start = mail.find(key, start) + key.size();
   return mail.substr(start, mail.find_first_of("\r\n", start) - start);
 }
 
