@@ -9,10 +9,10 @@
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "gateway/export/export_identity.h"
 #include "gateway/export/hand_to_rmail.h"
 #include "gateway/export/mail_date.h"
 #include "gateway/export/restore_cyrillic_en.h"
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
 
@@ -34,6 +34,7 @@ struct Route {
   Recipients To;
   std::string Line;      // the first line not yet dealt with
   bool HaveLine = true;  // false when the text ended with the TO: line
+  FidoIdentity Identity;
 };
 
 bool IsKludge(std::string_view line) {
@@ -76,8 +77,11 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
     recipient = config.Server.str();
   }
   while (!route.Line.empty() && (IsKludge(route.Line) || route.Line.starts_with(kAreaPrefix)) &&
-         !TextEnded(message))
+         !TextEnded(message)) {
+    NoteIdentityKludge(ShortString(route.Line), &route.Identity);
     message.ReadWholeLine(&route.Line);
+  }
+  NoteIdentityKludge(ShortString(route.Line), &route.Identity);
   if (!route.Echomail) {
     if (StartsWithUpper(route.Line, "TO:")) {
       recipient = TrimBlanks(std::string_view(route.Line).substr(3));
@@ -95,19 +99,6 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   return route;
 }
 
-// The clock stamp for a Message-Id; never the one the previous message got,
-// since a news server drops an article whose Message-Id it has seen.
-ShortString NewMessageStamp() {
-  static ShortString last;
-  ShortString stamp = common::TimeStampHex();
-  while (stamp == last) {
-    platform::PauseForClock();
-    stamp = common::TimeStampHex();
-  }
-  last = stamp;
-  return stamp;
-}
-
 std::string FromValue(const PacketMessage& message, const std::string& address) {
   std::string name = message.FromName().str();
   if (name.empty()) return "<" + address + ">";
@@ -120,13 +111,15 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
   const std::string address = user.Login.str() + "@" + config.Domain.str();
   std::vector<std::string> lines = {
       "To: " + route.To.ToValue,
-      "Message-Id: <" + NewMessageStamp().str() + "@" + config.Domain.str() + ">",
+      MessageIdLine(route.Identity, config.Domain).str(),
       "Organization: " + config.Organization.str(),
       "From: " + FromValue(message, address),
       "Date: " + MailDate(message.DateTime().view(), message.packet().Header(),
                           platform::ReadClock(), config.TimeZone.view()),
       "Subject: " + message.Subject().str(),
   };
+  const ShortString parent = ParentLine(route.Identity, !route.EchoTag.empty(), config.Domain);
+  if (!parent.empty()) lines.push_back(parent.str());
   if (!route.EchoTag.empty())
     lines.push_back("Newsgroups: " + config.FindNameByTag(route.EchoTag).str());
   if ((message.Header().Attribute & kReturnReceipt) != 0)

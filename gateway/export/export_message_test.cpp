@@ -60,10 +60,11 @@ Exported ExportFirst(const TestMessage& m, const platform::testing::TestFolder& 
   packet.Close();
   e.WorkFile = platform::testing::ReadBytes(dir / "w.uu");
   std::smatch match;
-  static const std::regex kStamp("Message-Id: <([0-9A-F]{8})@gate\\.example\\.org>\n");
+  // The id made from the MSGID, or from the clock stamp and a serial.
+  static const std::regex kStamp("Message-Id: <([^@>]+)@gate\\.example\\.org>\n");
   if (std::regex_search(e.WorkFile, match, kStamp)) {
     e.Stamp = match[1];
-    e.WorkFile.replace(static_cast<std::size_t>(match.position(1)), 8, "STAMP");
+    e.WorkFile.replace(static_cast<std::size_t>(match.position(1)), e.Stamp.size(), "STAMP");
   }
   return e;
 }
@@ -101,7 +102,10 @@ const Case kCases[] = {
     {"lower-case to: keeps the address's case", 0, "to:  Mixed@Case.Org \rText",
      {"Mixed@Case.Org"}, "Mixed@Case.Org", "", "Text\n"},
     {"a kludge over 79 columns before TO:", 0, kReply + "\rTO: a@b.org\rx\r", {"a@b.org"},
-     "a@b.org", "", "x\n"},
+     "a@b.org",
+     "In-Reply-To: <MSGID_2=3A5020=2F1234.1_" + std::string(90, 'r') +
+         "=40gated.example.org@gate.example.org>\n",
+     "x\n"},
     {"a 200-character URL line", 0, "TO: a@b.org\r" + kUrl + "\r", {"a@b.org"}, "a@b.org", "",
      kUrl + "\n"},
     {"Name <addr>", 0, "TO: Jane Doe <jane@example.org>\rx", {"jane@example.org"},
@@ -238,7 +242,7 @@ TEST(WriteWorkFile, MessageIdStampNeverRepeatsTheLastOne) {
   std::string previous = ExportFirst(m, dir).Stamp;
   for (int i = 0; i < 5; ++i) {
     std::string stamp = ExportFirst(m, dir).Stamp;
-    ASSERT_EQ(stamp.size(), 8u);
+    ASSERT_TRUE(std::regex_match(stamp, std::regex("[0-9A-F]{8}\\.[0-9A-F]{8}"))) << stamp;
     EXPECT_NE(stamp, previous);
     previous = stamp;
   }

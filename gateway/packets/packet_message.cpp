@@ -90,7 +90,7 @@ PacketMessage PacketMessage::Create(
     common::FidoAddress bad_address, const common::FidoAddress& origin,
     const common::FidoAddress& destination, const common::ShortString& from_name,
     const common::ShortString& to_name, const common::ShortString& subject,
-    const common::ShortString& date_time, std::uint16_t attribute) {
+    const common::ShortString& date_time, std::uint16_t attribute, const MessageIdLines& ids) {
   PacketMessage m(&packet);
   m.header_.MessageType = kMessageType;
   m.header_.OrigNode = origin.Node;
@@ -117,7 +117,11 @@ PacketMessage PacketMessage::Create(
   }
   if (origin.Point != 0) m.WriteKludgeValue("FMPT", common::LongToText(origin.Point));
   if (destination.Point != 0) m.WriteKludgeValue("TOPT", common::LongToText(destination.Point));
-  PutJoinedLine(stream, "MSGID:", {OriginText(origin), " ", NextMessageSerial()});
+  if (ids.Msgid.empty())
+    PutJoinedLine(stream, "MSGID:", {OriginText(origin), " ", NextMessageSerial()});
+  else
+    PutJoinedLine(stream, "MSGID:", {ids.Msgid});
+  if (!ids.Reply.empty()) PutJoinedLine(stream, "REPLY:", {ids.Reply});
   m.last_char_ = kCr;
   return m;
 }
@@ -311,6 +315,17 @@ void PacketMessage::ReadWholeLine(std::string* line) {
 common::ShortString PacketMessage::ReadLine() {
   ReadWholeLine(&line_);
   return common::ShortString(std::string_view(line_));
+}
+
+common::ShortString PacketMessage::ReadLineWholeKludge() {
+  std::span<const std::uint8_t> ahead = packet_->Stream().Buffered();
+  if (ahead.empty() || ahead[0] != kKludgeMark) return ReadLine();
+  common::ShortString line;
+  for (;;) {
+    std::uint8_t c = GetChar();
+    if (c == kNul || c == kCr) return line;
+    line.Append(c);
+  }
 }
 
 std::uint8_t PacketMessage::GetChar() {

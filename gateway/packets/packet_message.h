@@ -33,6 +33,14 @@ PackedMessageHeader DecodeMessageHeader(const MessageHeaderBytes& bytes);
 // Sets up the source of MSGID serials; called once at program start.
 void SeedMessageSerial();
 
+// The identity lines a written message opens with: the MSGID value (empty:
+// the origin address and the next serial) and the REPLY value (empty: no
+// REPLY line).
+struct MessageIdLines {
+  common::ShortString Msgid;
+  common::ShortString Reply;
+};
+
 class PacketMessage {
  public:
   // Readers take 0x8D (the capital EN of CP866) as a soft line break: text
@@ -48,7 +56,8 @@ class PacketMessage {
                               const common::ShortString& from_name,
                               const common::ShortString& to_name,
                               const common::ShortString& subject,
-                              const common::ShortString& date_time, std::uint16_t attribute);
+                              const common::ShortString& date_time, std::uint16_t attribute,
+                              const MessageIdLines& ids = MessageIdLines());
   // The next message of a packet opened for reading, or nothing at the end
   // marker (the packet's file is then closed).
   static std::optional<PacketMessage> ReadNext(Packet& packet);
@@ -73,6 +82,9 @@ class PacketMessage {
   void ReadWholeLine(std::string* line);
   // ReadWholeLine cut to a short string's 255 bytes.
   common::ShortString ReadLine();
+  // ReadLine, except that a kludge line is given whole (its first 255
+  // bytes; the rest is skipped) rather than wrapped at 79 characters.
+  common::ShortString ReadLineWholeKludge();
   std::uint8_t GetChar();
   std::uint8_t lastChar() const { return last_char_; }
 

@@ -137,6 +137,44 @@ TEST_F(PacketMessageTest, BadMailCarriesItsGroupAddressAndReason) {
   EXPECT_EQ(lines[5], "");  // the text ends with CR, NUL
 }
 
+TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
+  struct Case {
+    MessageIdLines ids;
+    std::vector<std::string> lines;
+  };
+  const std::string long_id = "<" + std::string(120, 'x') + "@example.org> 0badf00d";
+  const Case cases[] = {
+      {{"<a@b.c> 12345678", "<p@b.c> 9abcdef0"},
+       {"AREA:RU.FIDO", "\x01MSGID: <a@b.c> 12345678", "\x01REPLY: <p@b.c> 9abcdef0", "body"}},
+      {{"2:5020/1 0000abcd", ""}, {"AREA:RU.FIDO", "\x01MSGID: 2:5020/1 0000abcd", "body"}},
+      // A long identity is read back whole by the kludge-aware reader.
+      {{common::ShortString(long_id), common::ShortString(long_id)},
+       {"AREA:RU.FIDO", "\x01MSGID: " + long_id, "\x01REPLY: " + long_id,
+                            "body"}},
+  };
+  for (const Case& c : cases) {
+    platform::testing::TestFolder tmp;
+    Packet packet;
+    packet.Create(common::ShortString(tmp.Path() + "/"), kNode, kNode);
+    PacketMessage m = PacketMessage::Create(packet, "RU.FIDO", "", {}, kNode, kNode, "A", "B", "S",
+                                            "", 0, c.ids);
+    m.WriteLine("body");
+    m.Close();
+    ASSERT_TRUE(packet.Close());
+    Packet in;
+    in.Open(common::ShortString(tmp / ListNames(tmp.Path()).at(0)));
+    std::optional<PacketMessage> read = PacketMessage::ReadNext(in);
+    ASSERT_TRUE(read.has_value());
+    std::vector<std::string> lines;
+    do {
+      lines.push_back(read->ReadLineWholeKludge().str());
+    } while (read->lastChar() != 0);
+    lines.pop_back();  // the empty piece after the last CR
+    EXPECT_EQ(lines, c.lines) << c.ids.Msgid.str();
+    in.Close();
+  }
+}
+
 TEST_F(PacketMessageTest, StringsAreCutAndNulBytesDropped) {
   std::string long_date(75, 'd');  // longer than any cut, shorter than a wrap
   Packet packet;

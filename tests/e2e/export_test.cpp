@@ -83,19 +83,27 @@ TestMessage Message(const std::string& text, std::uint16_t attribute = 0) {
   return m;
 }
 
-// Replaces each Message-Id stamp by STAMP after checking that it lies in the
-// first second of the fake clock and differs from the one before.
+// Replaces each Message-Id before its "@" by STAMP after checking that an
+// id made from the clock (stamp, point, serial) has its stamp in the first
+// second of the fake clock and a serial after the one before; ids made from
+// a MSGID are tested apart.
 std::string MaskStamps(std::string mail, unsigned* previous) {
   const std::string key = "Message-Id: <";
   std::size_t at = mail.find(key);
   if (at == std::string::npos) return mail;
   at += key.size();
-  unsigned stamp = static_cast<unsigned>(std::stoul(mail.substr(at, 8), nullptr, 16));
-  EXPECT_GE(stamp, kFirstStamp);
-  EXPECT_LT(stamp, kFirstStamp + 100);
-  EXPECT_NE(stamp, *previous);
-  *previous = stamp;
-  return mail.replace(at, 8, "STAMP");
+  std::size_t end = mail.find('@', at);
+  if (end == std::string::npos) return mail;
+  std::string id = mail.substr(at, end - at);
+  if (id.size() == 17 && id[8] == '.' && !id.starts_with("MSGID_")) {
+    unsigned stamp = static_cast<unsigned>(std::stoul(id.substr(0, 8), nullptr, 16));
+    EXPECT_GE(stamp, kFirstStamp);
+    EXPECT_LT(stamp, kFirstStamp + 100);
+    unsigned serial = static_cast<unsigned>(std::stoul(id.substr(9), nullptr, 16));
+    EXPECT_NE(serial, *previous);
+    *previous = serial;
+  }
+  return mail.replace(at, end - at, "STAMP");
 }
 
 std::string Header(const std::string& to, const std::string& extra = "",
@@ -246,7 +254,10 @@ TEST(ZeltaOut, OpeningLinesAndHeadersByteForByte) {
   const Case cases[] = {
       {"a kludge over 79 columns before TO:", "Ivan Petrov", "05 Jan 95  12:00:00",
        reply + "\rTO: jane@example.org\r\rHi\r", 0, "jane@example.org\n",
-       Header("jane@example.org") + "Hi\n"},
+       Header("jane@example.org",
+              "In-Reply-To: <MSGID_2=3A5020=2F1234.1_=3C" + std::string(80, 'r') +
+                  "=40gated.example.org=3E@gate.example.org>\n") +
+           "Hi\n"},
       {"a 200-character URL line", "Ivan Petrov", "05 Jan 95  12:00:00",
        "TO: a@b.org\r" + url + "\r", 0, "a@b.org\n", Header("a@b.org") + url + "\n"},
       {"Name <addr>", "Ivan Petrov", "05 Jan 95  12:00:00", "TO: Jane Doe <jane@example.org>\rx",

@@ -21,6 +21,7 @@
 #include "common/fatal_error.h"
 #include "gateway/export/run_export.h"
 #include "gateway/gateway_config.h"
+#include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_format.h"
 
@@ -99,6 +100,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   setenv("TEMP", (WorkFolder() + "/tmp").c_str(), 1);
+  // Serials from a store, as in a run of the program: none waits for the clock.
+  if (!WorkFolder().empty())
+    zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"));
   return 0;
 }
 
