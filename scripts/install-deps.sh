@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev faketime tmux clang libclang-rt-14-dev crashmail python3)
+          libncurses-dev liblockfile-dev faketime tmux clang libclang-rt-14-dev crashmail python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -141,7 +141,7 @@ std::string ExpectedIvanPacket() {
                          {"AREA:TALK", topt, msgid, "\x01REPLYADDR poster@news.org", reply_to,
                           "\x01RFC-From: poster@news.org (Poster Name)",
                           "\x01Newsgroups: alt.unknown, fido.talk", "Article text."}) +
-         ExpectedMessage("", all, "Quoted", "Lost",
+         ExpectedMessage("05 Jan 95  12:00:00", all, "Quoted", "Lost",
                          {"AREA:BAD", "AREA:ALT.NOWHERE", "FROM: 2:5020/1234.0",
                           "REASON: Unknown area tag", topt, msgid, "\x01REPLYADDR x@y.org",
                           reply_to, "\x01RFC-From: x@y.org (Quoted)", "Lost text."}) +
@@ -214,7 +214,7 @@ TEST(ZeltaIn, HostileMailboxesStillGiveWellFormedPackets) {
       {"no first separator", "Subject: a\n\nbody\n\nFrom b\nSubject: b\n\nx\n", 2},
       {"binary bytes", "From a\n" + binary + "\n\n" + binary + "\n\nFrom b\n\x01\x8D:\n\n\0\0\n", 2},
       {"megabyte lines", "From a\nSubject: " + megabyte_line + "\n\n" + megabyte_line + "\n", 1},
-      {"Ctrl-Z in the middle", "From a\nSubject: a\n\nx\n\nFrom b\n\nhalf\x1Arest\n\nFrom c\n\n", 2},
+      {"Ctrl-Z in the middle", "From a\nSubject: a\n\nx\n\nFrom b\n\nhalf\x1Arest\n\nFrom c\n\n", 3},
       {"headers without values", "From a\nFrom:\nSubject:\nNewsgroups:\nDate:\n\nx\n", 1},
       {"From of one bracket", "From a\nFrom: (\n\n\nFrom b\nFrom: <\n\n", 2},
   };
