@@ -22,10 +22,10 @@ void PauseBeforeRetry() {
   nanosleep(&pause, nullptr);
 }
 
-time_t Now() {
+long long NowMilliseconds() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec;
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -52,7 +52,7 @@ MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) 
       !S_ISREG(st.st_mode))
     return Outcome::kNoMailbox;
   lock_path_ = path_ + ".lock";
-  const time_t deadline = Now() + wait_seconds;
+  const long long deadline = NowMilliseconds() + wait_seconds * 1000LL;
   // One try per call (retries 0) so that the wait is ours to limit; a
   // stale lock is removed by the try that finds it, and the next one wins.
   for (;;) {
@@ -66,7 +66,7 @@ MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) 
       }
     }
     if (fd_ >= 0 && TryFileLock(fd_)) return Outcome::kLocked;
-    if (Now() >= deadline) break;
+    if (NowMilliseconds() >= deadline) break;
     PauseBeforeRetry();
   }
   Unlock();

@@ -6,6 +6,7 @@
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
 #include "platform/console.h"
+#include "platform/host_path.h"
 #include "platform/mailbox_lock.h"
 
 namespace zelta {
@@ -59,7 +60,7 @@ void ImportUserMailbox(const GatewayConfig& config, const UserEntry& user,
   if (!packet.Close()) common::FatalError("Как переименовать "_cp866 + working_name + "?");
   mailbox.Close();
   if (lock.RenameTo(mailbox_name + ".BAK") != 0)
-    common::FatalError("Как переименовать "_cp866 + mailbox_name + "?");
+    common::FatalError("Как переименовать "_cp866 + ShortString(platform::HostPath(mailbox_name)) + "?");
   lock.Unlock();
   platform::ConsoleWriteLine("");
 }

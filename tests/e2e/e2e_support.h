@@ -32,6 +32,13 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
               const std::map<std::string, std::string>& env = {},
               const std::string& stdin_file = "");
 
+// Run in two halves, for a test that acts while the program runs: Start
+// gives the process id, Wait the result (one program at a time per cwd).
+int Start(const std::vector<std::string>& argv, const std::string& cwd,
+          const std::map<std::string, std::string>& env = {},
+          const std::string& stdin_file = "");
+RunResult Wait(int pid, const std::string& cwd);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
