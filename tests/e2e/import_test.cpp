@@ -287,3 +287,118 @@ TEST(ZeltaOutIn, ExportsThenImports) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message as the tosser sees it: its four strings, its kludges (without
+// the MSGID serial) and its text lines.
+struct Arrived {
+  std::string Date;
+  std::string To;
+  std::string From;
+  std::string Subject;
+  std::vector<std::string> Text;
+  std::vector<std::string> Kludges;
+  bool operator==(const Arrived&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Arrived& m) {
+  out << "[" << m.Date << "|" << m.To << "|" << m.From << "|" << m.Subject << "]";
+  for (const std::string& line : m.Text) out << " {" << line.substr(0, 60) << "}";
+  for (const std::string& line : m.Kludges) out << " <" << line.substr(1, 60) << ">";
+  return out;
+}
+
+std::vector<Arrived> ArrivedMessages(const ParsedPacket& packet) {
+  std::vector<Arrived> messages;
+  for (const zelta::testing::ParsedMessage& m : packet.Messages) {
+    Arrived a{m.DateTime, m.ToName, m.FromName, m.Subject, {}, {}};
+    // The text ends with CR and the NUL: the last piece is empty.
+    for (std::size_t i = 0; i + 1 < m.Lines.size(); ++i) {
+      const std::string& line = m.Lines[i];
+      if (!line.starts_with('\x01'))
+        a.Text.push_back(line);
+      else if (!line.starts_with(kMsgidPrefix) && !line.starts_with("\x01TOPT") &&
+               !line.starts_with("\x01REPLY"))
+        a.Kludges.push_back(line);
+    }
+    messages.push_back(a);
+  }
+  return messages;
+}
+
+std::vector<Arrived> ImportedMessages(Gateway& g, const std::string& mailbox) {
+  e2e::WriteFile(g.Box("ivan"), mailbox);
+  e2e::RunResult r = g.Run("IN");
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  std::map<std::string, std::string> packets = g.Packets();
+  if (packets.size() != 1) return {};
+  ParsedPacket parsed = zelta::testing::ParsePacket(packets.begin()->second);
+  EXPECT_TRUE(parsed.WellFormed);
+  return ArrivedMessages(parsed);
+}
+
+std::string Letter(const std::string& envelope, const std::string& headers,
+                   const std::string& body) {
+  return "From " + envelope + "\nFrom: a@b.org\n" + headers + "\n" + body;
+}
+
+Arrived Netmail(const std::string& date, const std::string& subject,
+                std::vector<std::string> text, std::vector<std::string> kludges = {}) {
+  kludges.insert(kludges.begin(), "\x01RFC-From: a@b.org ()");
+  return {date, "Ivan Petrov", "a@b.org", subject, std::move(text), std::move(kludges)};
+}
+
+TEST(ZeltaIn, EveryMessageOfTheCutsArrivesWhole) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  const std::string env = "a@b.org Tue Dec 22 09:00:00 2026";
+  const std::string dated = "Date: Tue, 22 Dec 2026 08:00:00 +0300\n";
+  const std::string line10k(10000, 'w');
+  const std::string subject300(300, 's');
+  const std::string now = "22 Dec 26  10:00:";  // the fake clock, to the minute
+  const struct {
+    const char* Name;
+    std::string Mailbox;
+    std::vector<Arrived> Messages;
+  } cases[] = {
+      {"a header-only message before another",
+       Letter(env, dated + "Subject: one\n", "") + Letter(env, dated + "Subject: two\n", "b\n"),
+       {Netmail("22 Dec 26  08:00:00", "one", {}), Netmail("22 Dec 26  08:00:00", "two", {"b"})}},
+      {"Ctrl-Z in a body",
+       Letter(env, dated + "Subject: z\n", "be\x1a" "fore\n\x1a\n\n") +
+           Letter(env, dated + "Subject: after\n", "x\n"),
+       {Netmail("22 Dec 26  08:00:00", "z", {"be\x1a" "fore", "\x1a"}),
+        Netmail("22 Dec 26  08:00:00", "after", {"x"})}},
+      {"a 10,000-byte line", Letter(env, dated + "Subject: long\n", line10k + "\nend\n"),
+       {Netmail("22 Dec 26  08:00:00", "long", {line10k, "end"})}},
+      {"From quoting", Letter(env, dated + "Subject: q\n", ">From here\n>>From there\n>Fromage\n"),
+       {Netmail("22 Dec 26  08:00:00", "q", {"From here", ">From there", ">Fromage"})}},
+      {"Subject:x and tabs", Letter(env, dated + "Subject:x\tand\n\ty\n", "b\n"),
+       {Netmail("22 Dec 26  08:00:00", "x and y", {"b"})}},
+      {"a long subject whole in its kludge",
+       Letter(env, dated + "Subject: " + subject300.substr(0, 100) + "\n " + subject300.substr(100) + "\n", ""),
+       {Netmail("22 Dec 26  08:00:00", subject300.substr(0, 71), {},
+                {"\x01Subject: " + subject300.substr(0, 100) + " " + subject300.substr(100)})}},
+      {"RFC 822 with a European zone name",
+       Letter(env, "Date: Tue, 22 Dec 2026 08:00:00 CET\nSubject: d\n", ""),
+       {Netmail("22 Dec 26  10:00:00", "d", {})}},
+      {"ISO 8601", Letter(env, "Date: 2026-12-22T05:30:00Z\nSubject: d\n", ""),
+       {Netmail("22 Dec 26  08:30:00", "d", {})}},
+      {"no Date: the envelope's", Letter(env, "Subject: d\n", ""),
+       {Netmail("22 Dec 26  09:00:00", "d", {})}},
+      {"an unreadable Date: the envelope's", Letter(env, "Date: soon\nSubject: d\n", ""),
+       {Netmail("22 Dec 26  09:00:00", "d", {})}},
+  };
+  for (const auto& c : cases) {
+    Gateway g;
+    EXPECT_EQ(ImportedMessages(g, c.Mailbox), c.Messages) << c.Name;
+  }
+  // Neither a date nor an envelope date: the time of the import.
+  Gateway g;
+  std::vector<Arrived> undated = ImportedMessages(g, Letter("a@b.org", "Subject: d\n", ""));
+  ASSERT_EQ(undated.size(), 1u);
+  EXPECT_EQ(undated[0].Date.substr(0, now.size()), now);
+  EXPECT_EQ(undated[0].Date.size(), 19u);
+}
+
+}  // namespace
