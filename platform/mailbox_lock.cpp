@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/file_io.h"
 #include "platform/host_path.h"
@@ -26,6 +27,27 @@ long long NowMilliseconds() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// The dot-lock held, removed also when a fatal error ends the program with
+// exit: a mail server must not wait minutes for a lock of a dead run.
+// Never destroyed, so that it outlives every handler that exit runs.
+std::string& HeldDotLock() {
+  static std::string* held = new std::string;
+  return *held;
+}
+
+void RemoveHeldDotLock() {
+  if (!HeldDotLock().empty()) lockfile_remove(HeldDotLock().c_str());
+  HeldDotLock().clear();
+}
+
+bool TakeDotLock(const std::string& lock_path) {
+  static const bool registered = std::atexit(RemoveHeldDotLock) == 0;
+  (void)registered;
+  if (lockfile_create(lock_path.c_str(), 0, L_PID) != L_SUCCESS) return false;
+  HeldDotLock() = lock_path;
+  return true;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -56,7 +78,7 @@ MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) 
   // One try per call (retries 0) so that the wait is ours to limit; a
   // stale lock is removed by the try that finds it, and the next one wins.
   for (;;) {
-    if (!dot_locked_) dot_locked_ = lockfile_create(lock_path_.c_str(), 0, L_PID) == L_SUCCESS;
+    if (!dot_locked_) dot_locked_ = TakeDotLock(lock_path_);
     if (dot_locked_ && fd_ < 0) {
       int dos_error = 0;
       fd_ = OpenFile(name, kOpenRead, &dos_error);
@@ -87,7 +109,7 @@ int MailboxLock::RenameTo(std::string_view backup) {
 void MailboxLock::Unlock() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (dot_locked_) lockfile_remove(lock_path_.c_str());
+  if (dot_locked_) RemoveHeldDotLock();
   dot_locked_ = false;
 }
 

@@ -23,6 +23,7 @@ class MailboxLock {
   // Takes both locks on the mailbox (a DOS-form name) and opens it for
   // reading, trying for at most wait_seconds. kNoMailbox when there is no
   // readable file of that name; kBusy when the locks were not had in time.
+  // One mailbox is locked at a time; its dot-lock goes also at exit().
   Outcome Lock(std::string_view name, int wait_seconds);
   // The open mailbox while locked, -1 otherwise. It stays owned here: closing
   // any descriptor of the file would drop the fcntl lock.

@@ -1,11 +1,18 @@
 // zelta IN and OutIn on users' mailboxes: the packets written, byte for byte
 // with the clock fixed, the console lines, and what becomes of the mailboxes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <lockfile.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gateway/export/export_test_support.h"
@@ -399,6 +406,197 @@ TEST(ZeltaIn, EveryMessageOfTheCutsArrivesWhole) {
   ASSERT_EQ(undated.size(), 1u);
   EXPECT_EQ(undated[0].Date.substr(0, now.size()), now);
   EXPECT_EQ(undated[0].Date.size(), 19u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kManyMessages = 3000;
+
+std::string Numbered(const std::string& kind, std::size_t i) {
+  return "From a@b.org Tue Dec 22 09:00:00 2026\nFrom: a@b.org\nSubject: " + kind + " " +
+         std::to_string(i) + "\n\nline of " + kind + "\n\n";
+}
+
+std::string ManyMessages() {
+  std::string mailbox;
+  for (std::size_t i = 0; i < kManyMessages; ++i) mailbox += Numbered("letter", i);
+  return mailbox;
+}
+
+// The subjects of the messages of every complete packet (all must be
+// well formed), counted.
+std::map<std::string, int> PacketSubjects(const Gateway& g) {
+  std::map<std::string, int> subjects;
+  for (const auto& [name, bytes] : g.Packets()) {
+    if (!name.ends_with(".pkt")) continue;
+    ParsedPacket parsed = zelta::testing::ParsePacket(bytes);
+    EXPECT_TRUE(parsed.WellFormed) << name;
+    for (const auto& m : parsed.Messages) ++subjects[m.Subject];
+  }
+  return subjects;
+}
+
+std::map<std::string, std::string> ImportEnvironment(const Gateway& g) {
+  return {{"ZELTA", g.dir.Path()},
+          {"TEMP", g.dir / "tmp"},
+          {"STAND_IN_SPOOL", g.dir / "spool"},
+          {"TZ", "UTC"}};
+}
+
+// zelta itself on the fake clock, without the faketime program in between
+// (a signal to that would not reach zelta).
+std::map<std::string, std::string> FakeClockEnvironment(const Gateway& g) {
+  std::map<std::string, std::string> env = ImportEnvironment(g);
+  env["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketime.so.1";
+  env["FAKETIME"] = "@2026-12-22 10:00:00 i0.1";
+  return env;
+}
+
+std::vector<std::string> FakeClockZelta() { return {ZELTA_BIN, "IN"}; }
+
+void Pause(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  const std::string mailbox = ManyMessages();
+  // How long a whole run takes, to spread the kills over it.
+  auto start = std::chrono::steady_clock::now();
+  {
+    Gateway timing;
+    e2e::WriteFile(timing.Box("ivan"), mailbox);
+    const int pid = e2e::Start(FakeClockZelta(), timing.dir / "run", FakeClockEnvironment(timing));
+    ASSERT_EQ(e2e::Wait(pid, timing.dir / "run").ExitCode, 0);
+  }
+  const int run_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+  Gateway g;
+  e2e::WriteFile(g.Box("ivan"), mailbox);
+  // Most kills fall near the end, where the packet is finished and the
+  // mailbox renamed.
+  const double kKillAt[] = {0.0, 0.05, 0.3, 0.6, 0.85, 0.95, 0.98, 0.99, 1.0, 1.02};
+  int killed = 0;
+  for (std::size_t k = 0; k < std::size(kKillAt); ++k) {
+    const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
+    Pause(static_cast<int>(kKillAt[k] * run_ms));
+    kill(pid, SIGKILL);
+    killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
+    const bool mailbox_kept = e2e::ReadFile(g.Box("ivan")) == mailbox ||
+                              e2e::ReadFile(g.Box("ivan.bak")) == mailbox;
+    EXPECT_TRUE(mailbox_kept) << "after kill " << k;
+    for (const auto& [name, bytes] : g.Packets())
+      EXPECT_TRUE(name.ends_with(".pkt") || name.ends_with(".ppp")) << name;
+    if (!e2e::Exists(g.Box("ivan"))) e2e::WriteFile(g.Box("ivan"), mailbox);  // mail came again
+  }
+  EXPECT_GE(killed, 5) << "the runs were to be killed while they ran";
+  e2e::RunResult last = g.Run("IN");
+  EXPECT_EQ(last.ExitCode, 0) << last.Output;
+  EXPECT_FALSE(e2e::Exists(g.Box("ivan")));
+  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan.bak")), mailbox);
+  std::map<std::string, int> subjects = PacketSubjects(g);
+  for (std::size_t i = 0; i < kManyMessages; ++i)
+    EXPECT_GE(subjects["letter " + std::to_string(i)], 1) << i;
+}
+
+// Delivery as Debian's mail servers make it: the dot-lock, then an fcntl
+// lock on the mailbox, then the message appended.
+bool AppendUnderLock(const std::string& box, const std::string& message) {
+  const std::string lock = box + ".lock";
+  for (int tries = 0; lockfile_create(lock.c_str(), 0, L_PID) != L_SUCCESS; ++tries) {
+    if (tries > 3000) return false;
+    Pause(10);
+  }
+  int fd = open(box.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+  struct flock hold = {};
+  hold.l_type = F_WRLCK;
+  hold.l_whence = SEEK_SET;
+  bool written = fd >= 0 && fcntl(fd, F_SETLKW, &hold) == 0 &&
+                 write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size());
+  if (fd >= 0) close(fd);
+  lockfile_remove(lock.c_str());
+  return written;
+}
+
+TEST(ZeltaIn, MailDeliveredDuringTheRunIsInThePacketOrInTheNewMailbox) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  Gateway g;
+  e2e::WriteFile(g.Box("ivan"), ManyMessages());
+  const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
+  constexpr std::size_t kAppended = 30;
+  for (std::size_t i = 0; i < kAppended; ++i) {
+    ASSERT_TRUE(AppendUnderLock(g.Box("ivan"), Numbered("appended", i))) << i;
+    Pause(20);
+  }
+  e2e::RunResult r = e2e::Wait(pid, g.dir / "run");
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  std::map<std::string, int> subjects = PacketSubjects(g);
+  const std::string new_mailbox = e2e::ReadFile(g.Box("ivan"));
+  for (std::size_t i = 0; i < kManyMessages; ++i)
+    EXPECT_EQ(subjects["letter " + std::to_string(i)], 1) << i;
+  std::size_t in_packet = 0;
+  for (std::size_t i = 0; i < kAppended; ++i) {
+    const std::string subject = "appended " + std::to_string(i);
+    const bool in_mailbox = new_mailbox.find("Subject: " + subject + "\n") != std::string::npos;
+    in_packet += subjects[subject];
+    EXPECT_EQ(subjects[subject] + (in_mailbox ? 1 : 0), 1) << subject;
+  }
+  EXPECT_LT(in_packet, kAppended) << "the run held the mailbox while it read";
+}
+
+TEST(ZeltaIn, AMailboxHeldTooLongIsLeftForTheNextRun) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  Gateway g;
+  e2e::WriteFile(g.Box("ivan"), kIvanMailbox);
+  // A live holder: this process.
+  e2e::WriteFile(g.Box("ivan.lock"), std::to_string(getpid()) + "\n");
+  // The minute's wait passes a hundred times faster on this clock.
+  e2e::RunResult r = e2e::Run({"faketime", "-f", "+0 x100", ZELTA_BIN, "IN"}, g.dir / "run",
+                              ImportEnvironment(g));
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output, kHead + kInLine +
+                          "  ivan: ящик занят, пропускаю\n  petr: Ничего\n  olga: Ничего\n\n");
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
+  EXPECT_TRUE(g.Packets().empty());
+}
+
+TEST(ZeltaIn, AMailboxThatCannotBeRenamedIsFatalAfterThePacket) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  Gateway g;
+  e2e::WriteFile(g.Box("ivan"), kIvanMailbox);
+  std::filesystem::create_directories(g.Box("ivan.bak") + "/taken");
+  e2e::RunResult r = g.Run("IN");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....Как переименовать " + g.Box("ivan") + "?\n");
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
+  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
+  std::map<std::string, std::string> packets = g.Packets();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_TRUE(packets.begin()->first.ends_with(".pkt"));
+}
+
+// A small file system of its own for the in-folder: only root can make one.
+TEST(ZeltaIn, AFullDiskIsFatalAndLeavesTheMailboxAndNoPacket) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  Gateway g;
+  if (mount("tmpfs", (g.dir / "in").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string mailbox = ManyMessages();
+  e2e::WriteFile(g.Box("ivan"), mailbox);
+  e2e::RunResult r = g.Run("IN");
+  const std::vector<std::string> left = e2e::ListFolder(g.dir / "in");
+  umount((g.dir / "in").c_str());
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Output.find("Ошибка работы с \""), std::string::npos) << r.Output;
+  EXPECT_TRUE(r.Output.ends_with("\n")) << r.Output;
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), mailbox);
+  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
+  for (const std::string& name : left) EXPECT_FALSE(name.ends_with(".pkt")) << name;
 }
 
 }  // namespace
