@@ -222,23 +222,26 @@ void PacketMessage::WriteLine(const common::ShortString& line) { WriteLineBytes(
 
 void PacketMessage::WriteLineBytes(std::string_view line) { WriteLinePart(line, true); }
 
-// Copied in blocks straight into the stream's buffer.
+// Copied in blocks straight into the stream's buffer, the CR with the last.
 void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
   constexpr std::size_t kBlock = 512;
   common::CheckedStream& stream = packet_->Stream();
-  while (!part.empty()) {
+  do {
     const std::size_t take = part.size() < kBlock ? part.size() : kBlock;
     std::uint8_t* out = stream.ReserveWrite(take + 1);
-    const std::size_t n = CopyText(reinterpret_cast<const std::uint8_t*>(part.data()), take, out);
+    std::size_t n = CopyText(reinterpret_cast<const std::uint8_t*>(part.data()), take, out);
     if (n != 0) {
       if (at_line_start_ && out[0] == kKludgeMark) out[0] = '@';
       at_line_start_ = false;
-      last_char_ = out[n - 1];
     }
-    stream.CommitWrite(n);
     part.remove_prefix(take);
-  }
-  if (ends) PutChar(kCr);
+    if (part.empty() && ends) {
+      out[n++] = kCr;
+      at_line_start_ = true;
+    }
+    if (n != 0) last_char_ = out[n - 1];
+    stream.CommitWrite(n);
+  } while (!part.empty());
 }
 
 void PacketMessage::WriteKludge(const common::ShortString& text) {
