@@ -1,6 +1,7 @@
 #!/bin/sh
 # Times `zelta IN` on a generated mailbox of mixed mail and news against `cp`
-# of the same file, and reports the peak memory of both.
+# of the same file, and reports the peak memory of both; fails when zelta
+# takes more than three times as long as cp.
 # Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real]
 #   MESSAGES  default 100000 (about 200 MB)
 #   real      run on the real clock. By default zelta runs under faketime with
@@ -60,3 +61,8 @@ echo "mailbox: $messages messages, $bytes bytes; packet: $packet_bytes bytes (cl
 echo "cp:        ${cp_s} s, peak ${cp_kb} KB"
 echo "zelta IN:  ${zelta_s} s, peak ${zelta_kb} KB"
 echo "ratio zelta/cp: $(echo "$zelta_s / $cp_s" | bc -l | cut -c1-5)"
+# The import is expected to stay within three times the time of the copy.
+if [ "$(echo "$zelta_s > 3 * $cp_s" | bc -l)" = 1 ]; then
+  echo "zelta IN is more than 3 times slower than cp"
+  exit 1
+fi

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -450,7 +451,7 @@ std::map<std::string, std::string> ImportEnvironment(const Gateway& g) {
 std::map<std::string, std::string> FakeClockEnvironment(const Gateway& g) {
   std::map<std::string, std::string> env = ImportEnvironment(g);
   env["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketime.so.1";
-  env["FAKETIME"] = "@2026-12-22 10:00:00 i0.1";
+  env["FAKETIME"] = "@2026-12-22 10:00:00 i0.02";
   return env;
 }
 
@@ -463,26 +464,44 @@ void Pause(int milliseconds) {
 TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   const std::string mailbox = ManyMessages();
-  // How long a whole run takes, to spread the kills over it.
-  auto start = std::chrono::steady_clock::now();
+  std::uintmax_t packet_size = 0;  // of a whole run's packet
   {
-    Gateway timing;
-    e2e::WriteFile(timing.Box("ivan"), mailbox);
-    const int pid = e2e::Start(FakeClockZelta(), timing.dir / "run", FakeClockEnvironment(timing));
-    ASSERT_EQ(e2e::Wait(pid, timing.dir / "run").ExitCode, 0);
+    Gateway whole;
+    e2e::WriteFile(whole.Box("ivan"), mailbox);
+    const int pid = e2e::Start(FakeClockZelta(), whole.dir / "run", FakeClockEnvironment(whole));
+    ASSERT_EQ(e2e::Wait(pid, whole.dir / "run").ExitCode, 0);
+    ASSERT_EQ(whole.Packets().size(), 1u);
+    packet_size = whole.Packets().begin()->second.size();
   }
-  const int run_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now() - start)
-                                          .count());
   Gateway g;
   e2e::WriteFile(g.Box("ivan"), mailbox);
-  // Most kills fall near the end, where the packet is finished and the
-  // mailbox renamed.
-  const double kKillAt[] = {0.0, 0.05, 0.3, 0.6, 0.85, 0.95, 0.98, 0.99, 1.0, 1.02};
+  // Where each run is killed: at its start, when its working packet has
+  // reached a share of its size, when the packet is final, when the
+  // mailbox is renamed.
+  auto working_share = [&](double share) {
+    return [&g, share, packet_size] {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(g.dir / "in", ignored))
+        if (entry.path().extension() == ".ppp" &&
+            entry.file_size(ignored) >= share * static_cast<double>(packet_size))
+          return true;
+      return false;
+    };
+  };
+  std::size_t final_packets = 0;
+  auto packet_final = [&] { return PacketSubjects(g).size() > final_packets; };
+  auto mailbox_renamed = [&] { return !e2e::Exists(g.Box("ivan")); };
+  const std::vector<std::function<bool()>> kill_points = {
+      [] { return true; },  working_share(0.01), working_share(0.3), working_share(0.6),
+      working_share(0.9),   working_share(0.99), packet_final,       mailbox_renamed,
+  };
   int killed = 0;
-  for (std::size_t k = 0; k < std::size(kKillAt); ++k) {
+  for (std::size_t k = 0; k < kill_points.size(); ++k) {
+    final_packets = PacketSubjects(g).size();
     const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
-    Pause(static_cast<int>(kKillAt[k] * run_ms));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!kill_points[k]() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     kill(pid, SIGKILL);
     killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
     const bool mailbox_kept = e2e::ReadFile(g.Box("ivan")) == mailbox ||
@@ -492,8 +511,9 @@ TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
       EXPECT_TRUE(name.ends_with(".pkt") || name.ends_with(".ppp")) << name;
     if (!e2e::Exists(g.Box("ivan"))) e2e::WriteFile(g.Box("ivan"), mailbox);  // mail came again
   }
-  EXPECT_GE(killed, 5) << "the runs were to be killed while they ran";
-  e2e::RunResult last = g.Run("IN");
+  EXPECT_GE(killed, 6) << "the runs were to be killed while they ran";
+  e2e::RunResult last =
+      e2e::Wait(e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g)), g.dir / "run");
   EXPECT_EQ(last.ExitCode, 0) << last.Output;
   EXPECT_FALSE(e2e::Exists(g.Box("ivan")));
   EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
