@@ -138,7 +138,7 @@ NewsArea FindNewsArea(const GatewayConfig& config, std::string_view newsgroups) 
 
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                    const GatewayConfig& config) {
-  MailHeaders headers = mailbox.ReadHeaders();
+  const MailHeaders& headers = mailbox.ReadHeaders();
   Sender sender = SplitFromHeader(headers.From);
   const bool is_news = !headers.Newsgroups.empty();
   const ShortString to(headers.To);

@@ -188,8 +188,9 @@ void Mailbox::SkipLine() {
   }
 }
 
-MailHeaders Mailbox::ReadHeaders() {
-  MailHeaders headers;
+const MailHeaders& Mailbox::ReadHeaders() {
+  MailHeaders& headers = headers_;
+  for (const KeptHeader& kept : kKeptHeaders) (headers.*kept.Field).clear();
   holding_empty_ = has_pending_ = in_line_ = false;
   body_start_ = true;
   std::string* continued = nullptr;

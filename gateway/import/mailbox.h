@@ -53,7 +53,8 @@ class Mailbox {
   const common::ShortString& Envelope() const { return envelope_; }
   // The header block of the current message, up to the first empty line.
   // A line that begins with a blank or a tab continues the header before it.
-  MailHeaders ReadHeaders();
+  // The values stay until the next call (their room is used again).
+  const MailHeaders& ReadHeaders();
   // The next piece of a body line: the whole line, unless it is longer than
   // the buffer, when *ends is false for every piece but its last. False at
   // the end of the message: a separator line (consumed, also right after
@@ -82,6 +83,7 @@ class Mailbox {
   bool pending_ends_ = false;
   std::string_view pending_;
   common::ShortString envelope_;
+  MailHeaders headers_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   platform::IoBuffer buffer_;
