@@ -1,6 +1,7 @@
 #!/bin/sh
 # Times `zelta IN` on a generated mailbox of mixed mail and news against `cp`
-# of the same file, and reports the peak memory of both.
+# of the same file, and reports the peak memory of both; fails when zelta
+# takes more than three times as long as cp.
 # Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real|both]
 #   MESSAGES  default 100000 (about 200 MB)
 #   real      run on the real clock (the default runs under faketime with one
@@ -60,7 +61,10 @@ import_on() {
   packet_bytes=$(wc -c < "$work/in/$packet")
   echo "zelta IN ($on clock):  ${zelta_s} s, peak ${zelta_kb} KB; packet: $packet_bytes bytes"
   echo "ratio zelta/cp ($on clock): $(echo "$zelta_s / $cp_s" | bc -l | cut -c1-5)"
+  # The import is expected to stay within three times the time of the copy.
+  [ "$(echo "$zelta_s > 3 * $cp_s" | bc -l)" = 0 ] || slow=1
 }
+slow=0
 
 echo "mailbox: $messages messages, $bytes bytes"
 echo "cp:        ${cp_s} s, peak ${cp_kb} KB"
@@ -69,3 +73,4 @@ case "$clock" in
   real) import_on real ;;
   *) import_on fake ;;
 esac
+[ "$slow" = 0 ] || { echo "zelta IN is more than 3 times slower than cp"; exit 1; }
