@@ -88,6 +88,12 @@ void Group::FocusNext(bool downward) {
   }
 }
 
+void Group::ChangeBounds(const Rect& bounds) {
+  Point delta = (bounds.B - bounds.A) - Size();
+  View::ChangeBounds(bounds);
+  for (View* v : order_) v->ChangeBounds(v->GrownBounds(delta));
+}
+
 void Group::Draw() {
   for (View* v : order_)
     if (v->Exposed()) v->Draw();

@@ -37,6 +37,7 @@ class Group : public View {
   // the top to the bottom) or, with downward, down it.
   void FocusNext(bool downward);
 
+  void ChangeBounds(const Rect& bounds) override;
   void Draw() override;
   // Redraws the views that reach into the rectangle (in this group's
   // coordinates), clipped to it, so that uncovering a small view does not

@@ -34,6 +34,16 @@ enum : std::uint16_t {
   ofPostProcess = 0x0020,
 };
 
+// Grow modes: which edges follow the owner's lower-right corner when the
+// owner changes size.
+enum : std::uint8_t {
+  gfGrowLoX = 0x01,
+  gfGrowLoY = 0x02,
+  gfGrowHiX = 0x04,
+  gfGrowHiY = 0x08,
+  gfGrowAll = 0x0F,
+};
+
 // The attribute shown for a colour that a palette cannot map.
 inline constexpr std::uint8_t kErrorAttr = 0xCF;
 
@@ -48,6 +58,13 @@ class View {
   const Rect& Bounds() const { return bounds_; }
   Point Size() const { return bounds_.B - bounds_.A; }
   Group* Owner() const { return owner_; }
+  // Moves and sizes the view (nothing is drawn); a group also moves its
+  // views by their grow modes.
+  virtual void ChangeBounds(const Rect& bounds) { bounds_ = bounds; }
+  // The bounds after the owner grew by delta (which may be negative);
+  // shrinking and growing back gives the bounds of before.
+  Rect GrownBounds(Point delta) const;
+  std::uint8_t GrowMode = 0;
 
   std::uint16_t State() const { return state_; }
   bool GetState(std::uint16_t flags) const { return (state_ & flags) == flags; }
