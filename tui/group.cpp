@@ -4,7 +4,30 @@
 
 namespace tui {
 
-Group::Group(const Rect& bounds) : View(bounds) {}
+namespace {
+
+// The rectangles that opaque views cover, kept few: a view inside one of
+// them is hidden. Only a handful of places differ among stacked pages, so
+// the check stays cheap whatever the number of views.
+class CoveredPlaces {
+ public:
+  bool Hides(const Rect& r) const {
+    for (const Rect& p : places_)
+      if (p.Intersect(r) == r) return true;
+    return false;
+  }
+  void Add(const Rect& r) {
+    if (places_.size() < kMaxPlaces && !Hides(r)) places_.push_back(r);
+  }
+
+ private:
+  static constexpr std::size_t kMaxPlaces = 16;
+  std::vector<Rect> places_;
+};
+
+}  // namespace
+
+Group::Group(const Rect& bounds) : View(bounds) { SetOpaque(false); }
 
 Group::~Group() {
   // Children may talk to their owner while they go; stop that first.
@@ -95,12 +118,33 @@ void Group::ChangeBounds(const Rect& bounds) {
 }
 
 void Group::Draw() {
-  for (View* v : order_)
-    if (v->Exposed()) v->Draw();
+  std::vector<View*> shown;
+  CoveredPlaces covered;
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    View* v = *it;
+    if (!v->Exposed() || covered.Hides(v->Bounds())) continue;
+    shown.push_back(v);
+    if (v->Opaque()) covered.Add(v->Bounds());
+  }
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->Draw();
+}
+
+bool Group::DrawingHeld() const {
+  for (const Group* g = this; g != nullptr; g = g->owner_)
+    if (g->held_ > 0) return true;
+  return false;
+}
+
+void Group::SetStateOfViews(std::uint16_t flag, bool enable) {
+  ++held_;
+  std::vector<View*> views = order_;
+  for (View* v : views)
+    if (flag != sfExposed || v->GetState(sfVisible)) v->SetState(flag, enable);
+  --held_;
 }
 
 void Group::DrawRegion(const Rect& region) {
-  if (!Exposed()) return;
+  if (!Exposed() || DrawingHeld()) return;
   Rect saved = region_;
   bool was_clipped = region_clipped_;
   region_ = was_clipped ? region_.Intersect(region) : region;
@@ -112,14 +156,12 @@ void Group::DrawRegion(const Rect& region) {
   for (const View* v = this; v->owner_ != nullptr; v = v->owner_) v->owner_->DrawAbove(v);
 }
 
+// Both walk down from the top: the views drawn are mostly near it, and the
+// pages stacked below stay out of the walk.
 bool Group::Covers(const View* view) const {
-  auto it = std::find(order_.begin(), order_.end(), view);
-  if (it == order_.end()) return false;
-  for (++it; it != order_.end(); ++it) {
+  for (auto it = order_.rbegin(); it != order_.rend() && *it != view; ++it) {
     const View* v = *it;
-    // Every view but a group paints each cell of its bounds.
-    if (v->Exposed() && dynamic_cast<const Group*>(v) == nullptr &&
-        v->Bounds().Intersect(view->Bounds()) == view->Bounds())
+    if (v->Exposed() && v->Opaque() && v->Bounds().Intersect(view->Bounds()) == view->Bounds())
       return true;
   }
   return false;
@@ -127,23 +169,23 @@ bool Group::Covers(const View* view) const {
 
 void Group::DrawAbove(const View* view) {
   if (!Exposed()) return;
-  auto it = std::find(order_.begin(), order_.end(), view);
-  if (it == order_.end()) return;
-  for (++it; it != order_.end(); ++it)
-    if ((*it)->Exposed() && (*it)->Bounds().Intersects(view->Bounds())) (*it)->Draw();
+  std::vector<View*> above;
+  auto it = order_.rbegin();
+  for (; it != order_.rend() && *it != view; ++it)
+    if ((*it)->Exposed() && (*it)->Bounds().Intersects(view->Bounds())) above.push_back(*it);
+  if (it == order_.rend()) return;
+  for (auto a = above.rbegin(); a != above.rend(); ++a) (*a)->Draw();
 }
 
 void Group::SetState(std::uint16_t flag, bool enable) {
   View::SetState(flag, enable);
   if (flag == sfActive) {
-    std::vector<View*> views = order_;
-    for (View* v : views) v->SetState(sfActive, enable);
+    SetStateOfViews(sfActive, enable);
+    DrawView();
   } else if (flag == sfFocused) {
     if (current_ != nullptr) current_->SetState(sfFocused, enable);
   } else if (flag == sfExposed) {
-    std::vector<View*> views = order_;
-    for (View* v : views)
-      if (v->GetState(sfVisible)) v->SetState(sfExposed, enable);
+    SetStateOfViews(sfExposed, enable);
   }
 }
 

@@ -38,6 +38,8 @@ class Group : public View {
   void FocusNext(bool downward);
 
   void ChangeBounds(const Rect& bounds) override;
+  // Draws the views bottom to top, leaving out those that an opaque view
+  // above hides whole (the stacked pages of a window).
   void Draw() override;
   // Redraws the views that reach into the rectangle (in this group's
   // coordinates), clipped to it, so that uncovering a small view does not
@@ -58,6 +60,10 @@ class Group : public View {
 
  private:
   friend class View;
+  // While a state change passes down to every view, their own redraws are
+  // held back and the group is drawn once afterwards.
+  bool DrawingHeld() const;
+  void SetStateOfViews(std::uint16_t flag, bool enable);
   void SetCurrent(View* view);
   void ResetCurrent();
   void MoveToTop(View* view);
@@ -77,6 +83,7 @@ class Group : public View {
   std::uint16_t end_state_ = 0;
   Rect region_;  // while DrawRegion runs, drawing stays inside it
   bool region_clipped_ = false;
+  int held_ = 0;
 };
 
 }  // namespace tui

@@ -78,6 +78,9 @@ class View {
     if (GetState(sfVisible)) SetState(sfVisible, false);
   }
   bool Exposed() const { return GetState(sfExposed); }
+  // True when Draw paints every cell of the bounds, so that the view hides
+  // whatever lies below it (false for a group, whose views may leave gaps).
+  bool Opaque() const { return opaque_; }
 
   // Makes the view the owner's current one; a top-select view is also moved
   // to the top of the owner's stacking order.
@@ -86,7 +89,8 @@ class View {
   void MakeFirst();
 
   virtual void Draw();
-  // Draws the view and whatever lies above it, when it can be seen.
+  // Draws the view and whatever lies above it, when it can be seen and its
+  // owner is not in the middle of a change that redraws it whole.
   void DrawView();
   virtual void HandleEvent(Event& event);
   void ClearEvent(Event& event) {
@@ -122,6 +126,7 @@ class View {
 
  protected:
   virtual Screen* GetScreen() const;
+  void SetOpaque(bool opaque) { opaque_ = opaque; }
 
  private:
   friend class Group;
@@ -130,6 +135,7 @@ class View {
   Rect bounds_;
   Group* owner_ = nullptr;
   std::uint16_t state_ = sfVisible;
+  bool opaque_ = true;
 };
 
 }  // namespace tui
