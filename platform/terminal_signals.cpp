@@ -1,5 +1,6 @@
 #include "platform/terminal_signals.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -27,7 +28,18 @@ void SetHandler(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
+void MaskWatched(int how) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGWINCH);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  sigprocmask(how, &set, nullptr);
+}
+
 }  // namespace
+
+void HoldTerminalSignals() { MaskWatched(SIG_BLOCK); }
+void ReleaseTerminalSignals() { MaskWatched(SIG_UNBLOCK); }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
@@ -65,5 +77,16 @@ bool TakeResize() {
 }
 
 int EndingSignal() { return g_ending; }
+
+bool InputEnded() {
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) return false;
+  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  // Readable with nothing to read is the end of the input.
+  int waiting = 0;
+  return ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0;
+}
+
+bool SignalNoted() { return g_resized != 0 || g_ending != 0; }
 
 }  // namespace platform

@@ -21,6 +21,18 @@ void WatchTerminalSignals();
 // Puts the default actions back and clears the flags.
 void StopWatchingTerminalSignals();
 
+// Holds the watched signals back while output goes to the terminal, so
+// that no write is cut short; they arrive when released.
+void HoldTerminalSignals();
+void ReleaseTerminalSignals();
+
+// True when standard input is hung up, failing or at its end; false when a
+// read that came back with nothing was only cut short.
+bool InputEnded();
+
+// True while a noted signal waits to be taken (a read that failed then
+// failed because of it, whatever errno says).
+bool SignalNoted();
 // True once after each SIGWINCH.
 bool TakeResize();
 // The first of the signals that end the screen, or 0.

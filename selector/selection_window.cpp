@@ -1,5 +1,7 @@
 #include "selector/selection_window.h"
 
+#include <algorithm>
+
 #include "common/cp866.h"
 #include "selector/article_list_view.h"
 #include "selector/group_title.h"
@@ -39,6 +41,8 @@ constexpr InfoLinePlace kInfoLines[] = {
     {cmMarkedCount, [](int w) { return tui::Rect(w - 8, 4, w - 2, 5); }, kFollowRight},
 };
 
+tui::Rect TitleBounds(int w) { return tui::Rect(1, 2, std::min(79, w - 1), 3); }
+
 void AddPage(SelectionWindow& window, NewsGroup& group, int page, int pages, int w, int h) {
   auto* h_bar = window.Add(std::make_unique<tui::ScrollBar>(tui::Rect(17, h - 1, w - 1, h)));
   h_bar->Options |= tui::ofPostProcess;
@@ -49,8 +53,8 @@ void AddPage(SelectionWindow& window, NewsGroup& group, int page, int pages, int
                                                             v_bar, group.Articles));
   list->GrowMode = tui::gfGrowHiX | tui::gfGrowHiY;
   window.AddList(list);
-  window.Add(std::make_unique<GroupTitle>(tui::Rect(1, 2, 79, 3),
-                                          GroupTitleText(group.Name, page, pages).view(), list));
+  window.AddTitle(window.Add(std::make_unique<GroupTitle>(
+      TitleBounds(w), GroupTitleText(group.Name, page, pages).view(), list)));
 }
 
 }  // namespace
@@ -58,6 +62,11 @@ void AddPage(SelectionWindow& window, NewsGroup& group, int page, int pages, int
 SelectionWindow::SelectionWindow(const tui::Rect& bounds) : tui::Dialog(bounds, kAboutLine) {
   GrowMode = tui::gfGrowHiX | tui::gfGrowHiY;
   SetPalette(WindowPalette());
+}
+
+void SelectionWindow::ChangeBounds(const tui::Rect& bounds) {
+  tui::Dialog::ChangeBounds(bounds);
+  for (tui::View* title : titles_) title->ChangeBounds(TitleBounds(Size().X));
 }
 
 std::unique_ptr<SelectionWindow> BuildSelectionWindow(GroupTable& groups, int width, int height) {

@@ -118,6 +118,7 @@ NcursesTerminal::NcursesTerminal() {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  typeahead(-1);  // every update whole, even with keys waiting
   set_escdelay(kEscDelayMs);
   curs_set(0);
   mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
@@ -172,6 +173,7 @@ attr_t NcursesTerminal::AttrOf(std::uint8_t attr, short* pair) const {
 }
 
 void NcursesTerminal::Show(const Screen& screen) {
+  platform::HoldTerminalSignals();
   for (int y = 0; y < screen.Height() && y < size_.Y; ++y) {
     for (int x = 0; x < screen.Width() && x < size_.X; ++x) {
       Cell cell = screen.At(x, y);
@@ -190,6 +192,7 @@ void NcursesTerminal::Show(const Screen& screen) {
     curs_set(0);
   }
   refresh();
+  platform::ReleaseTerminalSignals();
 }
 
 bool NcursesTerminal::TranslateFunctionKey(wint_t key, Event* event) {
@@ -279,6 +282,8 @@ bool NcursesTerminal::TranslateChar(wint_t c, Event* event) {
   return true;
 }
 
+// resizeterm queues a KEY_RESIZE of its own, which NextEvent passes over
+// while the size stays what it is.
 Event NcursesTerminal::Resized() {
   int width = 0;
   int height = 0;
@@ -299,12 +304,17 @@ Event NcursesTerminal::NextEvent() {
     errno = 0;
     int got = wget_wch(stdscr, &c);
     if (got == ERR) {
-      if (errno == EINTR) continue;  // a signal: its flag is looked at above
+      // A signal: its flag is looked at above. Curses does not always
+      // leave errno at EINTR, and after a resize it may come back empty.
+      if (errno == EINTR || platform::SignalNoted() || !platform::InputEnded()) continue;
       // The input has ended or fails: its terminal is gone.
       return Event::Message(evCommand, cmTerminalLost);
     }
     Event event;
-    if (got == KEY_CODE_YES && c == KEY_RESIZE) return Resized();
+    if (got == KEY_CODE_YES && c == KEY_RESIZE) {
+      if (Point{getmaxx(stdscr), getmaxy(stdscr)} == size_) continue;
+      return Resized();
+    }
     if (got == KEY_CODE_YES && TranslateFunctionKey(c, &event)) return event;
     if (got == OK && TranslateChar(c, &event)) return event;
   }
