@@ -252,10 +252,14 @@ TEST_F(VornikScreenWithoutInput, EndOfInputRequestsAndDeletesNothing) {
 }
 
 // A TERM that terminfo does not know: the message alone, without the
-// cursor's save sequence or anything else of a screen.
-TEST_F(VornikScreenWithoutInput, UnknownTerminalTypeWritesOneLine) {
-  tmux_.Cmd({"kill-server"});
-  std::filesystem::remove(dir_ / "exit");
+// cursor's save sequence or anything else of a screen. script(1) keeps
+// every byte that reaches the terminal.
+class VornikScreenUnknownTerminal : public VornikScreen {
+ protected:
+  void SetUp() override { Prepare(); }
+};
+
+TEST_F(VornikScreenUnknownTerminal, WritesOneLine) {
   tmux_.Start("script -qec \"env VORNIK='" + dir_.Path() + "' LANG=C.UTF-8 TERM=vt999x '" VORNIK_BIN
               "'\" /dev/null >'" + dir_.Path() + "/typescript'; echo $? >'" + dir_.Path() +
               "/exit'; sleep 60");
