@@ -270,4 +270,36 @@ TEST_F(VornikScreenUnknownTerminal, WritesOneLine) {
             (std::vector<std::string>{"1.msg", "VORNIK.CFG", "exit", "typescript"}));
 }
 
+// The sample's NEWS folder, as scripts/sample-run.sh lays it out, with the
+// keys and the request that the README shows.
+class VornikOnTheSample : public VornikScreen {
+ protected:
+  void SetUp() override {
+    if (!tmux_.Available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string sample = SAMPLE_DIR;
+    std::string config = e2e::ReadFile(sample + "/VORNIK.CFG.in");
+    config.replace(config.find("@HOME@"), 6, dir_.Path());
+    e2e::WriteFile(dir_ / "VORNIK.CFG", config);
+    ASSERT_EQ(e2e::Run({"python3", sample + "/make_news.py", dir_ / "news"}, dir_.Path()).ExitCode,
+              0);
+    Launch("", "screen");
+    ASSERT_TRUE(tmux_.WaitFor("(1/3)")) << tmux_.Capture();
+  }
+};
+
+TEST_F(VornikOnTheSample, WritesTheRequestOfTheReadme) {
+  std::string screen = tmux_.Capture();
+  EXPECT_NE(screen.find("║ fido.talk "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("║      Vasya │ r Echomail etiquette"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("║       Olga │   Welcome to fido.talk"), std::string::npos) << screen;
+  tmux_.Keys({"Space", "Tab", "Enter", "Escape"});
+  ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("2 статей (49.0K)... OK"), std::string::npos) << tmux_.Capture();
+  // The lists are gone, the robot's complaint stays, the request took 2.
+  EXPECT_EQ(e2e::ListFolder(dir_ / "news"), (std::vector<std::string>{"2.msg", "3.msg"}));
+  EXPECT_EQ(e2e::ReadFile(dir_ / "news/2.msg").substr(190),
+            std::string("GROU fido.talk\rART 1204\rGROU relcom.comp.os.linux\rART 5001\rQUIT\r") +
+                '\0');
+}
+
 }  // namespace
