@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,13 +207,17 @@ TEST_F(VornikScreen, KilledPaneRequestsAndDeletesNothing) {
 }
 
 // Marks in bold and underline, the focus in reverse video.
-TEST_F(VornikScreen, MonochromeTerminalShowsMarksAndFocusApart) {
-  tmux_.Keys({"Escape"});
-  ASSERT_TRUE(tmux_.WaitFor("EXIT=1")) << tmux_.Capture();
-  tmux_.Cmd({"kill-server"});
-  std::filesystem::remove(dir_ / "exit");
-  Launch("", "vt100");
-  ASSERT_TRUE(tmux_.WaitFor("(1/2)")) << tmux_.Capture();
+class VornikScreenMonochrome : public VornikScreen {
+ protected:
+  void SetUp() override {
+    Prepare();
+    if (IsSkipped()) return;
+    Launch("", "vt100");
+    ASSERT_TRUE(tmux_.WaitFor("(1/2)")) << tmux_.Capture();
+  }
+};
+
+TEST_F(VornikScreenMonochrome, ShowsMarksAndFocusApart) {
   tmux_.Keys({"Tab", "Space"});  // "Hello again" marked, "Hello world" focused
   ASSERT_TRUE(tmux_.WaitFor("800 ║")) << tmux_.Capture();
   std::string screen = tmux_.CaptureAttributes();
