@@ -63,6 +63,9 @@ std::unique_ptr<View> Group::Remove(View* view) {
 
 void Group::SetCurrent(View* view) {
   if (current_ == view) return;
+  // The old and the new view, their titles and bars all change at once:
+  // draw their places once, when all is done.
+  HoldDrawing();
   View* old = current_;
   if (old != nullptr) {
     if (GetState(sfFocused)) old->SetState(sfFocused, false);
@@ -75,6 +78,7 @@ void Group::SetCurrent(View* view) {
     view->SetState(sfSelected, true);
     if (GetState(sfFocused) && current_ == view) view->SetState(sfFocused, true);
   }
+  ReleaseDrawing();
 }
 
 void Group::ResetCurrent() {
@@ -135,22 +139,55 @@ bool Group::DrawingHeld() const {
   return false;
 }
 
+void Group::NoteRegion(const Rect& region) {
+  if (held_ == 0) {
+    if (owner_ != nullptr) owner_->NoteRegion(region.Moved(Bounds().A));
+    return;
+  }
+  for (const Rect& r : pending_)
+    if (r.Intersect(region) == region) return;
+  pending_.push_back(region);
+}
+
+void Group::HoldDrawing() { ++held_; }
+
+void Group::ReleaseDrawing() {
+  if (--held_ > 0) return;
+  std::vector<Rect> pending;
+  pending.swap(pending_);
+  for (const Rect& r : pending) DrawRegion(r);
+}
+
 void Group::SetStateOfViews(std::uint16_t flag, bool enable) {
-  ++held_;
+  HoldDrawing();
   std::vector<View*> views = order_;
   for (View* v : views)
     if (flag != sfExposed || v->GetState(sfVisible)) v->SetState(flag, enable);
-  --held_;
+  ReleaseDrawing();
 }
 
 void Group::DrawRegion(const Rect& region) {
-  if (!Exposed() || DrawingHeld()) return;
+  if (DrawingHeld()) {
+    NoteRegion(region);
+    return;
+  }
+  if (!Exposed()) return;
+  // From the top down, until opaque views hide the whole region: what
+  // lies below them (the other pages) is not looked at.
+  std::vector<View*> shown;
+  CoveredPlaces covered;
+  for (auto it = order_.rbegin(); it != order_.rend() && !covered.Hides(region); ++it) {
+    View* v = *it;
+    if (!v->Exposed() || !v->Bounds().Intersects(region)) continue;
+    if (covered.Hides(v->Bounds().Intersect(region))) continue;
+    shown.push_back(v);
+    if (v->Opaque()) covered.Add(v->Bounds());
+  }
   Rect saved = region_;
   bool was_clipped = region_clipped_;
   region_ = was_clipped ? region_.Intersect(region) : region;
   region_clipped_ = true;
-  for (View* v : order_)
-    if (v->Exposed() && v->Bounds().Intersects(region)) v->Draw();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->Draw();
   region_ = saved;
   region_clipped_ = was_clipped;
   for (const View* v = this; v->owner_ != nullptr; v = v->owner_) v->owner_->DrawAbove(v);
@@ -181,7 +218,6 @@ void Group::SetState(std::uint16_t flag, bool enable) {
   View::SetState(flag, enable);
   if (flag == sfActive) {
     SetStateOfViews(sfActive, enable);
-    DrawView();
   } else if (flag == sfFocused) {
     if (current_ != nullptr) current_->SetState(sfFocused, enable);
   } else if (flag == sfExposed) {

@@ -43,7 +43,8 @@ class Group : public View {
   void Draw() override;
   // Redraws the views that reach into the rectangle (in this group's
   // coordinates), clipped to it, so that uncovering a small view does not
-  // cost a drawing of every view of the group.
+  // cost a drawing of every view of the group. While drawing is held, the
+  // rectangle is noted and drawn on the release.
   void DrawRegion(const Rect& region);
   void HandleEvent(Event& event) override;
   void SetState(std::uint16_t flag, bool enable) override;
@@ -62,7 +63,12 @@ class Group : public View {
   friend class View;
   // While a state change passes down to every view, their own redraws are
   // held back and the group is drawn once afterwards.
+  // Held drawing notes the places (in this group's coordinates) that need
+  // it and draws each once on the last release.
   bool DrawingHeld() const;
+  void HoldDrawing();
+  void ReleaseDrawing();
+  void NoteRegion(const Rect& region);
   void SetStateOfViews(std::uint16_t flag, bool enable);
   void SetCurrent(View* view);
   void ResetCurrent();
@@ -84,6 +90,7 @@ class Group : public View {
   Rect region_;  // while DrawRegion runs, drawing stays inside it
   bool region_clipped_ = false;
   int held_ = 0;
+  std::vector<Rect> pending_;
 };
 
 }  // namespace tui

@@ -52,7 +52,11 @@ void View::Draw() {
 
 void View::DrawView() {
   if (!Exposed()) return;
-  if (owner_ != nullptr && (owner_->DrawingHeld() || owner_->Covers(this))) return;
+  if (owner_ != nullptr && owner_->DrawingHeld()) {
+    owner_->NoteRegion(bounds_);
+    return;
+  }
+  if (owner_ != nullptr && owner_->Covers(this)) return;
   Draw();
   for (const View* v = this; v->owner_ != nullptr; v = v->owner_) v->owner_->DrawAbove(v);
 }
