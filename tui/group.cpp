@@ -1,6 +1,7 @@
 #include "tui/group.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace tui {
 
@@ -249,22 +250,29 @@ void Group::RoutePositional(Event& event) {
 }
 
 void Group::RouteFocused(Event& event) {
-  std::vector<View*> views(order_.rbegin(), order_.rend());
+  // A plain copy (a memmove), walked from its end: the top first.
+  const std::vector<View*> stack = order_;
+  auto views = std::views::reverse(stack);
+  // A hidden view takes no keys: the bars of the pages below stay out.
+  auto takes = [](const View* v, std::uint16_t option) {
+    return (v->Options & option) != 0 && v->GetState(sfVisible);
+  };
   phase_ = Phase::PreProcess;
   for (View* v : views)
-    if ((v->Options & ofPreProcess) != 0 && Deliver(v, event)) return;
+    if (takes(v, ofPreProcess) && Deliver(v, event)) return;
   phase_ = Phase::Focused;
   if (Deliver(current_, event)) return;
   phase_ = Phase::PostProcess;
   for (View* v : views)
-    if ((v->Options & ofPostProcess) != 0 && Deliver(v, event)) return;
+    if (takes(v, ofPostProcess) && Deliver(v, event)) return;
   phase_ = Phase::Focused;
 }
 
 void Group::RouteBroadcast(Event& event) {
-  std::vector<View*> views(order_.rbegin(), order_.rend());
+  const std::vector<View*> stack = order_;
+  auto views = std::views::reverse(stack);
   for (View* v : views)
-    if (Deliver(v, event)) return;
+    if (v->TakesBroadcasts() && Deliver(v, event)) return;
 }
 
 void Group::HandleEvent(Event& event) {

@@ -81,6 +81,8 @@ class View {
   // True when Draw paints every cell of the bounds, so that the view hides
   // whatever lies below it (false for a group, whose views may leave gaps).
   bool Opaque() const { return opaque_; }
+  // False for views that never act on a broadcast; groups pass them by.
+  bool TakesBroadcasts() const { return takes_broadcasts_; }
 
   // Makes the view the owner's current one; a top-select view is also moved
   // to the top of the owner's stacking order.
@@ -127,6 +129,7 @@ class View {
  protected:
   virtual Screen* GetScreen() const;
   void SetOpaque(bool opaque) { opaque_ = opaque; }
+  void SetTakesBroadcasts(bool takes) { takes_broadcasts_ = takes; }
 
  private:
   friend class Group;
@@ -136,6 +139,7 @@ class View {
   Group* owner_ = nullptr;
   std::uint16_t state_ = sfVisible;
   bool opaque_ = true;
+  bool takes_broadcasts_ = true;
 };
 
 }  // namespace tui
