@@ -306,6 +306,8 @@ TEST_F(SelectionScreenTest, CriticalErrorLineShowsTheMessageAndPrompt) {
   EXPECT_EQ(S().At(17, 24).Char, 0x11);  // restored
   terminal_->Push(tui::Event::Key(tui::kbEsc));
   EXPECT_FALSE(app_->SystemError(9, 'A'));
+  terminal_->PushLoss();
+  EXPECT_FALSE(app_->SystemError(9, 'A'));  // cancelled, not waited for
 }
 
 // Every resize redraws the whole window at the new size, with the list's

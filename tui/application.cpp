@@ -100,6 +100,9 @@ bool Application::SystemError(int code, char drive) {
   for (;;) {
     terminal_.Show(screen_);
     Event event = terminal_.NextEvent();
+    if (event.What == evCommand && event.Command == cmTerminalLost) break;  // cancel
+    // Kept for the modal loop, once the line is restored at the old size.
+    if (event.What == evCommand && event.Command == cmScreenResized) PutEvent(event);
     if (event.What != evKeyDown) continue;
     if (event.KeyCode == kbEnter || event.KeyCode == kbEsc) {
       retry = event.KeyCode == kbEnter;

@@ -47,6 +47,7 @@ class Application : public Group {
   // Shows the message of the code on the bottom line with the prompt and
   // waits for Enter (retry: true) or Esc (cancel: false); the line is
   // restored afterwards. Codes outside the table count as general failure.
+  // A lost terminal cancels; a resize waits for the modal loop.
   bool SystemError(int code, char drive);
   void SetCriticalErrorTexts(const CriticalErrorTexts* texts) { critical_texts_ = texts; }
 

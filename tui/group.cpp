@@ -1,7 +1,6 @@
 #include "tui/group.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace tui {
 
@@ -252,27 +251,25 @@ void Group::RoutePositional(Event& event) {
 void Group::RouteFocused(Event& event) {
   // A plain copy (a memmove), walked from its end: the top first.
   const std::vector<View*> stack = order_;
-  auto views = std::views::reverse(stack);
   // A hidden view takes no keys: the bars of the pages below stay out.
   auto takes = [](const View* v, std::uint16_t option) {
     return (v->Options & option) != 0 && v->GetState(sfVisible);
   };
   phase_ = Phase::PreProcess;
-  for (View* v : views)
-    if (takes(v, ofPreProcess) && Deliver(v, event)) return;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (takes(*it, ofPreProcess) && Deliver(*it, event)) return;
   phase_ = Phase::Focused;
   if (Deliver(current_, event)) return;
   phase_ = Phase::PostProcess;
-  for (View* v : views)
-    if (takes(v, ofPostProcess) && Deliver(v, event)) return;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (takes(*it, ofPostProcess) && Deliver(*it, event)) return;
   phase_ = Phase::Focused;
 }
 
 void Group::RouteBroadcast(Event& event) {
   const std::vector<View*> stack = order_;
-  auto views = std::views::reverse(stack);
-  for (View* v : views)
-    if (v->TakesBroadcasts() && Deliver(v, event)) return;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if ((*it)->TakesBroadcasts() && Deliver(*it, event)) return;
 }
 
 void Group::HandleEvent(Event& event) {
