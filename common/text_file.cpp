@@ -82,12 +82,18 @@ void TextReader::Close() {
 
 TextWriter::~TextWriter() { Close(); }
 
-bool TextWriter::Create(const ShortString& name) {
+bool TextWriter::Create(const ShortString& name) { return Open(name, platform::kOpenCreate); }
+
+bool TextWriter::OpenCreated(const ShortString& name) {
+  return Open(name, platform::kOpenReadWrite);
+}
+
+bool TextWriter::Open(const ShortString& name, std::uint16_t mode) {
   Close();
   name_ = name;
   used_ = 0;
   int dos_error = 0;
-  fd_ = platform::OpenFile(name, platform::kOpenCreate, &dos_error);
+  fd_ = platform::OpenFile(name, mode, &dos_error);
   failed_ = fd_ < 0;
   return !failed_;
 }

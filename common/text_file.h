@@ -55,6 +55,10 @@ class TextWriter {
 
   // Creates or empties the file; false when that fails.
   bool Create(const ShortString& name);
+  // Writes into an existing file that its creator just made, without
+  // emptying it again: ext4 flushes a file that was truncated and rewritten
+  // at its close, which cost an export a disk write for every message.
+  bool OpenCreated(const ShortString& name);
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
   // Writes out and closes; false when any write or the close failed.
@@ -64,6 +68,7 @@ class TextWriter {
   const ShortString& Name() const { return name_; }
 
  private:
+  bool Open(const ShortString& name, std::uint16_t mode);
   void FlushBuffer();
 
   ShortString name_;

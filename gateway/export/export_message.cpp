@@ -154,7 +154,7 @@ int CreateWorkFile(common::TextWriter& work_file) {
   for (;;) {
     int dos_error = 0;
     ShortString name = common::CreateUniqueFile(common::TempDir(), ".UU", &dos_error);
-    if (dos_error != 0 || !work_file.Create(name))
+    if (dos_error != 0 || !work_file.OpenCreated(name))
       common::FatalError("Как создать "_cp866 + common::ShownName(name) + "?");
     int lock = platform::LockFile(name);
     if (lock >= 0 && platform::FileIsLinked(lock)) return lock;
