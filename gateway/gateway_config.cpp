@@ -6,6 +6,7 @@
 #include "common/cp866.h"
 #include "common/fatal_error.h"
 #include "common/text.h"
+#include "platform/charset.h"
 
 namespace zelta {
 
@@ -54,6 +55,17 @@ void ReadArea(ConfigReader& reader, GatewayConfig& config) {
   config.Areas.push_back(area);
 }
 
+// Optional, and not one of the five counted values: a file without it loads
+// as before. A later line replaces an earlier one, as for the value keywords.
+void ReadCharset(ConfigReader& reader, GatewayConfig& config) {
+  reader.NextWord();
+  if (!platform::IsKnownCharset(reader.Word().view()))
+    common::FatalError("Неизвестная кодировка на строке "_cp866 +
+                       common::LongToText(static_cast<std::int32_t>(reader.LineNumber())));
+  config.Charset = reader.Word();
+  reader.ExpectLineEnd();
+}
+
 struct Keyword {
   std::string_view Name;
   void (*Handle)(ConfigReader&, GatewayConfig&);
@@ -70,6 +82,7 @@ constexpr Keyword kKeywords[] = {
     {"RMAIL", [](ConfigReader& r, GatewayConfig& c) { c.RmailPath = r.TakeRest(); }},
     {"USER", ReadUser},
     {"AREA", ReadArea},
+    {"CHARSET", ReadCharset},
 };
 
 ShortString RequiredTag(const GatewayConfig& config, std::string_view special_name) {

@@ -31,6 +31,9 @@ struct GatewayConfig {
   common::ShortString Server;
   common::ShortString NewsSubject;
   common::ShortString RmailPath;
+  // The character set of the Internet side (an iconv name); empty: mail
+  // passes without any conversion or MIME handling.
+  common::ShortString Charset;
   std::vector<UserEntry> Users;
   std::vector<AreaEntry> Areas;
   common::ShortString FromServerTag;
