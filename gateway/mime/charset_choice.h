@@ -1,0 +1,27 @@
+// Which character set a piece of mail text is really in, and its CP866 form.
+// Mail often declares no set, or one its bytes contradict; the text is never
+// dropped for that, only read in the most likely set.
+#ifndef GATEWAY_MIME_CHARSET_CHOICE_H_
+#define GATEWAY_MIME_CHARSET_CHOICE_H_
+
+#include <string>
+#include <string_view>
+
+namespace zelta::mime {
+
+// The text as UTF-8, read in the declared set when it is known and the
+// bytes fit it; else as UTF-8 when they are UTF-8; else in the configured
+// set when they fit it; else in the Cyrillic 8-bit set (KOI8-R, CP1251,
+// CP866) whose reading looks most like Russian text.
+std::string ToUtf8(std::string_view text, std::string_view declared, std::string_view configured);
+
+// Appends UTF-8 text to *out as CP866 (transliterated, else '?').
+void AppendUtf8AsCp866(std::string_view utf8, std::string* out);
+// Appends CP866 text to *out in charset (UTF-8 when charset is "UTF-8").
+void AppendCp866As(std::string_view cp866, std::string_view charset, std::string* out);
+
+bool IsAscii(std::string_view text);
+
+}  // namespace zelta::mime
+
+#endif  // GATEWAY_MIME_CHARSET_CHOICE_H_
