@@ -1,8 +1,10 @@
 #!/bin/sh
 # Times `zelta IN` on a generated mailbox of mixed mail and news against `cp`
 # of the same file, and reports the peak memory of both.
-# Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real]
+# Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real|fake] [mime]
 #   MESSAGES  default 100000 (about 200 MB)
+#   mime      typical 2026 mail instead (gen_mime_mailbox.py, about 500 MB)
+#             imported with CHARSET UTF-8
 #   real      run on the real clock. By default zelta runs under faketime with
 #             one second per clock reading, so that the MSGID serials (32 a
 #             second of the clock) do not set the pace; on the real clock a
@@ -11,6 +13,7 @@ set -eu
 zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [MESSAGES] [real]}")
 messages=${2:-100000}
 clock=${3:-fake}
+mailbox=${4:-plain}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +32,12 @@ AREA FROMSERVER SRV.MAIL
 AREA NEWSSERVER SRV.NEWS
 AREA BADMAIL BAD
 CFG
-python3 "$here/gen_mailbox.py" "$work/source" "$messages"
+if [ "$mailbox" = mime ]; then
+  echo "CHARSET UTF-8" >> "$work/ZELTA.CFG"
+  python3 "$here/gen_mime_mailbox.py" "$work/source" "$messages"
+else
+  python3 "$here/gen_mailbox.py" "$work/source" "$messages"
+fi
 bytes=$(wc -c < "$work/source")
 
 now() { date +%s.%N; }
@@ -56,7 +64,7 @@ zelta_s=$1 zelta_kb=$2
 packet=$(ls "$work/in")
 packet_bytes=$(wc -c < "$work/in/$packet")
 
-echo "mailbox: $messages messages, $bytes bytes; packet: $packet_bytes bytes (clock: $clock)"
+echo "mailbox ($mailbox): $messages messages, $bytes bytes; packet: $packet_bytes bytes (clock: $clock)"
 echo "cp:        ${cp_s} s, peak ${cp_kb} KB"
 echo "zelta IN:  ${zelta_s} s, peak ${zelta_kb} KB"
 echo "ratio zelta/cp: $(echo "$zelta_s / $cp_s" | bc -l | cut -c1-5)"

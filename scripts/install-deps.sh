@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev faketime tmux clang libclang-rt-14-dev crashmail python3)
+          libncurses-dev faketime tmux clang libclang-rt-14-dev crashmail python3
+          libgmime-3.0-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
