@@ -111,12 +111,13 @@ void AppendUtf8AsCp866(std::string_view utf8, std::string* out) {
   ConverterFor("UTF-8", "CP866").Convert(utf8, out);
 }
 
-void AppendCp866As(std::string_view cp866, std::string_view charset, std::string* out) {
-  if (IsAscii(cp866)) {
-    out->append(cp866);
+void AppendConverted(std::string_view text, std::string_view from, std::string_view to,
+                     std::string* out) {
+  if (IsAscii(text)) {
+    out->append(text);
     return;
   }
-  ConverterFor("CP866", charset).Convert(cp866, out);
+  ConverterFor(from, to).Convert(text, out);
 }
 
 }  // namespace zelta::mime

@@ -17,8 +17,10 @@ std::string ToUtf8(std::string_view text, std::string_view declared, std::string
 
 // Appends UTF-8 text to *out as CP866 (transliterated, else '?').
 void AppendUtf8AsCp866(std::string_view utf8, std::string* out);
-// Appends CP866 text to *out in charset (UTF-8 when charset is "UTF-8").
-void AppendCp866As(std::string_view cp866, std::string_view charset, std::string* out);
+// Appends text, read in from, to *out in the set to (transliterated, else
+// '?'); copied when iconv has no such conversion.
+void AppendConverted(std::string_view text, std::string_view from, std::string_view to,
+                     std::string* out);
 
 bool IsAscii(std::string_view text);
 

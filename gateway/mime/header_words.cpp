@@ -11,12 +11,6 @@ void BlankControls(std::string* text) {
     if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
 }
 
-std::string Utf8Of(std::string_view cp866) {
-  std::string utf8;
-  AppendCp866As(cp866, "UTF-8", &utf8);
-  return utf8;
-}
-
 }  // namespace
 
 std::string DecodeHeaderText(std::string_view raw, std::string_view configured) {
@@ -33,19 +27,20 @@ std::string DecodeHeaderText(std::string_view raw, std::string_view configured) 
   return cp866;
 }
 
-std::string EncodeHeaderText(std::string_view cp866, std::string_view charset) {
-  if (IsAscii(cp866)) return std::string(cp866);
+std::string EncodeHeaderText(std::string_view utf8, std::string_view charset) {
+  if (IsAscii(utf8)) return std::string(utf8);
   ParserOptions();
+  std::string text(utf8);
   std::string charset_name(charset);
-  return TakeGString(
-      g_mime_utils_header_encode_text(nullptr, Utf8Of(cp866).c_str(), charset_name.c_str()));
+  return TakeGString(g_mime_utils_header_encode_text(nullptr, text.c_str(), charset_name.c_str()));
 }
 
-std::string EncodeDisplayName(std::string_view cp866, std::string_view charset) {
+std::string EncodeDisplayName(std::string_view utf8, std::string_view charset) {
   ParserOptions();
+  std::string text(utf8);
   std::string charset_name(charset);
   return TakeGString(
-      g_mime_utils_header_encode_phrase(nullptr, Utf8Of(cp866).c_str(), charset_name.c_str()));
+      g_mime_utils_header_encode_phrase(nullptr, text.c_str(), charset_name.c_str()));
 }
 
 }  // namespace zelta::mime

@@ -15,12 +15,12 @@ namespace zelta::mime {
 // line wherever it goes.
 std::string DecodeHeaderText(std::string_view raw, std::string_view configured);
 
-// CP866 header text for the mail: unchanged when it is ASCII, else with its
+// UTF-8 header text for the mail: unchanged when it is ASCII, else with its
 // non-ASCII words written as encoded words of charset.
-std::string EncodeHeaderText(std::string_view cp866, std::string_view charset);
+std::string EncodeHeaderText(std::string_view utf8, std::string_view charset);
 // The same for a display name before an address: quoted where its ASCII
 // form needs quotes.
-std::string EncodeDisplayName(std::string_view cp866, std::string_view charset);
+std::string EncodeDisplayName(std::string_view utf8, std::string_view charset);
 
 }  // namespace zelta::mime
 

@@ -39,10 +39,10 @@ TEST(DecodeHeaderText, EncodedWordsAndRawBytesBecomeCp866) {
 
 TEST(EncodeHeaderText, NonAsciiWordsBecomeEncodedWords) {
   EXPECT_EQ(EncodeHeaderText("Plain, as it is", "UTF-8"), "Plain, as it is");
-  std::string encoded = EncodeHeaderText("Re: Привет всем"_cp866, "UTF-8");
+  std::string encoded = EncodeHeaderText("Re: Привет всем", "UTF-8");
   EXPECT_EQ(encoded.rfind("Re: =?", 0), 0u) << encoded;
   EXPECT_EQ(DecodeHeaderText(encoded, "UTF-8"), std::string("Re: Привет всем"_cp866));
-  std::string koi = EncodeHeaderText("Да"_cp866, "KOI8-R");
+  std::string koi = EncodeHeaderText("Да", "KOI8-R");
   EXPECT_EQ(koi.rfind("=?KOI8-R?", 0), 0u) << koi;
   EXPECT_EQ(DecodeHeaderText(koi, "UTF-8"), std::string("Да"_cp866));
 }
@@ -50,7 +50,7 @@ TEST(EncodeHeaderText, NonAsciiWordsBecomeEncodedWords) {
 TEST(EncodeDisplayName, QuotesWhatAnAddressWouldMisread) {
   EXPECT_EQ(EncodeDisplayName("Ivan Petrov", "UTF-8"), "Ivan Petrov");
   EXPECT_EQ(EncodeDisplayName("Ivan A. Petrov", "UTF-8"), "\"Ivan A. Petrov\"");
-  std::string name = EncodeDisplayName("Иван Петров"_cp866, "UTF-8");
+  std::string name = EncodeDisplayName("Иван Петров", "UTF-8");
   EXPECT_EQ(name.find_first_of("\x80\xFF"), std::string::npos) << name;
   EXPECT_EQ(DecodeHeaderText(name, "UTF-8"), std::string("Иван Петров"_cp866));
 }
