@@ -103,6 +103,24 @@ std::string ToUtf8(std::string_view text, std::string_view declared, std::string
   return BestCyrillicReading(text);
 }
 
+void AppendAsCp866(std::string_view text, std::string_view declared, std::string_view configured,
+                   std::string* out) {
+  if (IsAscii(text)) {
+    out->append(text);
+    return;
+  }
+  // Mail mostly declares the set it is in: straight to CP866 then.
+  const std::size_t start = out->size();
+  for (std::string_view set : {declared, std::string_view("UTF-8")}) {
+    if (set.empty()) continue;
+    platform::CharsetConverter& converter = ConverterFor(set, "CP866");
+    if (!converter.Ready()) continue;
+    if (converter.Convert(text, out)) return;
+    out->resize(start);
+  }
+  AppendUtf8AsCp866(ToUtf8(text, declared, configured), out);
+}
+
 void AppendUtf8AsCp866(std::string_view utf8, std::string* out) {
   if (IsAscii(utf8)) {
     out->append(utf8);

@@ -15,6 +15,11 @@ namespace zelta::mime {
 // CP866) whose reading looks most like Russian text.
 std::string ToUtf8(std::string_view text, std::string_view declared, std::string_view configured);
 
+// Appends text to *out as CP866, read in the set ToUtf8 would pick; the
+// same result, in one conversion when the first set fits.
+void AppendAsCp866(std::string_view text, std::string_view declared, std::string_view configured,
+                   std::string* out);
+
 // Appends UTF-8 text to *out as CP866 (transliterated, else '?').
 void AppendUtf8AsCp866(std::string_view utf8, std::string* out);
 // Appends text, read in from, to *out in the set to (transliterated, else

@@ -102,11 +102,13 @@ void AppendAttachmentLine(GMimePart* part, const std::string& type, std::string*
 
 void AppendTextPart(GMimePart* part, const std::string& type, std::string_view configured,
                     std::string* out) {
-  const char* declared = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-  std::string utf8 = ToUtf8(ContentOf(part), declared == nullptr ? "" : declared, configured);
-  if (type == "text/html") utf8 = HtmlToText(utf8);
+  const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+  std::string_view declared = charset == nullptr ? "" : charset;
   SeparatePart(out);
-  AppendUtf8AsCp866(utf8, out);
+  if (type == "text/html")
+    AppendUtf8AsCp866(HtmlToText(ToUtf8(ContentOf(part), declared, configured)), out);
+  else
+    AppendAsCp866(ContentOf(part), declared, configured, out);
   EndLine(out);
 }
 
@@ -182,6 +184,38 @@ std::string NormalizedLines(const std::string& text) {
   return lines;
 }
 
+// A single text part needs no parse: its transfer encoding is undone in one
+// pass. Half of typical mail is such a part; the parse and its objects cost
+// three times the decoding.
+std::string DecodedSinglePart(const MimeHeaders& headers, std::string_view raw) {
+  GMimeContentEncoding encoding =
+      g_mime_content_encoding_from_string(std::string(Trimmed(headers.TransferEncoding)).c_str());
+  if (encoding == GMIME_CONTENT_ENCODING_DEFAULT) return std::string(raw);
+  GMimeEncoding state;
+  g_mime_encoding_init_decode(&state, encoding);
+  std::string decoded(g_mime_encoding_outlen(&state, raw.size()) + 16, '\0');
+  std::size_t size = g_mime_encoding_flush(&state, raw.data(), raw.size(), decoded.data());
+  decoded.resize(size);
+  return decoded;
+}
+
+bool IsSingleTextPart(const MimeHeaders& headers) {
+  std::string type = MediaType(headers.ContentType);
+  return type.empty() || type == "text/plain" || type == "text/html";
+}
+
+std::string SinglePartCp866(const MimeHeaders& headers, std::string_view raw,
+                            std::string_view configured) {
+  std::string decoded = DecodedSinglePart(headers, raw);
+  std::string declared = DeclaredCharset(headers);
+  std::string text;
+  if (MediaType(headers.ContentType) == "text/html")
+    AppendUtf8AsCp866(HtmlToText(ToUtf8(decoded, declared, configured)), &text);
+  else
+    AppendAsCp866(decoded, declared, configured, &text);
+  return text;
+}
+
 }  // namespace
 
 struct MimeBody::Buffer {
@@ -227,14 +261,11 @@ std::string DeclaredCharset(const MimeHeaders& headers) {
 
 void AppendLineAsCp866(std::string_view line, std::string_view declared,
                        std::string_view configured, std::string* out) {
-  if (IsAscii(line)) {
-    out->append(line);
-    return;
-  }
-  AppendUtf8AsCp866(ToUtf8(line, declared, configured), out);
+  AppendAsCp866(line, declared, configured, out);
 }
 
-MimeBody::MimeBody(const MimeHeaders& headers) : buffer_(new Buffer{g_byte_array_new()}) {
+MimeBody::MimeBody(const MimeHeaders& headers)
+    : headers_(headers), buffer_(new Buffer{g_byte_array_new()}) {
   ParserOptions();
   std::string head;
   if (!headers.ContentType.empty()) head += "Content-Type: " + headers.ContentType + "\n";
@@ -264,6 +295,11 @@ std::string MimeBody::TakeCp866(std::string_view configured) {
   buffer_->Bytes = nullptr;
   std::string_view raw(reinterpret_cast<const char*>(bytes->data) + header_size_,
                        bytes->len - header_size_);
+  if (IsSingleTextPart(headers_)) {
+    std::string text = NormalizedLines(SinglePartCp866(headers_, raw, configured));
+    g_byte_array_unref(bytes);
+    return text;
+  }
   // The stream takes the array; the parts refer into it instead of copying.
   GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes);
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);

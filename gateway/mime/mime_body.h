@@ -54,6 +54,7 @@ class MimeBody {
 
  private:
   struct Buffer;
+  MimeHeaders headers_;
   Buffer* buffer_;
   std::size_t header_size_;
 };
