@@ -16,6 +16,9 @@ using common::operator""_cp866;
 
 // Deeper nesting is no mail a person wrote; it is not walked further.
 constexpr int kMaxDepth = 32;
+// A body is held whole for the parser; past this much (an attachment of
+// tens of megabytes) the rest is counted, not kept.
+constexpr std::size_t kMaxBodySize = 32 * 1024 * 1024;
 
 bool SameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -96,7 +99,7 @@ void AppendAttachmentLine(GMimePart* part, const std::string& type, std::string*
   *out += "Вложение: "_cp866;
   *out += name.empty() ? std::string("-") : name;
   *out += ", " + type + ", ";
-  *out += common::LongToText(static_cast<std::int32_t>(ContentSize(part))).view();
+  *out += std::to_string(ContentSize(part));
   *out += " байт]\n"_cp866;
 }
 
@@ -216,6 +219,13 @@ std::string SinglePartCp866(const MimeHeaders& headers, std::string_view raw,
   return text;
 }
 
+void AppendDroppedLine(std::size_t dropped, std::string* text) {
+  if (dropped == 0) return;
+  *text += "[Остаток письма не разобран: "_cp866;
+  *text += std::to_string(dropped);
+  *text += " байт]\n"_cp866;
+}
+
 }  // namespace
 
 struct MimeBody::Buffer {
@@ -283,6 +293,10 @@ MimeBody::~MimeBody() {
 }
 
 void MimeBody::AppendLine(std::string_view line) {
+  if (dropped_ != 0 || BodySize() + line.size() >= kMaxBodySize) {
+    dropped_ += line.size() + 1;
+    return;
+  }
   g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>(line.data()),
                       static_cast<guint>(line.size()));
   g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>("\n"), 1);
@@ -298,6 +312,7 @@ std::string MimeBody::TakeCp866(std::string_view configured) {
   if (IsSingleTextPart(headers_)) {
     std::string text = NormalizedLines(SinglePartCp866(headers_, raw, configured));
     g_byte_array_unref(bytes);
+    AppendDroppedLine(dropped_, &text);
     return text;
   }
   // The stream takes the array; the parts refer into it instead of copying.
@@ -316,6 +331,7 @@ std::string MimeBody::TakeCp866(std::string_view configured) {
   }
   g_object_unref(parser);
   g_object_unref(stream);
+  AppendDroppedLine(dropped_, &text);
   return text;
 }
 

@@ -48,7 +48,9 @@ class MimeBody {
   // other multiparts their text parts in order and one line per other part
   // (file name, type, decoded size); message/rfc822 its From, To, Date and
   // Subject and its text. Text parts are read in their declared charset,
-  // else the configured one (ToUtf8). What cannot be parsed comes raw.
+  // else the configured one (ToUtf8). What cannot be parsed comes raw. A
+  // body past 32 MB is parsed up to there, and a last line says how many
+  // bytes were left.
   // Consumes the collected body.
   std::string TakeCp866(std::string_view configured);
 
@@ -57,6 +59,7 @@ class MimeBody {
   MimeHeaders headers_;
   Buffer* buffer_;
   std::size_t header_size_;
+  std::size_t dropped_ = 0;  // bytes past the size the parser is given
 };
 
 }  // namespace zelta::mime

@@ -154,6 +154,29 @@ TEST(MimeBody, RealShapedMessagesGiveCp866Text) {
     EXPECT_EQ(Decode(c.headers, c.body, "UTF-8"), c.want) << c.name;
 }
 
+TEST(MimeBody, AHugeBodyIsParsedUpToItsLimitAndSaysWhatWasLeft) {
+  MimeBody mime({"1.0", "multipart/mixed; boundary=m", ""});
+  mime.AppendLine("--m");
+  mime.AppendLine("Content-Type: text/plain");
+  mime.AppendLine("");
+  mime.AppendLine("first");
+  mime.AppendLine("--m");
+  mime.AppendLine("Content-Type: application/octet-stream");
+  mime.AppendLine("");
+  const std::string line(1023, 'A');
+  const std::size_t lines = 33 * 1024;  // 33 MB of them
+  for (std::size_t i = 0; i < lines; ++i) mime.AppendLine(line);
+  const std::size_t kept = mime.BodySize();
+  EXPECT_LT(kept, 32u * 1024 * 1024);
+  std::string text = mime.TakeCp866("UTF-8");
+  const std::size_t before = 80;  // the bytes of the seven lines before the A lines
+  const std::string left = std::to_string(lines * 1024 - (kept - before));
+  EXPECT_EQ(text.substr(0, 6), "first\n");
+  EXPECT_NE(text.find(std::string("[Остаток письма не разобран: "_cp866) + left + " "),
+            std::string::npos)
+      << text.substr(0, 200);
+}
+
 TEST(MimeBody, TellsWhichBodiesNeedTheParser) {
   struct Case {
     MimeHeaders headers;
