@@ -8,6 +8,7 @@
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
+#include "common/files.h"
 #include "platform/background_transfer.h"
 #include "platform/file_io.h"
 #include "platform/io_buffer.h"
@@ -270,7 +271,7 @@ void CheckedStream::FinishWrite() {
 void CheckedStream::Error(int code, int info) const {
   ShortString message("Ошибка работы с "_cp866);
   message += '"';
-  message += CurrentStreamName();
+  message += ShownName(CurrentStreamName());
   message += "\" (";
   AppendNumber(&message, code);
   message += ", ";

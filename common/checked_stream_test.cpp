@@ -51,13 +51,14 @@ TEST_F(CheckedStreamTest, FailuresNameTheFile) {
     std::string file;
     std::function<void(const std::string&)> action;
     std::string message;
+    std::string shown;  // the name as the message prints it, a host path
   } cases[] = {
       {"MISSING.PKT", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenRead); },
-       "(-2, 2)"},
+       "(-2, 2)", "missing.pkt"},
       {"NONE\\X.PPP", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenCreate); },
-       "(-2, 3)"},
+       "(-2, 3)", "NONE/x.ppp"},
       {"FOLDER", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenReadShared); },
-       "(-2, 5)"},
+       "(-2, 5)", "Folder"},
       {"DATA.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
@@ -65,27 +66,27 @@ TEST_F(CheckedStreamTest, FailuresNameTheFile) {
          s.ReadByte();
          s.ReadByte();
        },
-       "(-3, 0)"},
+       "(-3, 0)", "Data.Pkt"},
       {"DATA.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
          char block[3001];
          s.Read(block, sizeof block);
        },
-       "(-3, 0)"},
+       "(-3, 0)", "Data.Pkt"},
       {"DATA.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
          s.WriteByte(1);
          s.Close();
        },
-       "(-1, 9)"},
+       "(-1, 9)", "Data.Pkt"},
   };
   for (const auto& c : cases) {
     std::string name = Name(c.file);
     auto r = RunInChild([&] { c.action(name); }, {"LC_ALL=C"});
     EXPECT_EQ(r.ExitCode, 1) << c.file;
-    EXPECT_EQ(r.Output, "Ошибка работы с \"" + name + "\" " + c.message + "\n");
+    EXPECT_EQ(r.Output, "Ошибка работы с \"" + (tmp_ / c.shown) + "\" " + c.message + "\n");
   }
 }
 
@@ -126,7 +127,7 @@ TEST_F(CheckedStreamTest, TheSecondOfTwoStreamsIsNamed) {
         CheckedStream b(ShortString(second), platform::kOpenRead);
       },
       {"LC_ALL=C"});
-  EXPECT_EQ(r.Output, "Ошибка работы с \"" + second + "\" (-2, 2)\n");
+  EXPECT_EQ(r.Output, "Ошибка работы с \"" + (tmp_ / "other.pkt") + "\" (-2, 2)\n");
 }
 
 TEST_F(CheckedStreamTest, ByteByByteRoundTrip) {

@@ -1,9 +1,11 @@
 #include "common/config_reader.h"
 
 #include <string>
+#include <vector>
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
+#include "common/files.h"
 #include "common/text.h"
 #include "platform/environment.h"
 
@@ -30,14 +32,45 @@ ShortString OwnFolder() {
   return folder;
 }
 
+std::string LowerWord(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// Where the file may be when the environment names no folder, in the order
+// tried: beside the program, the user's own, the system's.
+std::vector<ShortString> ConfigFolders(std::string_view program_word) {
+  const std::string program = LowerWord(program_word);
+  std::vector<ShortString> folders = {OwnFolder()};
+  std::string user_config = platform::GetEnvironment("XDG_CONFIG_HOME");
+  if (user_config.empty()) {
+    std::string home = platform::GetEnvironment("HOME");
+    if (!home.empty()) user_config = home + "/.config";
+  }
+  if (!user_config.empty()) folders.emplace_back(user_config + "/" + program);
+  folders.emplace_back(std::string(ZELTA_SYSCONFDIR) + "/" + program);
+  return folders;
+}
+
+ShortString ConfigPath(const ShortString& folder, std::string_view program_word) {
+  ShortString path = WithBackslash(folder) + program_word;
+  path += ".CFG";
+  return path;
+}
+
 }  // namespace
 
 ShortString FindConfigFile(std::string_view program_word) {
   ShortString folder(platform::GetEnvironment(program_word));
-  if (folder.empty()) folder = OwnFolder();
-  ShortString path = WithBackslash(folder) + program_word;
-  path += ".CFG";
-  return path;
+  if (!folder.empty()) return ConfigPath(folder, program_word);
+  const std::vector<ShortString> folders = ConfigFolders(program_word);
+  for (const ShortString& candidate : folders) {
+    ShortString path = ConfigPath(candidate, program_word);
+    if (FileExists(path)) return path;
+  }
+  return ConfigPath(folders.front(), program_word);
 }
 
 ShortString SpacesForUnderscores(const ShortString& word) {

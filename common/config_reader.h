@@ -12,7 +12,10 @@
 namespace common {
 
 // WithBackslash of the folder named by the environment variable of the
-// program word (or else of the program's own folder) + word + ".CFG".
+// program word + word + ".CFG". Without that variable, the first folder
+// holding the file (its name in any case): the program's own, then
+// ~/.config/<word in lower case>/, then <sysconfdir>/<word in lower case>/;
+// the program's own folder when none does.
 ShortString FindConfigFile(std::string_view program_word);
 
 // Every underscore replaced by a blank.

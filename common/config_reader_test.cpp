@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,7 +177,19 @@ TEST(SpacesForUnderscoresTest, EveryUnderscore) {
 
 class FindConfigFileTest : public ::testing::Test {
  protected:
-  void TearDown() override { unsetenv("VORNIK"); }
+  void SetUp() override {
+    const char* home = getenv("HOME");
+    saved_home_ = home == nullptr ? "" : home;
+    setenv("HOME", home_.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  void TearDown() override {
+    unsetenv("VORNIK");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", saved_home_.c_str(), 1);
+  }
+  TestFolder home_;
+  std::string saved_home_;
 };
 
 TEST_F(FindConfigFileTest, FolderFromTheEnvironment) {
@@ -204,6 +217,33 @@ TEST_F(FindConfigFileTest, ElseTheProgramsOwnFolder) {
   EXPECT_EQ(FindConfigFile("VORNIK"), S(expected));
   setenv("VORNIK", "", 1);
   EXPECT_EQ(FindConfigFile("VORNIK"), S(expected));
+}
+
+TEST_F(FindConfigFileTest, ThenTheUsersConfigFolderWithTheNameInAnyCase) {
+  const struct {
+    const char* xdg;  // XDG_CONFIG_HOME below the home folder, or none
+    const char* file;
+  } cases[] = {
+      {nullptr, ".config/vornik/VORNIK.CFG"},
+      {nullptr, ".config/vornik/vornik.cfg"},
+      {"elsewhere", "elsewhere/vornik/Vornik.Cfg"},
+  };
+  for (const auto& c : cases) {
+    TestFolder home;
+    setenv("HOME", home.Path().c_str(), 1);
+    if (c.xdg != nullptr) setenv("XDG_CONFIG_HOME", (home / c.xdg).c_str(), 1);
+    std::string folder = home / c.file;
+    folder.erase(folder.rfind('/'));
+    std::filesystem::create_directories(folder);
+    WriteBytes(home / c.file, "NEWS x\r\n");
+    EXPECT_EQ(ReadAll(FindConfigFile("VORNIK").str()), std::vector<std::string>{"1:NEWS|x"})
+        << c.file;
+    // A folder named in the environment is the only place looked at.
+    setenv("VORNIK", home.Path().c_str(), 1);
+    EXPECT_EQ(FindConfigFile("VORNIK"), S(home.Path() + "\\VORNIK.CFG"));
+    unsetenv("VORNIK");
+    unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST_F(FindConfigFileTest, FoundPathOpens) {

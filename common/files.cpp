@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file_io.h"
+#include "platform/host_path.h"
 
 namespace common {
 
@@ -31,5 +32,7 @@ ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix)
   }
   return name;
 }
+
+ShortString ShownName(const ShortString& name) { return ShortString(platform::ShownPath(name.view())); }
 
 }  // namespace common

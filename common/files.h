@@ -14,6 +14,9 @@ ShortString TempDir();
 // of that name exists.
 ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix);
 
+// The host path of a name, for messages and console lines.
+ShortString ShownName(const ShortString& name);
+
 }  // namespace common
 
 #endif  // COMMON_FILES_H_

@@ -82,6 +82,9 @@ constexpr Keyword kKeywords[] = {
     {"RMAIL", [](ConfigReader& r, GatewayConfig& c) { c.RmailPath = r.TakeRest(); }},
     {"USER", ReadUser},
     {"AREA", ReadArea},
+    // Optional, so not counted: the folder of the users' mailboxes.
+    {"MAILBOXES",
+     [](ConfigReader& r, GatewayConfig& c) { c.MailboxesFolder = common::WithBackslash(r.RestOfLine()); }},
     {"CHARSET", ReadCharset},
 };
 

@@ -31,6 +31,8 @@ struct GatewayConfig {
   common::ShortString Server;
   common::ShortString NewsSubject;
   common::ShortString RmailPath;
+  // MAILBOXES, ends in a backslash; empty: the mail program's MAIL\BOXES\.
+  common::ShortString MailboxesFolder;
   // The character set of the Internet side (an iconv name); empty: mail
   // passes without any conversion or MIME handling.
   common::ShortString Charset;

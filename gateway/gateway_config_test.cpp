@@ -82,6 +82,23 @@ TEST(GatewayConfig, LookupsTakeTheFirstEntryInFileOrder) {
   EXPECT_EQ(c.FindNameByTag("OTHER.TAG"), "RELCOM.COMP");
 }
 
+TEST(GatewayConfig, MailboxesIsOptionalAndNotCounted) {
+  struct Case {
+    const char* Line;
+    const char* Folder;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"mailboxes /var/mail\n", "/var/mail\\"},
+      {"MAILBOXES C:\\UUPC\\MAIL\\ ; with its backslash\n", "C:\\UUPC\\MAIL\\"},
+      {"MAILBOXES /var/mail\nMAILBOXES /srv/mail/\n", "/srv/mail/\\"},
+  };
+  for (const Case& c : cases) {
+    GatewayConfig config = LoadText(c.Line + kRequired);
+    EXPECT_EQ(config.MailboxesFolder, c.Folder) << c.Line;
+  }
+}
+
 TEST(GatewayConfig, ReleaseEmptiesTheLists) {
   GatewayConfig c = LoadText("USER a 1:2/3.4 A in out\n" + kRequired);
   c.Release();

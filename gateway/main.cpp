@@ -3,6 +3,7 @@
 #include "common/cp866.h"
 #include "common/fatal_error.h"
 #include "common/short_string.h"
+#include "common/standard_options.h"
 #include "common/text.h"
 #include "gateway/export/run_export.h"
 #include "gateway/gateway_config.h"
@@ -12,12 +13,36 @@
 
 using common::operator""_cp866;
 
+namespace {
+
+constexpr std::string_view kUsage =
+    "Запуск: zelta OUT | IN | OutIn\n"
+    "  OUT          из Fido в INTERNET: пакеты пользователей уходят почтой\n"
+    "  IN           из INTERNET в Fido: почтовые ящики становятся пакетами\n"
+    "  OutIn        сначала OUT, потом IN\n"
+    "  -h, --help   эта справка\n"
+    "  --version    версия программы\n"
+    "Настройки: ZELTA.CFG, см. zelta(8) и zelta.cfg(5)\n"_cp866;
+
+[[noreturn]] void StrangeParameter(const char* typed_argument) {
+  common::ShortString typed(platform::TypedTextToCp866(typed_argument));
+  common::FatalError("Странный параметр \""_cp866 + typed + '"');
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before anything is read or printed; other words starting with
+  // '-' are no direction, even when they contain IN or OUT.
+  common::StandardOption option =
+      argc == 2 ? common::ParseStandardOption(argv[1]) : common::StandardOption::kNone;
+  common::AnswerStandardOption(option, "zelta", ZELTA_VERSION, kUsage);
   zelta::SeedMessageSerial();
   common::OpenCaptureText();
   platform::ConsoleWriteLine("ZELTA  Версия 2.9"_cp866);
   platform::ConsoleWriteLine("");
   if (argc != 2) common::FatalError("Ты забыл параметр: IN или OUT или OutIn"_cp866);
+  if (option == common::StandardOption::kUnknown) StrangeParameter(argv[1]);
   common::ShortString parameter = common::UpperText(common::ShortString(argv[1]));
 
   zelta::GatewayConfig config;
@@ -36,9 +61,6 @@ int main(int argc, char** argv) {
     platform::ConsoleWriteLine("");
   }
   config.Release();
-  if (no_direction) {
-    common::ShortString typed(platform::TypedTextToCp866(argv[1]));
-    common::FatalError("Странный параметр \""_cp866 + typed + '"');
-  }
+  if (no_direction) StrangeParameter(argv[1]);
   platform::ExitProcess(0);
 }

@@ -13,14 +13,11 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kFlushAt = 8192;
-
 // Codesets that mean "no real choice made": written as UTF-8.
 constexpr const char* kPlainCodesets[] = {"", "C", "POSIX", "ANSI_X3.4-1968", "US-ASCII", "ASCII"};
 
 struct Console {
   bool ready = false;
-  bool interactive = false;
   iconv_t converter = reinterpret_cast<iconv_t>(-1);
   bool ascii_as_is = false;  // the target keeps ASCII bytes as they are
   std::string pending;
@@ -62,7 +59,6 @@ Console& ReadyConsole() {
     c.converter = iconv_open("UTF-8", "CP866");
     c.ascii_as_is = true;
   }
-  c.interactive = isatty(STDOUT_FILENO) == 1;
   std::atexit(FlushAtExit);
   return c;
 }
@@ -122,17 +118,19 @@ std::string TypedTextToCp866(std::string_view typed) {
   return result;
 }
 
+// Written at once, to a terminal, a file or a pipe alike: a log or a cron
+// mail must show each line and progress point when it happens.
 void ConsoleWrite(std::string_view cp866) {
   Console& c = ReadyConsole();
   Convert(c, cp866);
-  if (c.interactive || c.pending.size() >= kFlushAt) ConsoleFlush();
+  ConsoleFlush();
 }
 
 void ConsoleWriteLine(std::string_view cp866) {
   Console& c = ReadyConsole();
   Convert(c, cp866);
   c.pending += '\n';
-  if (c.interactive || c.pending.size() >= kFlushAt) ConsoleFlush();
+  ConsoleFlush();
 }
 
 void ConsoleFlush() {

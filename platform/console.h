@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// Writes CP866 text to standard output (buffered).
+// Writes CP866 text to standard output at once, whatever it is.
 void ConsoleWrite(std::string_view cp866);
 // Writes the text and the Linux line end (LF).
 void ConsoleWriteLine(std::string_view cp866);

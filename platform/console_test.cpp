@@ -34,19 +34,20 @@ TEST(ConsoleTest, ControlBytesPassAsThemselves) {
   EXPECT_EQ(r.Output, std::string("\x01\t\r\x1A\x7F\0z", 7));
 }
 
-TEST(ConsoleTest, OutputIsBufferedUntilFlushOrExit) {
+// A pipe (cron, systemd, a log) sees every line and point when it is written.
+TEST(ConsoleTest, EachWriteReachesAPipeAtOnce) {
   auto r = RunInChild(
       [] {
         ConsoleWrite("ab");
+        if (write(STDOUT_FILENO, "|", 1) != 1) return;
         ConsoleWriteLine("c");
         if (write(STDOUT_FILENO, "|", 1) != 1) return;
-        ConsoleFlush();
-        ConsoleWrite("d");
+        ConsoleWrite(".");
         if (write(STDOUT_FILENO, "|", 1) != 1) return;
         ExitProcess(3);
       },
       {"LC_ALL=C"});
-  EXPECT_EQ(r.Output, "|abc\n|d");
+  EXPECT_EQ(r.Output, "ab|c\n|.|");
   EXPECT_EQ(r.ExitCode, 3);
 }
 

@@ -102,4 +102,6 @@ std::string HostPath(std::string_view name) { return Resolve(name, false); }
 
 std::string HostPathForCreate(std::string_view name) { return Resolve(name, true); }
 
+std::string ShownPath(std::string_view name) { return Resolve(name, true); }
+
 }  // namespace platform

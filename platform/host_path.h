@@ -19,6 +19,10 @@ std::string HostPath(std::string_view name);
 // a file exists already, otherwise it is written in lower case.
 std::string HostPathForCreate(std::string_view name);
 
+// The name as messages and console lines show it, a path a shell takes: the
+// existing file, or the one that a create would make.
+std::string ShownPath(std::string_view name);
+
 }  // namespace platform
 
 #endif  // PLATFORM_HOST_PATH_H_

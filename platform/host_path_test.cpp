@@ -60,6 +60,20 @@ TEST_F(HostPathTest, CreatedNamesAreLowerCaseUnlessTheFileExists) {
   EXPECT_EQ(HostPathForCreate(Dos("NONE\\NEW.PKT")), tmp_ / "NONE/new.pkt");
 }
 
+TEST_F(HostPathTest, ShownNamesAreTheFilesAsAShellTakesThem) {
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Dos("ABC\\FILE.TXT"), tmp_ / "Abc/File.Txt"},
+      {Dos("ABC\\AAAA0001.PKT"), tmp_ / "Abc/aaaa0001.pkt"},
+      {tmp_.Path() + "/ABC\\*.MSG", tmp_ / "Abc/*.msg"},
+      {Dos("NONE\\X.TXT"), tmp_ / "NONE/x.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownPath(c.name), c.expected) << c.name;
+}
+
 TEST_F(HostPathTest, RelativeNamesStartInTheCurrentFolder) {
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);

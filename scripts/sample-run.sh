@@ -5,9 +5,10 @@
 # Usage: scripts/sample-run.sh [scratch-folder]   (default: a new temporary one)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# A zelta built by scripts/test.sh in build/ is used as it is; otherwise one is
-# built in build-sample/.
+# A zelta built in build/ (the README's build) or by scripts/test.sh in
+# build-test/ is used as it is; otherwise one is built in build-sample/.
 zelta="$root/build/gateway/zelta"
+[ -x "$zelta" ] || zelta="$root/build-test/gateway/zelta"
 if [ ! -x "$zelta" ]; then
   zelta="$root/build-sample/gateway/zelta"
   echo "== Building zelta in build-sample/"

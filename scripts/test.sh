@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests. Usage: scripts/test.sh [--sanitize]
+# Builds everything and runs all tests, in build-test/ (so that build/ stays
+# the Release build that `cmake --install build` installs).
+# Usage: scripts/test.sh [--sanitize]
 #   --sanitize  build in build-asan with AddressSanitizer and UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-build=build
+build=build-test
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
@@ -15,6 +17,7 @@ fi
 [ -n "${CI:-}" ] && flags+=(-DZELTA_WERROR=ON)
 
 jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 8 ] && jobs=8
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 # libfaketime is preloaded in some end-to-end tests; ASan must tolerate that.

@@ -6,6 +6,7 @@
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
+#include "common/files.h"
 #include "common/text.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -161,7 +162,7 @@ void CompletePendingArticle(const SelectorConfig& config, NewsGroup& group,
 
 void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user) {
   ShortString pattern = config.NewsFolder + "*.msg"sv;
-  platform::ConsoleWrite((pattern + "  "sv).view());
+  platform::ConsoleWrite((common::ShownName(pattern) + "  "sv).view());
   platform::ConsoleFlush();
   groups.Clear();
   for (const platform::DirEntry& entry :

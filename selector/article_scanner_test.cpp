@@ -260,7 +260,7 @@ TEST(ScanArticleListsTest, NoListsIsFatalOnThePatternLine) {
     config.NewsFolder = "/nonexistent/folder\\";
     ScanArticleLists(config, scan.Groups, scan.User);
   });
-  EXPECT_EQ(missing.Output, "/nonexistent/folder\\*.msg  Нет списков статей\n");
+  EXPECT_EQ(missing.Output, "/nonexistent/folder/*.msg  Нет списков статей\n");
 }
 
 }  // namespace

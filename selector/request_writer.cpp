@@ -97,7 +97,7 @@ void DeleteProcessedMessages(const ShortString& folder) {
   bool failed = false;
   for (const std::string& name : noted)
     if (platform::DeleteFile(name) != 0) failed = true;
-  if (failed) common::FatalError("Как удалить "_cp866 + pattern + "?"sv);
+  if (failed) common::FatalError("Как удалить "_cp866 + common::ShownName(pattern) + "?"sv);
 }
 
 ShortString FreeMessageName(const ShortString& folder) {
@@ -131,7 +131,7 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
   DeleteProcessedMessages(config.NewsFolder);
   ShortString target = FreeMessageName(config.NewsFolder);
   if (platform::RenameFile(request.view(), target.view()) != 0)
-    common::FatalError("Как переименовать "_cp866 + request + "?"sv);
+    common::FatalError("Как переименовать "_cp866 + common::ShownName(request) + "?"sv);
   platform::ConsoleWriteLine("OK");
   config.Release();
 }

@@ -196,7 +196,7 @@ TEST(WriteRequestTest, FailedRenameIsFatal) {
     WriteRequest(s.Config, s.Groups, s.User, s.Totals);
   });
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(result.Output, "1 статей (1)... Как переименовать " + folder.Prefix() + "REQUEST?\n");
+  EXPECT_EQ(result.Output, "1 статей (1)... Как переименовать " + folder.Prefix() + "request?\n");
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"1.msg", "2.msg", "request"}));
 }
 

@@ -132,11 +132,11 @@ ShortString WriteWorkFile(const GatewayConfig& config, const UserEntry& user,
 void ExportMessage(const GatewayConfig& config, const UserEntry& user, PacketMessage& message) {
   common::TextWriter work_file;
   if (!work_file.Create(common::UniqueFileName(common::TempDir(), ".UU")))
-    common::FatalError("Как создать "_cp866 + common::TextFileName(work_file) + "?");
+    common::FatalError("Как создать "_cp866 + common::ShownName(common::TextFileName(work_file)) + "?");
   ShortString recipient = WriteWorkFile(config, user, message, work_file);
   // A work file cut short by a full disk must not go out as a message.
   if (!work_file.Close())
-    common::FatalError("Как создать "_cp866 + common::TextFileName(work_file) + "?");
+    common::FatalError("Как создать "_cp866 + common::ShownName(common::TextFileName(work_file)) + "?");
   platform::ConsoleWrite(".");
   platform::ConsoleFlush();
   HandToRmail(config.RmailPath, common::TextFileName(work_file), user.Login, recipient);

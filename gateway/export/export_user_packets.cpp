@@ -5,6 +5,7 @@
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
+#include "common/files.h"
 #include "common/short_string.h"
 #include "gateway/export/export_message.h"
 #include "gateway/packets/packet.h"
@@ -60,7 +61,7 @@ void ExportUserPackets(const GatewayConfig& config, const UserEntry& user) {
     packet.Close();
   }
   for (const ShortString& path : exported)
-    if (platform::DeleteFile(path) != 0) common::FatalError("Как удалить "_cp866 + path + "?");
+    if (platform::DeleteFile(path) != 0) common::FatalError("Как удалить "_cp866 + common::ShownName(path) + "?");
   if (nothing_matched) platform::ConsoleWriteLine("Ничего"_cp866);
 }
 

@@ -141,7 +141,7 @@ TEST(ExportUserPackets, FailuresNameTheFile) {
       {"work file in a missing folder",
        "none",
        "",
-       "  ivan: Как создать .*/none\\\\[0-9A-F]{8}\\.UU\\?\n",
+       "  ivan: Как создать .*/none/[0-9a-f]{8}\\.uu\\?\n",
        {"a.pkt"}},
       {"packet removed meanwhile",
        "tmp",

@@ -2,6 +2,7 @@
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
+#include "common/files.h"
 #include "gateway/import/import_message.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
@@ -36,11 +37,11 @@ void ImportUserMailbox(const GatewayConfig& config, const UserEntry& user,
   packet.Create(user.InFolder, config.GateAddress, user.Address);
   mailbox.SkipLine();
   while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, config);
-  if (mailbox.Failed()) common::FatalError("Что-то случилось с "_cp866 + packet.FileName());
+  if (mailbox.Failed()) common::FatalError("Что-то случилось с "_cp866 + common::ShownName(packet.FileName()));
   const ShortString working_name = packet.FileName();
   // The mailbox keeps its name until the packet is visible as ".PKT", so a
   // failed run imports everything again.
-  if (!packet.Close()) common::FatalError("Как переименовать "_cp866 + working_name + "?");
+  if (!packet.Close()) common::FatalError("Как переименовать "_cp866 + common::ShownName(working_name) + "?");
   mailbox.Close();
   const ShortString backup_name = mailbox_name + ".BAK";
   platform::DeleteFile(backup_name);

@@ -109,11 +109,8 @@ TEST(ImportUserMailbox, AReadFailureLeavesTheWorkingPacketAndTheMailbox) {
   std::vector<std::string> names = s.InFolder();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].substr(8), ".ppp");
-  std::string stamp = names[0].substr(0, 8);
-  for (char& c : stamp) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, "  ivan: Что-то случилось с " + s.config.Users[0].InFolder.str() + stamp +
-                          ".PPP\n");
+  EXPECT_EQ(r.Output, "  ivan: Что-то случилось с " + s.config.Users[0].InFolder.str() + names[0] + "\n");
   EXPECT_TRUE(std::filesystem::is_symlink(s.Box("ivan")));
 }
 

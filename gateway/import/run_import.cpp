@@ -5,7 +5,8 @@
 namespace zelta {
 
 void RunImport(const GatewayConfig& config) {
-  const common::ShortString mailbox_folder = MailboxFolder(config.RmailPath);
+  const common::ShortString mailbox_folder =
+      config.MailboxesFolder.empty() ? MailboxFolder(config.RmailPath) : config.MailboxesFolder;
   for (const UserEntry& user : config.Users) ImportUserMailbox(config, user, mailbox_folder);
 }
 

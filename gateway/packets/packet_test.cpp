@@ -220,7 +220,7 @@ TEST_F(PacketTest, CreateInMissingFolderIsFatal) {
   });
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_TRUE(r.Output.starts_with("Ошибка работы с \"" + folder)) << r.Output;
-  EXPECT_TRUE(r.Output.ends_with(".PPP\" (-2, 3)\n")) << r.Output;
+  EXPECT_TRUE(r.Output.ends_with(".ppp\" (-2, 3)\n")) << r.Output;
 }
 
 }  // namespace

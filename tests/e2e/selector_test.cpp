@@ -59,7 +59,7 @@ TEST(Selector, FolderWithoutListsIsLeftAlone) {
   e2e::MakeFolder(dir / "news/3.msg");
   e2e::RunResult r = RunVornik(dir);
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, dir.Path() + "/news\\*.msg  Нет списков статей\n");
+  EXPECT_EQ(r.Output, dir.Path() + "/news/*.msg  Нет списков статей\n");
   EXPECT_EQ(e2e::ListFolder(dir / "news"), (std::vector<std::string>{"1.msg", "2.MSG", "3.msg"}));
   EXPECT_EQ(e2e::ReadFile(dir / "news/1.msg"), no_list);
   EXPECT_EQ(e2e::ReadFile(dir / "news/2.MSG"), no_group);
@@ -70,7 +70,7 @@ TEST(Selector, MissingFolderHasNoLists) {
   e2e::WriteFile(dir / "VORNIK.CFG", "NEWS " + dir.Path() + "/none/\r\n");
   e2e::RunResult r = RunVornik(dir);
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, dir.Path() + "/none/\\*.msg  Нет списков статей\n");  // "/" is no folder end for the configuration
+  EXPECT_EQ(r.Output, dir.Path() + "/none/*.msg  Нет списков статей\n");
 }
 
 bool HaveTmux() { return e2e::Run({"/bin/sh", "-c", "command -v tmux"}, "/").ExitCode == 0; }

@@ -43,6 +43,38 @@ TEST(ZeltaDriver, WrongArgumentCountIsReportedBeforeAnyConfiguration) {
   }
 }
 
+TEST(ZeltaDriver, HelpAndVersionAnswerWithoutReadingAnything) {
+  e2e::TempFolder dir;  // no configuration: none may be needed
+  const struct {
+    const char* program;
+    const char* option;
+    const char* first_line;
+  } cases[] = {
+      {ZELTA_BIN, "--help", "Запуск: zelta OUT | IN | OutIn\n"},
+      {ZELTA_BIN, "-h", "Запуск: zelta OUT | IN | OutIn\n"},
+      {ZELTA_BIN, "--version", "zelta 2.9\n"},
+      {VORNIK_BIN, "--help", "Запуск: vornik\n"},
+      {VORNIK_BIN, "-h", "Запуск: vornik\n"},
+      {VORNIK_BIN, "--version", "vornik 2.9\n"},
+  };
+  for (const auto& c : cases) {
+    e2e::RunResult r = e2e::Run({c.program, c.option}, dir.Path(),
+                                {{"ZELTA", dir.Path()}, {"VORNIK", dir.Path()}});
+    EXPECT_EQ(r.ExitCode, 0) << c.option;
+    EXPECT_EQ(r.Output.substr(0, r.Output.find('\n') + 1), c.first_line) << c.option;
+    EXPECT_EQ(e2e::ListFolder(dir.Path()), std::vector<std::string>{}) << c.option;
+  }
+}
+
+TEST(ZeltaDriver, UnknownOptionsAreStrangeBeforeTheConfigurationAndRunNothing) {
+  e2e::TempFolder dir;  // --info contains IN, yet must import nothing
+  for (const std::string typed : {"--info", "-OUT", "--version=1"}) {
+    e2e::RunResult r = RunZelta(dir, {typed});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Output, kBanner + "Странный параметр \"" + typed + "\"\n");
+  }
+}
+
 TEST(ZeltaDriver, StrangeParameterIsReportedAfterTheConfigurationLoads) {
   e2e::TempFolder dir;
   e2e::WriteFile(dir / "ZELTA.CFG", kValidConfig);

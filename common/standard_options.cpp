@@ -1,0 +1,43 @@
+#include "common/standard_options.h"
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace common {
+namespace {
+
+struct OptionName {
+  std::string_view Name;
+  StandardOption Option;
+};
+
+constexpr OptionName kOptions[] = {
+    {"--help", StandardOption::kHelp},
+    {"-h", StandardOption::kHelp},
+    {"--version", StandardOption::kVersion},
+};
+
+}  // namespace
+
+StandardOption ParseStandardOption(std::string_view argument) {
+  for (const OptionName& option : kOptions)
+    if (argument == option.Name) return option.Option;
+  // A lone "-" is no option, as in other Unix programs.
+  if (argument.size() > 1 && argument.front() == '-') return StandardOption::kUnknown;
+  return StandardOption::kNone;
+}
+
+void AnswerStandardOption(StandardOption option, std::string_view program, std::string_view version,
+                          std::string_view usage_cp866) {
+  if (option == StandardOption::kHelp) {
+    platform::ConsoleWrite(usage_cp866);
+    platform::ExitProcess(0);
+  }
+  if (option == StandardOption::kVersion) {
+    platform::ConsoleWriteLine(std::string(program) + " " + std::string(version));
+    platform::ExitProcess(0);
+  }
+}
+
+}  // namespace common

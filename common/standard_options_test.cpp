@@ -1,0 +1,63 @@
+#include "common/standard_options.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/test_support.h"
+
+namespace common {
+namespace {
+
+TEST(StandardOptionsTest, ParsesTheKnownOptionsAndNothingElse) {
+  const struct {
+    const char* argument;
+    StandardOption option;
+  } cases[] = {
+      {"--help", StandardOption::kHelp},
+      {"-h", StandardOption::kHelp},
+      {"--version", StandardOption::kVersion},
+      {"--info", StandardOption::kUnknown},
+      {"-H", StandardOption::kUnknown},
+      {"--HELP", StandardOption::kUnknown},
+      {"-", StandardOption::kNone},
+      {"OutIn", StandardOption::kNone},
+      {"", StandardOption::kNone},
+      {"help", StandardOption::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseStandardOption(c.argument), c.option) << c.argument;
+}
+
+TEST(StandardOptionsTest, HelpAndVersionEndTheProgramWithZero) {
+  const struct {
+    StandardOption option;
+    const char* output;
+  } cases[] = {
+      {StandardOption::kHelp, "usage: demo\n"},
+      {StandardOption::kVersion, "demo 1.2\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = platform::testing::RunInChild(
+        [&] {
+          AnswerStandardOption(c.option, "demo", "1.2", "usage: demo\n");
+          platform::ExitProcess(7);
+        },
+        {"LC_ALL=C"});
+    EXPECT_EQ(r.Output, c.output);
+    EXPECT_EQ(r.ExitCode, 0);
+  }
+}
+
+TEST(StandardOptionsTest, OtherKindsReturn) {
+  for (StandardOption option : {StandardOption::kNone, StandardOption::kUnknown}) {
+    auto r = platform::testing::RunInChild(
+        [&] {
+          AnswerStandardOption(option, "demo", "1.2", "usage\n");
+          platform::ExitProcess(7);
+        },
+        {"LC_ALL=C"});
+    EXPECT_EQ(r.Output, "");
+    EXPECT_EQ(r.ExitCode, 7);
+  }
+}
+
+}  // namespace
+}  // namespace common

@@ -1,0 +1,179 @@
+// The round trip through a real mail server: zelta OUT hands the mail
+// through rmail-sendmail to dma, which delivers it into the system's mailbox
+// folder; zelta IN reads that mailbox (MAILBOXES) into a packet that
+// crashmail tosses. Needs root (a scratch local user, /var/mail), dma and
+// crashmail; every recipient is rewritten to the local user, so nothing
+// leaves the machine.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+const char kSendmail[] = "/usr/sbin/sendmail";
+const char kMailFolder[] = "/var/mail";
+
+bool Have(const std::string& program) {
+  return e2e::Run({"/bin/sh", "-c", "command -v " + program}, "/").ExitCode == 0;
+}
+
+std::string Missing() {
+  if (geteuid() != 0) return "needs root: it adds a local user and delivers to /var/mail";
+  if (!Have("dma") || !e2e::Exists(kSendmail)) return "needs dma as the system's sendmail";
+  if (!Have("crashmail")) return "needs crashmail";
+  if (!Have("python3")) return "needs python3 for the sample packet";
+  return "";
+}
+
+// A local user made for the test and removed with its mailboxes after it.
+class LocalUser {
+ public:
+  LocalUser() : name_("zeltat" + std::to_string(getpid())) {
+    Forget();
+    made_ = e2e::Run({"useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", name_}, "/")
+                .ExitCode == 0;
+  }
+  ~LocalUser() {
+    Forget();
+    if (made_) e2e::Run({"userdel", name_}, "/");
+  }
+  const std::string& Name() const { return name_; }
+  bool Made() const { return made_; }
+  std::string Mailbox() const { return std::string(kMailFolder) + "/" + name_; }
+
+ private:
+  void Forget() const {
+    for (const char* suffix : {"", ".bak", ".BAK", ".lock"})
+      std::filesystem::remove(Mailbox() + suffix);
+  }
+  std::string name_;
+  bool made_ = false;
+};
+
+// The sample point 2:5020/1234.1 runs crashmail; its gate is 2:5020/1234.0.
+void WriteCrashmailPrefs(const e2e::TempFolder& root) {
+  const std::string r = root.Path();
+  e2e::WriteFile(root / "crashmail.prefs", "SYSOP \"Ivan Petrov\"\nLOGFILE \"" + r +
+                                               "/crashmail.log\"\nLOGLEVEL 6\n"
+                                               "DUPEFILE \"" +
+                                               r +
+                                               "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
+                                               "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
+                                               "INBOUND \"" +
+                                               r + "/inbound\"\nOUTBOUND \"" + r +
+                                               "/outbound\"\n"
+                                               "TEMPDIR \"" +
+                                               r + "/tmp\"\nCREATEPKTDIR \"" + r +
+                                               "/pktcreate\"\n"
+                                               "PACKETDIR \"" +
+                                               r + "/packets\"\nSTATSFILE \"" + r +
+                                               "/crashmail.stats\"\n"
+                                               "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
+                                               "AKA 2:5020/1234.1\nDOMAIN \"fidonet\"\n"
+                                               "NODE 2:5020/1234.0 \"\" \"\" PACKNETMAIL\n"
+                                               "ROUTE \"*:*/*.*\" \"2:5020/1234.0\" 2:5020/1234.1\n"
+                                               "NETMAIL \"NETMAIL\" 2:5020/1234.1 MSG \"" +
+                                               r +
+                                               "/msg/netmail\"\n"
+                                               "AREA \"BAD\" 2:5020/1234.1 MSG \"" +
+                                               r +
+                                               "/msg/bad\"\n"
+                                               "AREA \"TALK\" 2:5020/1234.1 MSG \"" +
+                                               r +
+                                               "/msg/talk\"\n"
+                                               "EXPORT %2:5020/1234.0\n");
+}
+
+// Stands in front of the system's sendmail: keeps the options, records the
+// recipients and puts the local user in their place.
+void WriteRedirectingSendmail(const e2e::TempFolder& root, const std::string& user) {
+  e2e::WriteFile(root / "sendmail",
+                 "#!/bin/sh\n"
+                 "options=\n"
+                 "while [ $# -gt 0 ] && [ \"$1\" != -- ]; do options=\"$options $1\"; shift; done\n"
+                 "shift\n"
+                 "printf '%s\\n' \"$@\" >> \"" +
+                     (root / "recipients") +
+                     "\"\n"
+                     "exec " +
+                     kSendmail + " $options -- " + user + "\n");
+  std::filesystem::permissions(root / "sendmail", std::filesystem::perms::owner_all);
+}
+
+std::string AreaText(const e2e::TempFolder& root, const std::string& area) {
+  std::string all;
+  for (const std::string& name : e2e::ListFolder(root / ("msg/" + area)))
+    if (name.ends_with(".msg")) all += e2e::ReadFile(root / ("msg/" + area + "/" + name));
+  return all;
+}
+
+TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
+  const std::string missing = Missing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  LocalUser user;
+  ASSERT_TRUE(user.Made()) << "useradd " << user.Name() << " failed";
+  e2e::TempFolder root;
+  for (const char* d : {"inbound", "outbound", "tmp", "pktcreate", "packets", "msg/netmail",
+                        "msg/bad", "msg/talk", "out", "run"})
+    std::filesystem::create_directories(root / d);
+  WriteCrashmailPrefs(root);
+  WriteRedirectingSendmail(root, user.Name());
+  e2e::WriteFile(root / "ZELTA.CFG",
+                 "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
+                 "ORGANIZATION Example Point\nTIMEZONE +0300\n"
+                 "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
+                 "RMAIL " +
+                     std::string(ADAPTERS_DIR) +
+                     "/rmail-sendmail -D\n"
+                     "MAILBOXES " +
+                     kMailFolder +
+                     "\n"
+                     "USER " +
+                     user.Name() + " 2:5020/1234.1 Ivan_Petrov " + (root / "inbound") + " " +
+                     (root / "out") +
+                     "\n"
+                     "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\n"
+                     "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
+  ASSERT_EQ(e2e::Run({"python3", std::string(SOURCE_DIR) + "/sample/make_outbound.py",
+                      root / "out/5f3a0000.pkt"},
+                     root.Path())
+                .ExitCode,
+            0);
+  const std::map<std::string, std::string> env = {
+      {"ZELTA", root.Path()}, {"TEMP", root / "tmp"}, {"SENDMAIL", root / "sendmail"}};
+
+  e2e::RunResult out = e2e::Run({ZELTA_BIN, "OUT"}, root / "run", env);
+  ASSERT_EQ(out.ExitCode, 0) << out.Output;
+  EXPECT_NE(out.Output.find("  " + user.Name() + ": ..\n"), std::string::npos) << out.Output;
+  EXPECT_EQ(e2e::ReadFile(root / "recipients"), "ann@b.example.org\nnews@srv.example.org\n");
+  const std::string mailbox = e2e::ReadFile(user.Mailbox());
+  EXPECT_TRUE(mailbox.starts_with("From " + user.Name() + "@")) << mailbox;
+  EXPECT_NE(mailbox.find("\nNewsgroups: fido.talk"), std::string::npos) << mailbox;
+
+  e2e::RunResult in = e2e::Run({ZELTA_BIN, "IN"}, root / "run", env);
+  ASSERT_EQ(in.ExitCode, 0) << in.Output;
+  EXPECT_NE(in.Output.find("  " + user.Name() + ": ..\n"), std::string::npos) << in.Output;
+  EXPECT_FALSE(e2e::Exists(user.Mailbox())) << "the imported mailbox is renamed";
+  ASSERT_EQ(e2e::ListFolder(root / "inbound").size(), 1u);
+
+  e2e::RunResult toss =
+      e2e::Run({"crashmail", "SETTINGS", root / "crashmail.prefs", "TOSS"}, root.Path());
+  EXPECT_EQ(toss.ExitCode, 0) << toss.Output;
+  const std::string log = e2e::ReadFile(root / "crashmail.log");
+  EXPECT_TRUE(e2e::ListFolder(root / "inbound").empty()) << log;
+  // The sample's Russian netmail, in CP866, and its English echomail.
+  EXPECT_NE(AreaText(root, "netmail").find("\x80\xAD\xEF, \xE5\xAE\xE0\xAE\xE8\xAE"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(AreaText(root, "talk").find("Greetings to the newsgroup from a FidoNet point."),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(AreaText(root, "bad"), "") << log;
+}
+
+}  // namespace
