@@ -1,6 +1,7 @@
 #include "gateway/mime/outgoing_mail.h"
 
 #include "gateway/mime/charset_choice.h"
+#include "gateway/mime/gmime_session.h"
 #include "gateway/mime/header_words.h"
 
 namespace zelta::mime {
@@ -13,10 +14,14 @@ std::string Utf8Of(std::string_view text, const OutgoingCharsets& charsets) {
   return ToUtf8(text, charsets.Text, "CP866");
 }
 
-std::string_view Trimmed(std::string_view text) {
-  std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+// Names are encoded in the mail's set, as every other header value.
+void SetCharset(InternetAddressList* list, const std::string& charset) {
+  for (int i = 0; i < internet_address_list_length(list); ++i) {
+    InternetAddress* address = internet_address_list_get_address(list, i);
+    internet_address_set_charset(address, charset.c_str());
+    if (INTERNET_ADDRESS_IS_GROUP(address))
+      SetCharset(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), charset);
+  }
 }
 
 }  // namespace
@@ -36,11 +41,16 @@ std::string MailDisplayName(std::string_view text, const OutgoingCharsets& chars
 
 std::string MailRecipient(std::string_view text, const OutgoingCharsets& charsets) {
   if (IsAscii(text)) return std::string(text);
-  std::size_t open = text.find('<');
-  if (open == std::string_view::npos || text.find('>', open) == std::string_view::npos)
+  InternetAddressList* list =
+      internet_address_list_parse(ParserOptions(), Utf8Of(text, charsets).c_str());
+  if (list == nullptr || internet_address_list_length(list) == 0) {
+    if (list != nullptr) g_object_unref(list);
     return MailHeaderText(text, charsets);
-  std::string name = MailDisplayName(Trimmed(text.substr(0, open)), charsets);
-  return (name.empty() ? "" : name + " ") + std::string(text.substr(open));
+  }
+  SetCharset(list, charsets.Mail);
+  std::string value = TakeGString(internet_address_list_to_string(list, nullptr, TRUE));
+  g_object_unref(list);
+  return value;
 }
 
 std::string MailBodyLine(std::string_view line, const OutgoingCharsets& charsets) {

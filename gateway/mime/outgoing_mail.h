@@ -24,8 +24,9 @@ std::vector<std::string> MimeHeaderLines(const OutgoingCharsets& charsets);
 std::string MailHeaderText(std::string_view text, const OutgoingCharsets& charsets);
 // The display name of From:, quoted or encoded as an address needs.
 std::string MailDisplayName(std::string_view text, const OutgoingCharsets& charsets);
-// A To: value: an address with or without a name before "<"; the name is
-// encoded as MailDisplayName, a value that is no address as MailHeaderText.
+// A To: value (an RFC 5322 address list): its names encoded as
+// MailDisplayName does, the addresses as they were; a value that is no
+// address list as MailHeaderText.
 std::string MailRecipient(std::string_view text, const OutgoingCharsets& charsets);
 
 // A body line in the mail's set (transliterated, else '?').

@@ -14,6 +14,12 @@ using common::operator""_cp866;
 
 const OutgoingCharsets kCp866ToUtf8{"CP866", "UTF-8"};
 
+bool IsAsciiText(const std::string& text) {
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+
 TEST(OutgoingMail, MimeHeadersNameTheMailSet) {
   std::vector<std::string> lines = MimeHeaderLines({"CP866", "KOI8-R"});
   ASSERT_EQ(lines.size(), 3u);
@@ -51,20 +57,24 @@ TEST(OutgoingMail, HeaderValuesRoundTripThroughEncodedWords) {
 TEST(OutgoingMail, RecipientsKeepTheirAddresses) {
   struct Case {
     std::string to;
-    std::string address_part;  // what must stay as it was
+    std::string decoded;  // the header value read back
   } cases[] = {
       {"ivan@example.org", "ivan@example.org"},
       {"Ivan <ivan@example.org>", "Ivan <ivan@example.org>"},
-      {std::string("Иван Петров <ivan@example.org>"_cp866), " <ivan@example.org>"},
-      {std::string("Иван Петров"_cp866), ""},
+      {std::string("Иван Петров <ivan@example.org>"_cp866),
+       std::string("Иван Петров <ivan@example.org>"_cp866)},
+      {std::string("Иван <ivan@example.org>, \"Ольга, О.\" <o@example.ru>"_cp866),
+       std::string("Иван <ivan@example.org>, Ольга, О. <o@example.ru>"_cp866)},
+      // A to-name without an address goes as an empty group.
+      {std::string("Иван Петров:;"_cp866), std::string("Иван Петров: ;"_cp866)},
   };
   for (const Case& c : cases) {
     std::string to = MailRecipient(c.to, kCp866ToUtf8);
-    EXPECT_EQ(to.find_first_of("\x80\xFF"), std::string::npos) << to;
-    EXPECT_NE(to.find(c.address_part), std::string::npos) << to;
-    EXPECT_EQ(DecodeHeaderText(to, "UTF-8"), c.to) << to;
+    EXPECT_TRUE(IsAsciiText(to)) << to;
+    EXPECT_EQ(DecodeHeaderText(to, "UTF-8"), c.decoded) << to;
   }
   std::string from = MailDisplayName("Иван Петров"_cp866, kCp866ToUtf8);
+  EXPECT_TRUE(IsAsciiText(from)) << from;
   EXPECT_EQ(DecodeHeaderText(from, "UTF-8"), std::string("Иван Петров"_cp866));
 }
 
