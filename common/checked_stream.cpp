@@ -3,13 +3,10 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <memory>
-#include <utility>
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
 #include "common/files.h"
-#include "platform/background_transfer.h"
 #include "platform/file_io.h"
 #include "platform/io_buffer.h"
 
@@ -53,7 +50,6 @@ CheckedStream::~CheckedStream() {
   if (std::uncaught_exceptions() > 0) {
     // A harness is unwinding from a fatal error: no second report.
     int ignored = 0;
-    if (writer_ != nullptr) writer_->Wait(&ignored);
     platform::CloseFile(fd_, &ignored);
     fd_ = -1;
     return;
@@ -160,7 +156,6 @@ void CheckedStream::Close() {
   if (!IsOpen()) return;
   Flush();
   WriteOutBlock();
-  FinishWrite();
   int dos_error = 0;
   bool closed = platform::CloseFile(fd_, &dos_error);
   fd_ = -1;
@@ -189,7 +184,6 @@ void CheckedStream::Fill() {
 // Copies file bytes from offset at; fewer than count only at the end.
 std::size_t CheckedStream::GetBytes(std::uint64_t at, std::uint8_t* data, std::size_t count) {
   WriteOutBlock();
-  FinishWrite();
   std::size_t done = 0;
   while (done < count) {
     std::uint64_t here = at + done;
@@ -229,43 +223,21 @@ void CheckedStream::PutBytes(std::uint64_t at, const std::uint8_t* data, std::si
   block_dirty_ = true;
 }
 
-// A block filled at least half way goes out in the background; the next
-// block fills meanwhile in the other buffer. Any other use of the
-// descriptor waits for that write first.
+// Blocks go out on the caller's thread: a writer thread measured no faster
+// (packet benchmark, 1 GB written: 0.93 s with it, 0.80 s without; import
+// on the real clock: 62.5 s either way).
 void CheckedStream::WriteOutBlock() {
   if (!block_dirty_) return;
   block_dirty_ = false;
-  FinishWrite();
   int dos_error = 0;
   if (disk_pos_ != block_base_ &&
       !platform::SeekFile(fd_, static_cast<std::uint32_t>(block_base_), &dos_error))
     Error(-1, dos_error);
-  if (block_len_ >= kBlockSize / 2) {
-    if (writer_ == nullptr) {
-      writer_ = std::make_unique<platform::BackgroundTransfer>();
-      written_ = platform::MakeIoBuffer(kBlockSize);
-    }
-    std::swap(block_, written_);
-    written_len_ = block_len_;
-    writer_->StartWrite(fd_, written_.get(), written_len_);
-    disk_pos_ = block_base_ + written_len_;
-    block_base_ = disk_pos_;
-    block_len_ = 0;
-    return;
-  }
   long n = platform::WriteFile(fd_, block_.get(), block_len_, &dos_error);
   if (n < 0) Error(-1, dos_error);
   disk_pos_ = block_base_ + static_cast<std::uint64_t>(n);
   if (static_cast<std::size_t>(n) != block_len_) Error(-4, 0);
   // The block now matches the file and stays as read cache.
-}
-
-void CheckedStream::FinishWrite() {
-  if (writer_ == nullptr || !writer_->Busy()) return;
-  int dos_error = 0;
-  long n = writer_->Wait(&dos_error);
-  if (n < 0) Error(-1, dos_error);
-  if (static_cast<std::size_t>(n) != written_len_) Error(-4, 0);
 }
 
 void CheckedStream::Error(int code, int info) const {

@@ -9,16 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 #include "common/short_string.h"
 
 #include "platform/io_buffer.h"
-
-namespace platform {
-class BackgroundTransfer;
-}
 
 namespace common {
 
@@ -95,7 +90,6 @@ class CheckedStream {
   std::size_t GetBytes(std::uint64_t at, std::uint8_t* data, std::size_t count);
   void PutBytes(std::uint64_t at, const std::uint8_t* data, std::size_t count);
   void WriteOutBlock();
-  void FinishWrite();
   [[noreturn]] void Error(int code, int info) const;
 
   ShortString file_name_;
@@ -118,12 +112,6 @@ class CheckedStream {
   std::uint64_t block_base_ = 0;
   std::size_t block_len_ = 0;
   bool block_dirty_ = false;
-  // A full block goes out on the writer's thread while the next one fills:
-  // written_ holds the bytes in transfer (written_len_ of them) until
-  // FinishWrite, and then becomes the next block.
-  platform::IoBuffer written_;
-  std::size_t written_len_ = 0;
-  std::unique_ptr<platform::BackgroundTransfer> writer_;
   // Where the descriptor's offset stands, to skip needless seeks.
   std::uint64_t disk_pos_ = 0;
 };

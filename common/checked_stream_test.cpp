@@ -11,17 +11,20 @@
 #include <string>
 
 #include "common/cp866.h"
+#include "platform/console.h"
 #include "platform/file_io.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace common {
 namespace {
 
 using common::operator""_cp866;
-using platform::testing::ReadBytes;
-using platform::testing::RunInChild;
-using platform::testing::TestFolder;
-using platform::testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::RunInChild;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 std::string Pattern(std::size_t n) {
   std::string s;
@@ -102,7 +105,7 @@ TEST_F(CheckedStreamTest, FullDiskIsAShortWrite) {
   EXPECT_EQ(r.ExitCode, 1);
 }
 
-TEST_F(CheckedStreamTest, AFullDiskMetInTheBackgroundIsAShortWrite) {
+TEST_F(CheckedStreamTest, AFullDiskMetByWholeBlocksIsAShortWrite) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   auto r = RunInChild(
       [] {
@@ -123,10 +126,12 @@ TEST_F(CheckedStreamTest, TheSecondOfTwoStreamsIsNamed) {
       [&] {
         CheckedStream a(ShortString(first), platform::kOpenRead);
         a.Close();
-        EXPECT_EQ(CurrentStreamName(), first);
+        // Reported to the parent: a wrong name ends the child with code 2.
+        if (CurrentStreamName() != first) platform::ExitProcess(2);
         CheckedStream b(ShortString(second), platform::kOpenRead);
       },
       {"LC_ALL=C"});
+  EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Output, "Ошибка работы с \"" + (tmp_ / "other.pkt") + "\" (-2, 2)\n");
 }
 

@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "common/test_support.h"
+#include "platform/console.h"
 #include "platform/environment.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace common {
 namespace {
 
-using common::testing::CatchFatal;
-using platform::testing::TestFolder;
-using platform::testing::WriteBytes;
+using test_support::CatchFatal;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 ShortString S(const std::string& bytes) { return ShortString(std::string_view(bytes)); }
 

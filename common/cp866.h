@@ -12,16 +12,8 @@
 
 namespace common {
 
+using platform::Cp866FromUnicode;
 using platform::kCp866Glyphs;
-
-// The CP866 byte of a Unicode character; '?' for one that CP866 lacks.
-// ASCII maps to itself (control characters included).
-constexpr unsigned char Cp866FromUnicode(char32_t c) {
-  if (c < 0x80) return static_cast<unsigned char>(c);
-  for (int b = 0x80; b < 256; ++b)
-    if (kCp866Glyphs[b] == c) return static_cast<unsigned char>(b);
-  return '?';
-}
 
 namespace internal {
 

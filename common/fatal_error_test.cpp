@@ -6,13 +6,13 @@
 #include <string>
 
 #include "common/cp866.h"
-#include "platform/test_support.h"
+#include "tests/support/run_in_child.h"
 
 namespace common {
 namespace {
 
 using common::operator""_cp866;
-using platform::testing::RunInChild;
+using test_support::RunInChild;
 
 TEST(FatalErrorTest, PrintsTheLineAndExitsWithCodeOne) {
   const struct {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/test_support.h"
 #include "common/text.h"
+#include "tests/support/run_in_child.h"
 
 namespace common {
 namespace {
 
-using common::testing::CatchFatal;
+using test_support::CatchFatal;
 
 TEST(ParseFidoAddressTest, Parts) {
   const struct {

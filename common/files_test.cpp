@@ -6,13 +6,15 @@
 
 #include <string>
 
-#include "platform/test_support.h"
+#include "platform/ascii_case.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace common {
 namespace {
 
-using platform::testing::TestFolder;
-using platform::testing::WriteBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 ShortString S(const std::string& bytes) { return ShortString(std::string_view(bytes)); }
 
@@ -103,8 +105,8 @@ TEST(UniqueFileNameTest, LowerCaseFileOnDiskStillCounts) {
   TestFolder folder;
   std::string prefix = folder.Path() + "/";
   ShortString name = UniqueFileName(S(prefix), ".PPP");
-  std::string lower = name.From(static_cast<int>(prefix.size()) + 1).str();
-  for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  std::string lower =
+      platform::LowerAsciiText(name.From(static_cast<int>(prefix.size()) + 1).str());
   WriteBytes(folder / lower, "");
   EXPECT_TRUE(FileExists(name));
   EXPECT_NE(UniqueFileName(S(prefix), ".PPP"), name);

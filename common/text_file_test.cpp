@@ -5,16 +5,17 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
-#include "platform/test_support.h"
 
 namespace common {
 namespace {
 
-using platform::testing::ListNames;
-using platform::testing::ReadBytes;
-using platform::testing::TestFolder;
-using platform::testing::WriteBytes;
+using test_support::ListNames;
+using test_support::ReadBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 std::vector<std::string> ReadAll(const std::string& path) {
   TextReader r;

@@ -6,14 +6,14 @@
 
 #include <cerrno>
 #include <string>
+#include "tests/support/temp_folder.h"
 
-#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
 TEST(BackgroundTransfer, WritesInOrderAndReadsBack) {
-  testing::TestFolder dir;
+  test_support::TestFolder dir;
   const std::string path = dir / "data";
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
@@ -40,7 +40,7 @@ TEST(BackgroundTransfer, WritesInOrderAndReadsBack) {
 }
 
 TEST(BackgroundTransfer, AFailureGivesTheDosError) {
-  testing::TestFolder dir;
+  test_support::TestFolder dir;
   const std::string path = dir / "data";
   int fd = open(path.c_str(), O_RDONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);

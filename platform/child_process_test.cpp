@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
 
-using testing::ReadBytes;
-using testing::RunInChild;
-using testing::TestFolder;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::RunInChild;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 class ChildProcessTest : public ::testing::Test {
  protected:

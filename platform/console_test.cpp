@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <string>
+#include "tests/support/run_in_child.h"
 
-#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
-using testing::RunInChild;
+using test_support::RunInChild;
 
 // "Ничего" and a box corner in CP866.
 constexpr char kNothing[] = "\x8D\xA8\xE7\xA5\xA3\xAE";

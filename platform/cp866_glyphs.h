@@ -1,7 +1,7 @@
 // The glyph of every CP866 byte, control bytes included, as the text-mode
 // screen showed them: the screen backend writes these, so no byte reaches a
 // terminal as a control code, and the system's own texts are converted with
-// them at compile time.
+// them at compile time. The one CP866 <-> Unicode table of the programs.
 #ifndef PLATFORM_CP866_GLYPHS_H_
 #define PLATFORM_CP866_GLYPHS_H_
 
@@ -41,6 +41,15 @@ inline constexpr char32_t kCp866Glyphs[256] = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
+
+// The CP866 byte of a Unicode character; none for one that CP866 lacks.
+// ASCII maps to itself (control characters included).
+constexpr unsigned char Cp866FromUnicode(char32_t c, unsigned char none = '?') {
+  if (c < 0x80) return static_cast<unsigned char>(c);
+  for (int b = 0x80; b < 256; ++b)
+    if (kCp866Glyphs[b] == c) return static_cast<unsigned char>(b);
+  return none;
+}
 
 }  // namespace platform
 

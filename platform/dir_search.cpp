@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/ascii_case.h"
 #include "platform/host_path.h"
 
 namespace platform {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // '*' matches any run of bytes, '?' any one byte; ASCII case is ignored.
 // "*.*" matches every name, as it does on DOS.

@@ -5,14 +5,15 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
-#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
-using testing::TestFolder;
-using testing::WriteBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 std::string Names(const std::vector<DirEntry>& entries) {
   std::string s;

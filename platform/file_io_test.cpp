@@ -6,16 +6,17 @@
 #include <cerrno>
 #include <string>
 #include <vector>
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
-#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
-using testing::ListNames;
-using testing::ReadBytes;
-using testing::TestFolder;
-using testing::WriteBytes;
+using test_support::ListNames;
+using test_support::ReadBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 TEST(DosErrorFromErrnoTest, MapsTheHostErrorsThatMessagesPrint) {
   const struct {

@@ -8,19 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace platform {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 bool EntryExists(const std::string& path) {
   struct stat st;
@@ -35,7 +28,7 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view compone
   std::string best;
   while (const dirent* entry = readdir(dir)) {
     std::string_view name(entry->d_name);
-    if (!EqualIgnoringCase(name, component)) continue;
+    if (!EqualIgnoringAsciiCase(name, component)) continue;
     if (best.empty() || name < best) best.assign(name);
   }
   closedir(dir);
@@ -79,7 +72,7 @@ void AppendComponent(std::string* path, std::string_view component, bool lower_n
   if (!match.empty()) {
     *path += match;
   } else if (lower_new) {
-    for (char c : component) *path += LowerAscii(c);
+    *path += LowerAsciiText(component);
   } else {
     *path = std::move(candidate);
   }

@@ -5,14 +5,15 @@
 #include <unistd.h>
 
 #include <string>
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
-#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
-using testing::TestFolder;
-using testing::WriteBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 // tmp/Abc/File.Txt, tmp/aBC/, tmp/Out.PKT
 class HostPathTest : public ::testing::Test {

@@ -42,12 +42,7 @@ extern "C" void OnSignal(int sig) {
 extern "C" void OnExit() { Restore(); }
 
 // The CP866 byte of a typed character; 0 when CP866 has none.
-unsigned char Cp866Of(wint_t c) {
-  if (c < 0x80) return static_cast<unsigned char>(c);
-  for (int b = 0x80; b < 256; ++b)
-    if (kCp866Glyphs[b] == static_cast<char32_t>(c)) return static_cast<unsigned char>(b);
-  return 0;
-}
+unsigned char Cp866Of(wint_t c) { return platform::Cp866FromUnicode(static_cast<char32_t>(c), 0); }
 
 int DefinedKey(const char* capability) {
   char* seq = tigetstr(const_cast<char*>(capability));

@@ -11,6 +11,7 @@
 #include "common/test_support.h"
 #include "gateway/packets/message_serial.h"
 #include "platform/test_support.h"
+#include "tests/support/run_in_child.h"
 
 namespace zelta {
 namespace {
@@ -379,10 +380,11 @@ namespace {
 
 constexpr const char* kChildFolder = "ZELTA_PACKET_TEST_FOLDER";
 
-// Run by FixedClockTest in a child under faketime: writes one packet.
-TEST(FixedClockChild, WritePacket) {
+// Run by FixedClockTest in a child under faketime: writes one packet and
+// reports through its exit code.
+int WritePacketInChild() {
   const char* folder = std::getenv(kChildFolder);
-  if (folder == nullptr) GTEST_SKIP() << "only as FixedClockTest's child";
+  if (folder == nullptr) return 2;
   SeedMessageSerial();
   Packet packet;
   packet.Create(common::ShortString(std::string(folder) + "/"), kGate, kUser);
@@ -390,19 +392,22 @@ TEST(FixedClockChild, WritePacket) {
                                           "Hello", "22 Dec 26  10:00:00", 0);
   m.WriteLine("Text");
   m.Close();
-  ASSERT_TRUE(packet.Close());
+  return packet.Close() ? 0 : 1;
 }
+
+const bool kWritePacketRegistered =
+    test_support::RegisterChildProgram("write_packet", WritePacketInChild);
 
 TEST(FixedClockTest, WholePacketUnderAFakedClock) {
   if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
   platform::testing::TestFolder tmp;
   // The sanitizer runtime would refuse faketime's preloaded library.
-  std::string command = std::string("TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 ") +
-                        kChildFolder + "=" + tmp.Path() +
-                        " faketime -f '@2026-12-22 10:00:00 i0.01' " +
-                        std::filesystem::read_symlink("/proc/self/exe").string() +
-                        " --gtest_filter=FixedClockChild.WritePacket >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto child = test_support::RunChildProgram(
+      {"faketime", "-f", "@2026-12-22 10:00:00 i0.01"}, "write_packet",
+      {"TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0",
+       std::string(kChildFolder) + "=" + tmp.Path()});
+  ASSERT_TRUE(kWritePacketRegistered);
+  ASSERT_EQ(child.ExitCode, 0) << child.Output;
   std::vector<std::string> names = ListNames(tmp.Path());
   ASSERT_EQ(names.size(), 1u);
   // Hundredths since day 0 of the month.

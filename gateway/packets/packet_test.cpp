@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "common/test_support.h"
 #include "common/text.h"
 #include "gateway/packets/packet_message.h"
+#include "platform/ascii_case.h"
 #include "platform/test_support.h"
 
 namespace zelta {
@@ -25,8 +25,7 @@ const common::FidoAddress kUser{3, 463, 12, 0};
 
 // Created files get lower-case names.
 std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+  return platform::LowerAsciiText(s);
 }
 
 std::string Bytes(const PacketHeaderBytes& b) { return std::string(b.begin(), b.end()); }

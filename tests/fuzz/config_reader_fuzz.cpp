@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes as a configuration file through the reader, driven
-// by a keyword loop shaped like the gateway's. Fatal messages are expected
-// outcomes; crashes, hangs and sanitizer reports are the faults looked for.
+// Loads any bytes as ZELTA.CFG and as VORNIK.CFG through the programs' own
+// loaders. Fatal messages are expected outcomes; crashes, hangs and
+// sanitizer reports are the faults looked for.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/config_reader.h"
 #include "common/fatal_error.h"
-#include "common/fido_address.h"
-#include "common/text.h"
+#include "common/short_string.h"
+#include "gateway/gateway_config.h"
+#include "selector/selector_config.h"
 
 namespace {
 
@@ -21,59 +21,26 @@ struct FatalStop {};
 
 [[noreturn]] void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
 
-enum class Step { kWord, kAddress, kRest, kEnd };
-
-struct Keyword {
-  std::string_view name;
-  Step steps[5];
-  int count;
-};
-
-const Keyword kKeywords[] = {
-    {"GATE", {Step::kWord, Step::kAddress, Step::kEnd}, 3},
-    {"ORGANIZATION", {Step::kRest}, 1},
-    {"TIMEZONE", {Step::kRest}, 1},
-    {"SERVER", {Step::kRest}, 1},
-    {"RMAIL", {Step::kRest}, 1},
-    {"USER", {Step::kWord, Step::kWord, Step::kWord, Step::kAddress, Step::kEnd}, 5},
-    {"AREA", {Step::kWord, Step::kWord, Step::kEnd}, 3},
-};
-
-void RunKeyword(const Keyword& keyword, common::ConfigReader* reader) {
-  for (int i = 0; i < keyword.count; ++i) {
-    switch (keyword.steps[i]) {
-      case Step::kWord:
-        reader->NextWord();
-        common::SpacesForUnderscores(reader->Word());
-        break;
-      case Step::kAddress: {
-        common::FidoAddress address;
-        common::ParseFidoAddress(reader->Word(), &address);
-        common::FidoAddressToText(address);
-        break;
-      }
-      case Step::kRest:
-        reader->TakeRest();
-        break;
-      case Step::kEnd:
-        reader->ExpectLineEnd();
-        break;
-    }
-  }
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
 }
 
-void ReadConfig(const std::string& path) {
-  common::ConfigReader reader{common::ShortString(std::string_view(path))};
-  while (reader.NextLine()) {
-    reader.NextWord();
-    for (const Keyword& keyword : kKeywords) {
-      if (reader.UpperWord() == keyword.name) {
-        RunKeyword(keyword, &reader);
-        break;
-      }
-    }
-  }
-  reader.Finish();
+void LoadGatewayConfig(const common::ShortString& path) {
+  zelta::GatewayConfig config;
+  config.LoadFrom(path);
+  // A loaded configuration names the three required areas.
+  Check(!config.FromServerTag.empty() && !config.NewsServerTag.empty() &&
+        !config.BadMailTag.empty());
+  for (const zelta::AreaEntry& area : config.Areas) config.FindTagByName(area.Name);
+  config.Release();
+}
+
+void LoadSelectorConfig(const common::ShortString& path) {
+  vornik::SelectorConfig config;
+  config.LoadFrom(path);
+  for (std::size_t i = 0; i < config.Friends.Count(); ++i)
+    Check(config.FindFriend(config.Friends.At(i).Key.view()).has_value());
+  config.Release();
 }
 
 std::string g_folder;
@@ -101,8 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  const common::ShortString path{std::string_view(InputPath())};
   try {
-    ReadConfig(InputPath());
+    LoadGatewayConfig(path);
+  } catch (const FatalStop&) {
+  }
+  try {
+    LoadSelectorConfig(path);
   } catch (const FatalStop&) {
   }
   return 0;
