@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/charset.h"
 
 namespace zelta::mime {
@@ -82,7 +83,7 @@ std::string BestCyrillicReading(std::string_view text) {
 bool IsUtf8Name(std::string_view name) {
   std::string plain;
   for (char ch : name)
-    if (ch != '-' && ch != '_') plain += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    if (ch != '-' && ch != '_') plain += platform::LowerAscii(ch);
   return plain == "utf8";
 }
 

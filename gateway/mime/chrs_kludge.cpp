@@ -1,12 +1,13 @@
 #include "gateway/mime/chrs_kludge.h"
 
+#include "platform/ascii_case.h"
 #include "platform/charset.h"
 
 namespace zelta::mime {
 namespace {
 
 struct FidoName {
-  std::string_view Identifier;  // upper case
+  std::string_view Identifier;
   std::string_view Iconv;
 };
 
@@ -20,13 +21,6 @@ constexpr FidoName kFidoNames[] = {
     {"CP10000", "MACINTOSH"}, {"ASCII", "ASCII"},
 };
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-  return upper;
-}
-
 std::string_view FirstWord(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t");
   if (start == std::string_view::npos) return {};
@@ -38,17 +32,17 @@ std::string_view FirstWord(std::string_view text) {
 
 bool ChrsValue(std::string_view kludge, std::string_view* value) {
   if (kludge.size() < kChrsKludgeName.size() ||
-      Upper(kludge.substr(0, kChrsKludgeName.size())) != kChrsKludgeName)
+      !platform::EqualIgnoringAsciiCase(kludge.substr(0, kChrsKludgeName.size()), kChrsKludgeName))
     return false;
   *value = kludge.substr(kChrsKludgeName.size());
   return true;
 }
 
 std::string CharsetOfChrs(std::string_view value) {
-  std::string word = Upper(FirstWord(value));
+  std::string_view word = FirstWord(value);
   for (const FidoName& name : kFidoNames)
-    if (word == name.Identifier) return std::string(name.Iconv);
-  if (!word.empty() && platform::IsKnownCharset(word)) return word;
+    if (platform::EqualIgnoringAsciiCase(word, name.Identifier)) return std::string(name.Iconv);
+  if (!word.empty() && platform::IsKnownCharset(word)) return std::string(word);
   return "CP866";
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/ascii_case.h"
+
 namespace zelta::mime {
 namespace {
 
@@ -59,8 +61,6 @@ void AppendUtf8(char32_t c, std::string* out) {
     *out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
 
@@ -125,7 +125,7 @@ std::size_t DecodeEntity(std::string_view html, std::size_t i, std::string* out)
     std::size_t start = hex ? 2 : 1;
     if (start >= name.size()) return 0;
     for (std::size_t k = start; k < name.size(); ++k) {
-      char ch = Lower(name[k]);
+      char ch = platform::LowerAscii(name[k]);
       int digit = ch >= '0' && ch <= '9' ? ch - '0' : (hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
       if (digit < 0) return 0;
       code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
@@ -155,7 +155,7 @@ Tag ReadTag(std::string_view html, std::size_t i) {
     ++k;
   }
   while (k < html.size() && !IsBlank(html[k]) && html[k] != '>' && html[k] != '/')
-    tag.Name += Lower(html[k++]);
+    tag.Name += platform::LowerAscii(html[k++]);
   // Quoted attribute values may hold '>'.
   char quote = 0;
   while (k < html.size() && (quote != 0 || html[k] != '>')) {
@@ -181,7 +181,7 @@ std::size_t SkipHidden(std::string_view html, std::size_t from, const std::strin
   for (std::size_t k = html.find("</", from); k != std::string_view::npos;
        k = html.find("</", k + 2)) {
     std::size_t n = 0;
-    while (n < name.size() && k + 2 + n < html.size() && Lower(html[k + 2 + n]) == name[n]) ++n;
+    while (n < name.size() && k + 2 + n < html.size() && platform::LowerAscii(html[k + 2 + n]) == name[n]) ++n;
     if (n == name.size()) return ReadTag(html, k).End;
   }
   return html.size();
@@ -210,7 +210,7 @@ std::string HtmlToText(std::string_view html) {
       i = end == std::string_view::npos ? html.size() : end + 3;
     } else if (ch == '<' && i + 1 < html.size() &&
                (html[i + 1] == '/' || html[i + 1] == '!' || html[i + 1] == '?' ||
-                (Lower(html[i + 1]) >= 'a' && Lower(html[i + 1]) <= 'z'))) {
+                (platform::LowerAscii(html[i + 1]) >= 'a' && platform::LowerAscii(html[i + 1]) <= 'z'))) {
       Tag tag = ReadTag(html, i);
       i = tag.End;
       if (!tag.Closing && IsHidden(tag.Name))

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "common/cp866.h"
-#include "common/text.h"
 #include "gateway/mime/charset_choice.h"
 #include "gateway/mime/gmime_session.h"
 #include "gateway/mime/header_words.h"
 #include "gateway/mime/html_text.h"
+#include "platform/ascii_case.h"
 
 namespace zelta::mime {
 namespace {
@@ -20,16 +20,6 @@ constexpr int kMaxDepth = 32;
 // tens of megabytes) the rest is counted, not kept.
 constexpr std::size_t kMaxBodySize = 32 * 1024 * 1024;
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view Trimmed(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t");
   if (start == std::string_view::npos) return {};
@@ -39,11 +29,7 @@ std::string_view Trimmed(std::string_view text) {
 
 // The media type "type/subtype" of a Content-Type value, lower case.
 std::string MediaType(std::string_view content_type) {
-  std::string_view type = Trimmed(content_type.substr(0, content_type.find(';')));
-  std::string lower(type);
-  for (char& ch : lower)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-  return lower;
+  return platform::LowerAsciiText(Trimmed(content_type.substr(0, content_type.find(';'))));
 }
 
 std::string TypeOf(GMimeObject* object) {
@@ -233,16 +219,16 @@ struct MimeBody::Buffer {
 };
 
 bool IsMimeHeaderName(std::string_view name) {
-  return SameLetters(name, "MIME-Version") || SameLetters(name, "Content-Type") ||
-         SameLetters(name, "Content-Transfer-Encoding");
+  return platform::EqualIgnoringAsciiCase(name, "MIME-Version") || platform::EqualIgnoringAsciiCase(name, "Content-Type") ||
+         platform::EqualIgnoringAsciiCase(name, "Content-Transfer-Encoding");
 }
 
 bool KeepMimeHeader(std::string_view name, std::string_view value, MimeHeaders* headers) {
-  if (SameLetters(name, "MIME-Version"))
+  if (platform::EqualIgnoringAsciiCase(name, "MIME-Version"))
     headers->MimeVersion = value;
-  else if (SameLetters(name, "Content-Type"))
+  else if (platform::EqualIgnoringAsciiCase(name, "Content-Type"))
     headers->ContentType = value;
-  else if (SameLetters(name, "Content-Transfer-Encoding"))
+  else if (platform::EqualIgnoringAsciiCase(name, "Content-Transfer-Encoding"))
     headers->TransferEncoding = value;
   else
     return false;
@@ -251,8 +237,8 @@ bool KeepMimeHeader(std::string_view name, std::string_view value, MimeHeaders* 
 
 bool NeedsMimeParser(const MimeHeaders& headers) {
   std::string_view encoding = Trimmed(headers.TransferEncoding);
-  bool plain_encoding = encoding.empty() || SameLetters(encoding, "7bit") ||
-                        SameLetters(encoding, "8bit") || SameLetters(encoding, "binary");
+  bool plain_encoding = encoding.empty() || platform::EqualIgnoringAsciiCase(encoding, "7bit") ||
+                        platform::EqualIgnoringAsciiCase(encoding, "8bit") || platform::EqualIgnoringAsciiCase(encoding, "binary");
   std::string type = MediaType(headers.ContentType);
   return !plain_encoding || !(type.empty() || type == "text/plain");
 }
