@@ -9,13 +9,13 @@ namespace {
 
 TEST(IsKnownCharset, IconvNamesOnly) {
   struct Case {
-    const char* name;
+    std::string name;
     bool known;
   } cases[] = {
       {"UTF-8", true},          {"utf-8", true},     {"KOI8-R", true},
       {"windows-1251", true},   {"CP866", true},     {"ISO-8859-1", true},
       {"NO-SUCH-SET", false},   {"", false},         {"UTF-8//IGNORE", false},
-      {"UTF-8 ", false},        {"UTF\x01-8", false}, {std::string(80, 'A').c_str(), false},
+      {"UTF-8 ", false},        {"UTF\x01-8", false}, {std::string(80, 'A'), false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsKnownCharset(c.name), c.known) << c.name;
 }
