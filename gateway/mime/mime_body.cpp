@@ -278,14 +278,15 @@ MimeBody::~MimeBody() {
   delete buffer_;
 }
 
-void MimeBody::AppendLine(std::string_view line) {
-  if (dropped_ != 0 || BodySize() + line.size() >= kMaxBodySize) {
-    dropped_ += line.size() + 1;
+void MimeBody::AppendPiece(std::string_view piece, bool ends) {
+  const std::size_t size = piece.size() + (ends ? 1 : 0);
+  if (dropped_ != 0 || BodySize() + size >= kMaxBodySize) {
+    dropped_ += size;
     return;
   }
-  g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>(line.data()),
-                      static_cast<guint>(line.size()));
-  g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>("\n"), 1);
+  g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>(piece.data()),
+                      static_cast<guint>(piece.size()));
+  if (ends) g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>("\n"), 1);
 }
 
 std::size_t MimeBody::BodySize() const { return buffer_->Bytes->len - header_size_; }

@@ -40,7 +40,9 @@ class MimeBody {
   MimeBody(const MimeBody&) = delete;
   MimeBody& operator=(const MimeBody&) = delete;
 
-  void AppendLine(std::string_view line);
+  void AppendLine(std::string_view line) { AppendPiece(line, true); }
+  // A piece of a line; ends is true for its last piece.
+  void AppendPiece(std::string_view piece, bool ends);
   std::size_t BodySize() const;
 
   // The text, each line ending in LF, no empty lines at its end:
