@@ -65,6 +65,14 @@ CharsetConverter::~CharsetConverter() {
 }
 
 bool CharsetConverter::Convert(std::string_view bytes, std::string* out) {
+  return Run(bytes, out, false);
+}
+
+bool CharsetConverter::ConvertIfValid(std::string_view bytes, std::string* out) {
+  return Run(bytes, out, true);
+}
+
+bool CharsetConverter::Run(std::string_view bytes, std::string* out, bool stop_at_invalid) {
   if (!ready_) {
     out->append(bytes);
     return true;
@@ -83,6 +91,10 @@ bool CharsetConverter::Convert(std::string_view bytes, std::string* out) {
     if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
     // EILSEQ: no character of the source; EINVAL: one cut off at the end.
     // Either way one byte goes and the rest is tried again.
+    if (stop_at_invalid) {
+      iconv(handle, nullptr, nullptr, nullptr, nullptr);
+      return false;
+    }
     *out += '?';
     ++in;
     --in_left;

@@ -31,8 +31,13 @@ class CharsetConverter {
   // Appends the converted bytes to *out. False when the input held bytes
   // that are no character of the source set (each became '?').
   bool Convert(std::string_view bytes, std::string* out);
+  // The same, but stops at the first byte that is no character of the
+  // source set: a test of the set that costs no more than the bytes before.
+  bool ConvertIfValid(std::string_view bytes, std::string* out);
 
  private:
+  bool Run(std::string_view bytes, std::string* out, bool stop_at_invalid);
+
   void* handle_;
   bool ready_;
 };

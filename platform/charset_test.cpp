@@ -53,6 +53,20 @@ TEST(CharsetConverter, ConvertsTransliteratesAndMarksWhatIsLacking) {
   }
 }
 
+TEST(CharsetConverter, ConvertIfValidStopsAtTheFirstBadByte) {
+  CharsetConverter converter("UTF-8", "CP866");
+  std::string out;
+  EXPECT_TRUE(converter.ConvertIfValid("\xD0\xAF ok", &out));
+  EXPECT_EQ(out, "\x9F ok");
+  out.clear();
+  EXPECT_FALSE(converter.ConvertIfValid("a\xFF" "b", &out));
+  EXPECT_EQ(out.find('b'), std::string::npos) << out;
+  // The converter is ready for the next text after a stop.
+  out.clear();
+  EXPECT_TRUE(converter.ConvertIfValid("\xD0\xAF", &out));
+  EXPECT_EQ(out, "\x9F");
+}
+
 TEST(CharsetConverter, LongTextAcrossTheBuffer) {
   std::string in;
   std::string want;

@@ -33,7 +33,7 @@ bool TryUtf8(std::string_view text, std::string_view charset, std::string* out) 
   platform::CharsetConverter& converter = ConverterFor(charset, "UTF-8");
   if (!converter.Ready()) return false;
   out->clear();
-  return converter.Convert(text, out);
+  return converter.ConvertIfValid(text, out);
 }
 
 // The next code point of UTF-8 text (valid, as iconv made it).
@@ -116,7 +116,7 @@ void AppendAsCp866(std::string_view text, std::string_view declared, std::string
     if (set.empty()) continue;
     platform::CharsetConverter& converter = ConverterFor(set, "CP866");
     if (!converter.Ready()) continue;
-    if (converter.Convert(text, out)) return;
+    if (converter.ConvertIfValid(text, out)) return;
     out->resize(start);
   }
   AppendUtf8AsCp866(ToUtf8(text, declared, configured), out);
