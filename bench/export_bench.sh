@@ -55,7 +55,7 @@ left=$(ls "$work/out" | wc -l)
 # The same work file size as an exported message (the first one zelta wrote
 # is gone; build one of the same shape).
 {
-  printf 'To: someone@example.org\r\nMessage-Id: <0B8B5F80@gate.example.org>\r\n'
+  printf 'To: someone@example.org\r\nMessage-Id: <MSGID_2=3A5020=2F1234.1_00000001@gate.example.org>\r\n'
   printf 'Organization: Example Point\r\nFrom: Ivan Petrov <ivan@gate.example.org>\r\n'
   printf 'Date: Thu, 05 Jan 95 12:00:00 +0300\r\nSubject: Message 1\r\n\r\n'
   for i in 0 1 2 3 4 5 6 7; do
@@ -67,9 +67,9 @@ start=$(now)
 "$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
 limit_s=$(echo "$(now) - $start" | bc -l)
 
-# Each message waits for the clock's next hundredth so that no two
-# Message-Ids repeat; a stepping fake clock never makes it wait, which shows
-# what the rest of the export costs.
+# The same on a stepping fake clock (the first run is on the real clock):
+# neither the Message-Ids nor the serials wait for the clock, so both give
+# the same ratio.
 if command -v faketime > /dev/null; then
   "$work/driver" packets "$work/out" "$packets" "$per_packet"
   start=$(now)
@@ -78,13 +78,28 @@ if command -v faketime > /dev/null; then
   start=$(now)
   fake "$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
   fake_limit_s=$(echo "$(now) - $start" | bc -l)
+
+  # TEMP holding 20,000 files of others: the work files are reached by their
+  # own names, never by a search of the folder.
+  "$work/driver" packets "$work/out" "$packets" "$per_packet"
+  start=$(now)
+  (cd "$work" && ZELTA="$work" TEMP="$work/tmp" fake "$zelta" OUT > /dev/null)
+  empty_temp_s=$(echo "$(now) - $start" | bc -l)
+  mkdir "$work/full_tmp"
+  (cd "$work/full_tmp" && seq -f 'other%05g.TMP' 1 20000 | xargs touch)
+  "$work/driver" packets "$work/out" "$packets" "$per_packet"
+  start=$(now)
+  (cd "$work" && ZELTA="$work" TEMP="$work/full_tmp" fake "$zelta" OUT > /dev/null)
+  full_temp_s=$(echo "$(now) - $start" | bc -l)
 fi
 
 printf 'messages:          %d in %d packets (%d packets left)\n' "$total" "$packets" "$left"
-printf 'zelta OUT:         %.2f s, peak memory %s KB\n' "$zelta_s" "$zelta_kb"
+printf 'zelta OUT (real clock): %.2f s, peak memory %s KB\n' "$zelta_s" "$zelta_kb"
 printf 'limit (C driver):  %.2f s\n' "$limit_s"
 printf 'ratio:             %.2f\n' "$(echo "$zelta_s / $limit_s" | bc -l)"
 if [ -n "${fake_zelta_s:-}" ]; then
   printf 'stepping fake clock: zelta OUT %.2f s, limit %.2f s, ratio %.2f\n' \
     "$fake_zelta_s" "$fake_limit_s" "$(echo "$fake_zelta_s / $fake_limit_s" | bc -l)"
+  printf 'TEMP with 20,000 files: %.2f s, empty TEMP %.2f s, ratio %.2f (target 1.10)\n' \
+    "$full_temp_s" "$empty_temp_s" "$(echo "$full_temp_s / $empty_temp_s" | bc -l)"
 fi

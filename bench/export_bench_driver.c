@@ -36,7 +36,11 @@ static void Message(FILE* f, int n) {
   Word(f, 2);
   for (int i = 0; i < 6; ++i) Word(f, 0);
   fprintf(f, "05 Jan 95  12:00:00%cGate%cIvan Petrov%cMessage %d%c", 0, 0, 0, n, 0);
-  fprintf(f, "\001MSGID: 2:5020/1234.1 %d\rTO: someone@example.org\r\r", n);
+  /* One message in ten has no MSGID (its Message-Id comes from a serial);
+     one in ten answers the message before it. */
+  if (n % 10 != 9) fprintf(f, "\001MSGID: 2:5020/1234.1 %08x\r", n);
+  if (n % 10 == 3) fprintf(f, "\001REPLY: 2:5020/1234.1 %08x\r", n - 1);
+  fprintf(f, "TO: someone@example.org\r\r");
   for (int line = 0; line < 8; ++line)
     fprintf(f, "Line %d of a message of ordinary length, with some words in it.\r", line);
   fprintf(f, "--- bench\r%c", 0);

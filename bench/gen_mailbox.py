@@ -2,7 +2,8 @@
 """Writes a UUCP mailbox of mixed mail and news for the import benchmark:
 every fourth message an article of a known group, every eighth one of an
 unknown group, every sixteenth server mail, the rest netmail; bodies of
-about 2 KB with Cyrillic text, some folded headers.
+about 2 KB with Cyrillic text, some folded headers; one in ten without a
+Message-ID, one in five with References.
 Usage: gen_mailbox.py MAILBOX MESSAGES"""
 import sys
 
@@ -15,8 +16,14 @@ def message(i):
     head = [b"From sender%d@example.org Tue Dec 22 10:00:00 2026" % i,
             b"Received: from relay.example.org by gate.example.org; Tue, 22 Dec 2026",
             b"\tid %08d; Tue, 22 Dec 2026 10:00:00 +0300" % i,
-            b"Message-ID: <%d@example.org>" % i,
             b"Date: Tue, 22 Dec 2026 %02d:%02d:00 +0100" % (i % 24, i % 60)]
+    # One message in ten comes without a Message-ID; one in five answers
+    # the one before it.
+    if i % 10 != 9:
+        head.append(b"Message-ID: <%d@example.org>" % i)
+    if i % 5 == 3:
+        head += [b"References: <%d@example.org>" % (i - 2),
+                 b" <%d@example.org>" % (i - 1)]
     if kind == 0:
         head += [b"From: robot@srv.example.org", b"Subject: Lists"]
     elif kind % 4 == 1:

@@ -1,16 +1,14 @@
 #!/bin/sh
 # Times `zelta IN` on a generated mailbox of mixed mail and news against `cp`
 # of the same file, and reports the peak memory of both.
-# Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real|fake] [mime]
+# Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real|fake|both] [mime]
 #   MESSAGES  default 100000 (about 200 MB)
+#   real      run on the real clock (the default runs under faketime with one
+#             second per clock reading); "both" runs both and reports each.
 #   mime      typical 2026 mail instead (gen_mime_mailbox.py, about 500 MB)
 #             imported with CHARSET UTF-8
-#   real      run on the real clock. By default zelta runs under faketime with
-#             one second per clock reading, so that the MSGID serials (32 a
-#             second of the clock) do not set the pace; on the real clock a
-#             run cannot go faster than 32 messages a second.
 set -eu
-zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [MESSAGES] [real]}")
+zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [MESSAGES] [real|both]}")
 messages=${2:-100000}
 clock=${3:-fake}
 mailbox=${4:-plain}
@@ -54,17 +52,28 @@ set -- $(measure cp "$work/source" "$work/copy")
 cp_s=$1 cp_kb=$2
 rm "$work/copy"
 
-cp "$work/source" "$work/uucp/mail/boxes/ivan"
-if [ "$clock" = real ]; then
-  set -- $(cd "$work" && ZELTA="$work" measure "$zelta" IN)
-else
-  set -- $(cd "$work" && ZELTA="$work" measure faketime -f '@2026-12-22 10:00:00 i1' "$zelta" IN)
-fi
-zelta_s=$1 zelta_kb=$2
-packet=$(ls "$work/in")
-packet_bytes=$(wc -c < "$work/in/$packet")
+# One timed import on the clock given ("real" or "fake"); the serial store
+# and the packet of the run before are removed first.
+import_on() {
+  on=$1
+  rm -f "$work/zelta.seq" "$work/in/"*
+  cp "$work/source" "$work/uucp/mail/boxes/ivan"
+  if [ "$on" = real ]; then
+    set -- $(cd "$work" && ZELTA="$work" measure "$zelta" IN)
+  else
+    set -- $(cd "$work" && ZELTA="$work" measure faketime -f '@2026-12-22 10:00:00 i1' "$zelta" IN)
+  fi
+  zelta_s=$1 zelta_kb=$2
+  packet=$(ls "$work/in")
+  packet_bytes=$(wc -c < "$work/in/$packet")
+  echo "zelta IN ($on clock):  ${zelta_s} s, peak ${zelta_kb} KB; packet: $packet_bytes bytes"
+  echo "ratio zelta/cp ($on clock): $(echo "$zelta_s / $cp_s" | bc -l | cut -c1-5)"
+}
 
-echo "mailbox ($mailbox): $messages messages, $bytes bytes; packet: $packet_bytes bytes (clock: $clock)"
+echo "mailbox ($mailbox): $messages messages, $bytes bytes"
 echo "cp:        ${cp_s} s, peak ${cp_kb} KB"
-echo "zelta IN:  ${zelta_s} s, peak ${zelta_kb} KB"
-echo "ratio zelta/cp: $(echo "$zelta_s / $cp_s" | bc -l | cut -c1-5)"
+case "$clock" in
+  both) import_on real; import_on fake ;;
+  real) import_on real ;;
+  *) import_on fake ;;
+esac

@@ -6,7 +6,7 @@
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
-#include "common/files.h"
+#include "platform/host_path.h"
 #include "platform/file_io.h"
 #include "platform/io_buffer.h"
 
@@ -21,21 +21,22 @@ constexpr std::size_t kKeptOnRefill = 128;
 // The unit of transfer with the system beneath the buffer.
 constexpr std::size_t kBlockSize = 256 * 1024;
 
-ShortString g_current_stream_name;
+// Host paths have no length limit: the name is kept whole for the message.
+std::string g_current_stream_name;
 
-void AppendNumber(ShortString* s, int value) {
+void AppendNumber(std::string* s, int value) {
   char digits[16];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
-  s->Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  s->append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 std::size_t Smaller(std::size_t a, std::uint64_t b) { return b < a ? static_cast<std::size_t>(b) : a; }
 
 }  // namespace
 
-const ShortString& CurrentStreamName() { return g_current_stream_name; }
+const std::string& CurrentStreamName() { return g_current_stream_name; }
 
-CheckedStream::CheckedStream(const ShortString& file_name, std::uint16_t mode) {
+CheckedStream::CheckedStream(std::string_view file_name, std::uint16_t mode) {
   g_current_stream_name = file_name;
   int dos_error = 0;
   fd_ = platform::OpenFile(file_name, mode, &dos_error);
@@ -241,9 +242,10 @@ void CheckedStream::WriteOutBlock() {
 }
 
 void CheckedStream::Error(int code, int info) const {
-  ShortString message("Ошибка работы с "_cp866);
+  static constexpr std::string_view kPrefix = "Ошибка работы с "_cp866;
+  std::string message(kPrefix);
   message += '"';
-  message += ShownName(CurrentStreamName());
+  message += platform::ShownPath(CurrentStreamName());
   message += "\" (";
   AppendNumber(&message, code);
   message += ", ";

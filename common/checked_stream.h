@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "common/short_string.h"
 
@@ -18,20 +20,20 @@
 namespace common {
 
 // The file name most recently given to a CheckedStream opening.
-const ShortString& CurrentStreamName();
+const std::string& CurrentStreamName();
 
 class CheckedStream {
  public:
   static constexpr std::size_t kBufferSize = 1024;
 
   // Opens (or ends the program). mode is a DOS open-mode number.
-  CheckedStream(const ShortString& file_name, std::uint16_t mode);
+  CheckedStream(std::string_view file_name, std::uint16_t mode);
   // Closes when still open; a failure while writing out is reported.
   ~CheckedStream();
   CheckedStream(const CheckedStream&) = delete;
   CheckedStream& operator=(const CheckedStream&) = delete;
 
-  const ShortString& FileName() const { return file_name_; }
+  const std::string& FileName() const { return file_name_; }
   std::uint16_t Mode() const { return mode_; }
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -92,7 +94,7 @@ class CheckedStream {
   void WriteOutBlock();
   [[noreturn]] void Error(int code, int info) const;
 
-  ShortString file_name_;
+  std::string file_name_;
   std::uint16_t mode_ = 0;
   int fd_ = -1;
   // The buffer holds the bytes of the file from offset base_ on: end_ of them

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file_io.h"
+#include "platform/ascii_case.h"
 #include "platform/host_path.h"
 
 namespace common {
@@ -34,5 +35,35 @@ ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix)
 }
 
 ShortString ShownName(const ShortString& name) { return ShortString(platform::ShownPath(name.view())); }
+
+ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,
+                             bool (*also_taken)(const ShortString& name)) {
+  for (;;) {
+    ShortString name = prefix + ShortString(platform::LowerAsciiText((TimeStampHex() + suffix).view()));
+    if (also_taken == nullptr || !also_taken(name)) {
+      int fd = platform::OpenFile(name, platform::kOpenCreateNew, dos_error);
+      if (fd >= 0) {
+        int ignored = 0;
+        platform::CloseFile(fd, &ignored);
+        *dos_error = 0;
+        return name;
+      }
+      if (*dos_error != platform::kDosFileExists) return name;
+    }
+    // The same name comes again until the clock moves on.
+    platform::PauseForClock();
+  }
+}
+
+bool IsUniqueFileName(std::string_view name, std::string_view suffix) {
+  constexpr std::size_t kStampLength = 8;
+  if (name.size() != kStampLength + suffix.size()) return false;
+  for (std::size_t i = 0; i < kStampLength; ++i) {
+    char c = name[i];
+    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    if (!hex) return false;
+  }
+  return UpperText(ShortString(name.substr(kStampLength))) == UpperText(ShortString(suffix));
+}
 
 }  // namespace common

@@ -2,6 +2,8 @@
 #ifndef COMMON_FILES_H_
 #define COMMON_FILES_H_
 
+#include <string_view>
+
 #include "common/short_string.h"
 
 namespace common {
@@ -16,6 +18,18 @@ ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix)
 
 // The host path of a name, for messages and console lines.
 ShortString ShownName(const ShortString& name);
+
+// Creates the empty file prefix + TimeStampHex + suffix (all but the prefix
+// in lower case, so later look-ups find it without a folder search), made
+// exclusively: while that name or the one also_taken(name) says is taken, the
+// next hundredth's name is tried. Returns the name, with *dos_error 0, or
+// the name last tried with *dos_error set when the creation failed for
+// another reason.
+ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,
+                             bool (*also_taken)(const ShortString& name) = nullptr);
+
+// True for a name of that form: 8 hex digits and then suffix (any case).
+bool IsUniqueFileName(std::string_view name, std::string_view suffix);
 
 }  // namespace common
 

@@ -108,7 +108,7 @@ void TextWriter::Write(std::string_view text) {
 
 void TextWriter::WriteLine(std::string_view text) {
   Write(text);
-  Write("\r\n");
+  Write("\n");
 }
 
 bool TextWriter::Close() {

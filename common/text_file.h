@@ -1,4 +1,4 @@
-// Text files: reading with the system's line rules and writing with CR LF.
+// Text files: reading with the system's line rules and writing with LF.
 #ifndef COMMON_TEXT_FILE_H_
 #define COMMON_TEXT_FILE_H_
 
@@ -45,7 +45,7 @@ class TextReader {
   alignas(64) std::uint8_t buffer_[4096];
 };
 
-// Writes a text file; lines end with CR LF.
+// Writes a text file; lines end with LF, as Linux mail programs expect.
 class TextWriter {
  public:
   TextWriter() = default;

@@ -101,7 +101,7 @@ TEST(TextReaderTest, FindsTheFileInAnyCase) {
   EXPECT_FALSE(r.ReadLine(&line));
 }
 
-TEST(TextWriterTest, LinesEndWithCrLf) {
+TEST(TextWriterTest, LinesEndWithLf) {
   TestFolder tmp;
   TextWriter w;
   ASSERT_TRUE(w.Create(ShortString(tmp.Path() + "\\0083D600.UU")));
@@ -116,7 +116,7 @@ TEST(TextWriterTest, LinesEndWithCrLf) {
   EXPECT_TRUE(w.Close());
   EXPECT_FALSE(w.Failed());
   EXPECT_EQ(ListNames(tmp.Path()), Lines{"0083d600.uu"});
-  EXPECT_EQ(ReadBytes(tmp / "0083d600.uu"), "From: a@b\r\n\r\n" + big + "\r\n" + std::string(1, '\0'));
+  EXPECT_EQ(ReadBytes(tmp / "0083d600.uu"), "From: a@b\n\n" + big + "\n" + std::string(1, '\0'));
 }
 
 TEST(TextWriterTest, FailuresAreReported) {

@@ -55,6 +55,20 @@ void ReadArea(ConfigReader& reader, GatewayConfig& config) {
   config.Areas.push_back(area);
 }
 
+// Optional: where the serials are kept instead of beside the file.
+void ReadSerialFile(ConfigReader& reader, GatewayConfig& config) {
+  reader.NextWord();
+  config.SerialFile = reader.Word();
+  reader.ExpectLineEnd();
+}
+
+// The folder part of a name, its separator included.
+ShortString FolderOf(const ShortString& path) {
+  std::string_view text = path.view();
+  std::size_t slash = text.find_last_of("\\/");
+  return slash == std::string_view::npos ? ShortString() : ShortString(text.substr(0, slash + 1));
+}
+
 // Optional, and not one of the five counted values: a file without it loads
 // as before. A later line replaces an earlier one, as for the value keywords.
 void ReadCharset(ConfigReader& reader, GatewayConfig& config) {
@@ -85,6 +99,8 @@ constexpr Keyword kKeywords[] = {
     // Optional, so not counted: the folder of the users' mailboxes.
     {"MAILBOXES",
      [](ConfigReader& r, GatewayConfig& c) { c.MailboxesFolder = common::WithBackslash(r.RestOfLine()); }},
+
+    {"SERIALFILE", ReadSerialFile},
     {"CHARSET", ReadCharset},
 };
 
@@ -123,6 +139,7 @@ void GatewayConfig::LoadFrom(const ShortString& path) {
   FromServerTag = RequiredTag(*this, "FROMSERVER");
   NewsServerTag = RequiredTag(*this, "NEWSSERVER");
   BadMailTag = RequiredTag(*this, "BADMAIL");
+  if (SerialFile.empty()) SerialFile = FolderOf(path) + kSerialFileName;
   if (reader.RestCount() != kRequiredRestCount) common::FatalError("Недописан .CFG"_cp866);
 }
 

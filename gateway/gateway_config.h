@@ -2,6 +2,7 @@
 #ifndef GATEWAY_GATEWAY_CONFIG_H_
 #define GATEWAY_GATEWAY_CONFIG_H_
 
+#include <string_view>
 #include <vector>
 
 #include "common/fido_address.h"
@@ -22,6 +23,8 @@ struct AreaEntry {
   common::ShortString Tag;   // upper case
 };
 
+inline constexpr std::string_view kSerialFileName = "zelta.seq";
+
 struct GatewayConfig {
   common::ShortString Domain;
   common::FidoAddress GateAddress;
@@ -41,6 +44,8 @@ struct GatewayConfig {
   common::ShortString FromServerTag;
   common::ShortString NewsServerTag;
   common::ShortString BadMailTag;
+  // The serial store (SERIALFILE, or kSerialFileName beside the file).
+  common::ShortString SerialFile;
 
   // Reads ZELTA.CFG as found by FindConfigFile; any error is fatal.
   void Load();

@@ -99,6 +99,14 @@ TEST(GatewayConfig, MailboxesIsOptionalAndNotCounted) {
   }
 }
 
+TEST(GatewayConfig, SerialFileLiesBesideTheFileUnlessNamed) {
+  GatewayConfig beside = LoadText(kRequired);
+  const std::string folder = std::filesystem::temp_directory_path().string() + "/";
+  EXPECT_EQ(beside.SerialFile, folder + "zelta.seq");
+  GatewayConfig named = LoadText("SERIALFILE c:\\var\\zelta\\serials\n" + kRequired);
+  EXPECT_EQ(named.SerialFile, "c:\\var\\zelta\\serials");
+}
+
 TEST(GatewayConfig, ReleaseEmptiesTheLists) {
   GatewayConfig c = LoadText("USER a 1:2/3.4 A in out\n" + kRequired);
   c.Release();

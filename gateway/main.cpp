@@ -8,6 +8,7 @@
 #include "gateway/export/run_export.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/run_import.h"
+#include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/console.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
 
   zelta::GatewayConfig config;
   config.Load();
+  // Held to the end of the run: a second run of this configuration waits.
+  zelta::OpenSerialStore(config.SerialFile);
   bool no_direction = true;
   if (parameter.Contains("OUT")) {
     no_direction = false;

@@ -22,9 +22,13 @@ long long LocalStamp(time_t t) {
 TEST(ClockTest, ReadsTheLocalTimeWithHundredths) {
   setenv("TZ", "Asia/Vladivostok", 1);  // far from UTC, so a UTC reading shows
   tzset();
-  time_t before = time(nullptr);
+  // Not time(): it reads a coarse clock that can lag the fine one by a tick.
+  timespec fine{};
+  clock_gettime(CLOCK_REALTIME, &fine);
+  time_t before = fine.tv_sec;
   ClockReading r = ReadClock();
-  time_t after = time(nullptr);
+  clock_gettime(CLOCK_REALTIME, &fine);
+  time_t after = fine.tv_sec;
   long long got = Stamp(r.Year, r.Month, r.Day, r.Hour, r.Minute, r.Second);
   EXPECT_GE(got, LocalStamp(before));
   EXPECT_LE(got, LocalStamp(after));

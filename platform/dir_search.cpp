@@ -73,7 +73,7 @@ std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind)
     if (stat((prefix + entry->d_name).c_str(), &st) != 0) continue;
     bool is_folder = S_ISDIR(st.st_mode);
     if (kind == SearchKind::kOrdinaryFiles && (!S_ISREG(st.st_mode) || name[0] == '.')) continue;
-    entries.push_back(DirEntry{std::string(name), is_folder});
+    entries.push_back(DirEntry{std::string(name), is_folder, S_ISREG(st.st_mode)});
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(),

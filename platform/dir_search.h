@@ -16,6 +16,7 @@ enum class SearchKind {
 struct DirEntry {
   std::string Name;  // the entry's name as it stands on disk (no folder)
   bool IsFolder = false;
+  bool IsRegular = false;  // a regular file (after links are followed)
 };
 
 // Entries of the folder part of a DOS-form pattern ("C:\FIDO\OUT\*.PKT")

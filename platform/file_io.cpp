@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ struct ErrnoMapping {
 
 constexpr ErrnoMapping kDosErrors[] = {
     {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},
-    {EACCES, 5}, {EPERM, 5},   {EISDIR, 5}, {ENOMEM, 8},
+    {EACCES, 5}, {EPERM, 5},   {EISDIR, 5}, {ENOMEM, 8}, {EEXIST, kDosFileExists},
 };
 
 constexpr int kDosFileNotFound = 2;
@@ -51,6 +52,11 @@ int DosErrorForPath(int errno_value, const std::string& host) {
 // open(2) flags of a DOS open mode; false for a mode that has none.
 bool OpenFlags(std::uint16_t mode, int* flags) {
   int function = mode >> 8;
+  if (function == 0x5B) {
+    // O_EXCL also refuses a link of that name, even one to nowhere.
+    *flags = O_RDWR | O_CREAT | O_EXCL;
+    return true;
+  }
   if (function == 0x3C) {
     *flags = O_RDWR | O_CREAT | O_TRUNC;
     return true;
@@ -84,13 +90,16 @@ int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error) {
     *dos_error = kDosInvalidAccess;
     return -1;
   }
-  std::string host = (flags & O_CREAT) != 0 ? HostPathForCreate(name) : HostPath(name);
+  std::string host = (flags & O_EXCL) != 0    ? HostPathForNewFile(name)
+                     : (flags & O_CREAT) != 0 ? HostPathForCreate(name)
+                                              : HostPath(name);
   if (!Usable(host) || host.empty()) {
     *dos_error = kDosFileNotFound;
     return -1;
   }
   // Non-blocking only while opening: a FIFO must not stop the program.
-  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  // Files of our own naming hold mail: readable by their owner only.
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, (flags & O_EXCL) != 0 ? 0600 : 0666);
   if (fd < 0) {
     *dos_error = DosErrorForPath(errno, host);
     return -1;
@@ -186,6 +195,40 @@ int DeleteFile(std::string_view name) {
   if (!Usable(host) || host.empty()) return kDosFileNotFound;
   if (unlink(host.c_str()) == 0) return 0;
   return DosErrorForPath(errno, host);
+}
+
+namespace {
+
+int LockWith(std::string_view name, int operation) {
+  std::string host = HostPath(name);
+  if (!Usable(host) || host.empty()) return -1;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  int result;
+  do {
+    result = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? flock(fd, operation) : -1;
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int LockFile(std::string_view name) { return LockWith(name, LOCK_EX); }
+
+int TryLockFile(std::string_view name) { return LockWith(name, LOCK_EX | LOCK_NB); }
+
+void UnlockFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+bool FileIsLinked(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
 bool GetFileAttributes(std::string_view name, std::uint8_t* attributes) {

@@ -13,6 +13,11 @@ inline constexpr std::uint16_t kOpenCreate = 0x3C00;     // create or truncate, 
 inline constexpr std::uint16_t kOpenRead = 0x3D00;       // existing file, read only
 inline constexpr std::uint16_t kOpenReadWrite = 0x3D02;  // existing file, read and write
 inline constexpr std::uint16_t kOpenReadShared = 0x3D40; // existing file, read only, shared
+// A new file of the programs' own naming: fails with kDosFileExists when any
+// entry of that name exists, so two runs never share one; mode 0600.
+inline constexpr std::uint16_t kOpenCreateNew = 0x5B00;
+
+inline constexpr int kDosFileExists = 80;
 
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
 inline constexpr std::uint8_t kAttrVolume = 0x08;
@@ -25,7 +30,7 @@ int DosErrorFromErrno(int errno_value);
 
 // Opens a DOS-form name. Returns a descriptor, or -1 with *dos_error set.
 // A folder is never opened as a file (error 5). Created files get a lower-case
-// last component (HostPathForCreate).
+// last component (HostPathForCreate; HostPathForNewFile for kOpenCreateNew).
 int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error);
 
 // Each returns the count transferred, or -1 with *dos_error set. Read returns
@@ -40,6 +45,14 @@ bool CloseFile(int fd, int* dos_error);
 // component is created in lower case.
 int RenameFile(std::string_view from, std::string_view to);
 int DeleteFile(std::string_view name);
+
+// A lock (flock) that marks a file as in use by a run. LockFile waits for it,
+// TryLockFile does not; both return a descriptor to give to UnlockFile, or -1.
+int LockFile(std::string_view name);
+int TryLockFile(std::string_view name);
+void UnlockFile(int fd);
+// False when the file of that descriptor no longer has a name (was deleted).
+bool FileIsLinked(int fd);
 
 // The DOS attribute byte of an existing entry (kAttrFolder for a folder,
 // kAttrReadOnly when not writable); false when nothing of that name exists.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -164,6 +165,49 @@ TEST_F(FileIoTest, AttributesOfFilesAndFolders) {
       EXPECT_EQ(attributes, c.attributes) << c.name;
     }
   }
+}
+
+// Names of our own: made exclusively, the owner's only, never found by a
+// search, and a taken name (of any kind, a dangling link too) refused.
+TEST_F(FileIoTest, CreateNewIsExclusive) {
+  int dos_error = 0;
+  int fd = OpenFile(tmp_.Path() + "/SUB/0B8B5F80.UU", kOpenCreateNew, &dos_error);
+  ASSERT_GE(fd, 0);
+  CloseFile(fd, &dos_error);
+  EXPECT_EQ(ListNames(tmp_ / "Sub"), std::vector<std::string>{"0b8b5f80.uu"});
+  // The last component is never looked for: its case variants are other names.
+  fd = OpenFile(tmp_.Path() + "/Data.BIN", kOpenCreateNew, &dos_error);
+  EXPECT_GE(fd, 0);
+  CloseFile(fd, &dos_error);
+  EXPECT_TRUE(ReadBytes(tmp_ / "data.bin").empty());
+  struct stat st;
+  ASSERT_EQ(stat((tmp_ / "Sub/0b8b5f80.uu").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  symlink((tmp_ / "nowhere").c_str(), (tmp_ / "Sub/link.uu").c_str());
+  mkdir((tmp_ / "Sub/dir.uu").c_str(), 0755);
+  for (const char* taken : {"/Sub/0b8b5f80.uu", "/SUB/0B8B5F80.UU", "/Sub/link.uu", "/Sub/dir.uu"}) {
+    dos_error = 0;
+    EXPECT_LT(OpenFile(tmp_.Path() + taken, kOpenCreateNew, &dos_error), 0) << taken;
+    EXPECT_EQ(dos_error, kDosFileExists) << taken;
+  }
+  EXPECT_NE(lstat((tmp_ / "nowhere").c_str(), &st), 0);
+}
+
+TEST_F(FileIoTest, LocksMarkFilesInUse) {
+  const std::string name = tmp_ / "Data.Bin";
+  int held = LockFile(name);
+  ASSERT_GE(held, 0);
+  EXPECT_TRUE(FileIsLinked(held));
+  EXPECT_LT(TryLockFile(name), 0);
+  EXPECT_LT(TryLockFile(tmp_ / "missing"), 0);
+  EXPECT_LT(TryLockFile(tmp_ / "Sub"), 0);
+  unlink(name.c_str());
+  EXPECT_FALSE(FileIsLinked(held));
+  UnlockFile(held);
+  WriteBytes(name, "x");
+  int again = TryLockFile(name);
+  EXPECT_GE(again, 0);
+  UnlockFile(again);
 }
 
 }  // namespace

@@ -78,23 +78,35 @@ void AppendComponent(std::string* path, std::string_view component, bool lower_n
   }
 }
 
-std::string Resolve(std::string_view name, bool lower_last) {
+enum class LastComponent { kFind, kFindOrLower, kLower };
+
+std::string Resolve(std::string_view name, LastComponent rule) {
   SplitName split = Split(name);
   std::string path = split.root;
   for (std::size_t i = 0; i < split.components.size(); ++i) {
     if (i > 0) path += '/';
     bool last = i + 1 == split.components.size();
-    AppendComponent(&path, split.components[i], last && lower_last);
+    if (last && rule == LastComponent::kLower) {
+      for (char c : split.components[i]) path += LowerAscii(c);
+    } else {
+      AppendComponent(&path, split.components[i], last && rule == LastComponent::kFindOrLower);
+    }
   }
   return path;
 }
 
 }  // namespace
 
-std::string HostPath(std::string_view name) { return Resolve(name, false); }
+std::string HostPath(std::string_view name) { return Resolve(name, LastComponent::kFind); }
 
-std::string HostPathForCreate(std::string_view name) { return Resolve(name, true); }
+std::string HostPathForCreate(std::string_view name) {
+  return Resolve(name, LastComponent::kFindOrLower);
+}
 
-std::string ShownPath(std::string_view name) { return Resolve(name, true); }
+std::string HostPathForNewFile(std::string_view name) {
+  return Resolve(name, LastComponent::kLower);
+}
+
+std::string ShownPath(std::string_view name) { return Resolve(name, LastComponent::kFindOrLower); }
 
 }  // namespace platform

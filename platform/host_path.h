@@ -23,6 +23,11 @@ std::string HostPathForCreate(std::string_view name);
 // existing file, or the one that a create would make.
 std::string ShownPath(std::string_view name);
 
+// The host path of a file about to be made under a name of the programs' own:
+// the folders are found as HostPath does, the last component is written in
+// lower case without a search (an exclusive create settles whether it is free).
+std::string HostPathForNewFile(std::string_view name);
+
 }  // namespace platform
 
 #endif  // PLATFORM_HOST_PATH_H_

@@ -1,15 +1,18 @@
 #include "gateway/export/export_message.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/cp866.h"
 #include "common/dates.h"
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "gateway/export/export_identity.h"
 #include "gateway/export/hand_to_rmail.h"
+#include "gateway/export/mail_date.h"
 #include "gateway/export/restore_cyrillic_en.h"
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
 
@@ -22,125 +25,168 @@ using common::ShortString;
 constexpr unsigned char kKludgeMark = 0x01;
 constexpr std::uint16_t kReturnReceipt = 0x1000;
 constexpr std::string_view kAreaPrefix = "AREA:";
-// The FidoNet date "DD Mon YY  HH:MM:SS" loses one of its two blanks here.
-constexpr int kDoubleBlankPosition = 10;
+constexpr std::string_view kSeenByPrefix = "SEEN-BY:";
 
 // Where a message goes, learnt from the lines that open its text.
 struct Route {
   ShortString EchoTag;
-  ShortString Recipient;
-  ShortString Line;      // the first line not yet dealt with
+  bool Echomail = false;
+  Recipients To;
+  std::string Line;      // the first line not yet dealt with
   bool HaveLine = true;  // false when the text ended with the TO: line
+  FidoIdentity Identity;
 };
 
-bool IsKludge(const ShortString& line) { return line.At(1) == kKludgeMark; }
+bool IsKludge(std::string_view line) {
+  return !line.empty() && static_cast<unsigned char>(line[0]) == kKludgeMark;
+}
 bool TextEnded(const PacketMessage& message) { return message.lastChar() == 0; }
 
 // A value from the message must not start a header line of its own.
-ShortString OneLine(ShortString text) {
-  for (int i = 1; i <= static_cast<int>(text.size()); ++i)
-    if (text.At(i) == '\r' || text.At(i) == '\n') text.Set(i, ' ');
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
   return text;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+bool StartsWithUpper(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = line[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != prefix[i]) return false;
+  }
+  return true;
 }
 
 Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   Route route;
-  route.Line = message.ReadLine();
-  if (route.Line.StartsWith(kAreaPrefix)) {
-    route.EchoTag = route.Line.From(static_cast<int>(kAreaPrefix.size()) + 1);
+  message.ReadWholeLine(&route.Line);
+  std::string recipient;
+  if (route.Line.starts_with(kAreaPrefix)) {
+    route.Echomail = true;
+    route.EchoTag = ShortString(std::string_view(route.Line).substr(kAreaPrefix.size()));
     if (route.EchoTag == config.FromServerTag || route.EchoTag == config.NewsServerTag)
       route.EchoTag.Clear();
-    route.Recipient = config.Server;
+    recipient = config.Server.str();
   }
-  while (!route.Line.empty() && (IsKludge(route.Line) || route.Line.StartsWith(kAreaPrefix)) &&
-         !TextEnded(message))
-    route.Line = message.ReadLine();
-  if (route.EchoTag.empty() && route.Recipient.empty()) {
-    if (common::UpperText(route.Line.Copy(1, 3)) == "TO:") {
-      route.Recipient = common::TrimBoth(route.Line.From(4));
+  while (!route.Line.empty() && (IsKludge(route.Line) || route.Line.starts_with(kAreaPrefix)) &&
+         !TextEnded(message)) {
+    NoteIdentityKludge(ShortString(route.Line), &route.Identity);
+    message.ReadWholeLine(&route.Line);
+  }
+  NoteIdentityKludge(ShortString(route.Line), &route.Identity);
+  if (!route.Echomail) {
+    if (StartsWithUpper(route.Line, "TO:")) {
+      recipient = TrimBlanks(std::string_view(route.Line).substr(3));
       if (TextEnded(message)) {
         route.HaveLine = false;
       } else {
-        route.Line = message.ReadLine();
-        if (route.Line.empty() && !TextEnded(message)) route.Line = message.ReadLine();
+        message.ReadWholeLine(&route.Line);
+        if (route.Line.empty() && !TextEnded(message)) message.ReadWholeLine(&route.Line);
       }
     } else {
-      route.Recipient = message.ToName();
+      recipient = message.ToName().str();
     }
   }
-  route.Recipient = OneLine(route.Recipient);
+  route.To = ParseRecipients(recipient);
   return route;
 }
 
-// The clock stamp for a Message-Id; never the one the previous message got,
-// since a news server drops an article whose Message-Id it has seen.
-ShortString NewMessageStamp() {
-  static ShortString last;
-  ShortString stamp = common::TimeStampHex();
-  while (stamp == last) {
-    platform::PauseForClock();
-    stamp = common::TimeStampHex();
-  }
-  last = stamp;
-  return stamp;
+std::string FromValue(const PacketMessage& message, const std::string& address) {
+  std::string name = message.FromName().str();
+  if (name.empty()) return "<" + address + ">";
+  return DisplayPhrase(name) + " <" + address + ">";
 }
 
+// Every header line of the message, in order, in this one place.
 void WriteHeader(const GatewayConfig& config, const UserEntry& user, const PacketMessage& message,
                  const Route& route, common::TextWriter& out) {
-  ShortString date = message.DateTime();
-  date.Delete(kDoubleBlankPosition, 1);
-  const ShortString address = user.Login + "@" + config.Domain;
-  ShortString lines[] = {
-      "To: " + route.Recipient,
-      "Message-Id: <" + NewMessageStamp() + "@" + config.Domain + ">",
-      "Organization: " + config.Organization,
-      "From: " + message.FromName() + " <" + address + ">",
-      "Date: " + common::WeekdayOfFidoDate(date) + ", " + date + " " + config.TimeZone,
-      "Subject: " + message.Subject(),
+  const std::string address = user.Login.str() + "@" + config.Domain.str();
+  std::vector<std::string> lines = {
+      "To: " + route.To.ToValue,
+      MessageIdLine(route.Identity, config.Domain).str(),
+      "Organization: " + config.Organization.str(),
+      "From: " + FromValue(message, address),
+      "Date: " + MailDate(message.DateTime().view(), message.packet().Header(),
+                          platform::ReadClock(), config.TimeZone.view()),
+      "Subject: " + message.Subject().str(),
   };
-  for (const ShortString& line : lines) out.WriteLine(OneLine(line));
+  const ShortString parent = ParentLine(route.Identity, !route.EchoTag.empty(), config.Domain);
+  if (!parent.empty()) lines.push_back(parent.str());
   if (!route.EchoTag.empty())
-    out.WriteLine(OneLine("Newsgroups: " + config.FindNameByTag(route.EchoTag)));
+    lines.push_back("Newsgroups: " + config.FindNameByTag(route.EchoTag).str());
   if ((message.Header().Attribute & kReturnReceipt) != 0)
-    out.WriteLine(OneLine("Return-Receipt-To: " + address));
+    lines.push_back("Return-Receipt-To: " + address);
+  for (std::string& line : lines) out.WriteLine(OneLine(std::move(line)));
   out.WriteLine("");
 }
 
+// SEEN-BY lines of echomail are the tossers' transport lines: held back
+// until a body line follows them, and dropped at the end of the text.
 void WriteBody(PacketMessage& message, Route& route, common::TextWriter& out) {
   if (!route.HaveLine) return;
+  std::vector<std::string> seen_by;
   for (;;) {
     bool last = TextEnded(message);
-    if (!IsKludge(route.Line) && !(last && route.Line.empty())) {
+    if (route.Echomail && route.Line.starts_with(kSeenByPrefix)) {
+      seen_by.push_back(route.Line);
+    } else if (!IsKludge(route.Line) && !(last && route.Line.empty())) {
+      for (const std::string& held : seen_by) out.WriteLine(held);
+      seen_by.clear();
       RestoreCyrillicEn(route.Line);
       out.WriteLine(route.Line);
     }
     if (last) return;
-    route.Line = message.ReadLine();
+    message.ReadWholeLine(&route.Line);
+  }
+}
+
+// A new work file, created exclusively in TempDir and locked, so that a
+// later run's clean-up of leftovers never takes it while it is in use.
+int CreateWorkFile(common::TextWriter& work_file) {
+  for (;;) {
+    int dos_error = 0;
+    ShortString name = common::CreateUniqueFile(common::TempDir(), ".UU", &dos_error);
+    if (dos_error != 0 || !work_file.Create(name))
+      common::FatalError("Как создать "_cp866 + common::ShownName(name) + "?");
+    int lock = platform::LockFile(name);
+    if (lock >= 0 && platform::FileIsLinked(lock)) return lock;
+    // Taken for a leftover between its creation and the lock: the next name.
+    platform::UnlockFile(lock);
+    work_file.Close();
   }
 }
 
 }  // namespace
 
-ShortString WriteWorkFile(const GatewayConfig& config, const UserEntry& user,
-                          PacketMessage& message, common::TextWriter& out) {
+Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user,
+                         PacketMessage& message, common::TextWriter& out) {
   Route route = ReadOpening(config, message);
   WriteHeader(config, user, message, route, out);
   WriteBody(message, route, out);
-  return route.Recipient;
+  return route.To;
 }
 
 void ExportMessage(const GatewayConfig& config, const UserEntry& user, PacketMessage& message) {
   common::TextWriter work_file;
-  if (!work_file.Create(common::UniqueFileName(common::TempDir(), ".UU")))
-    common::FatalError("Как создать "_cp866 + common::ShownName(common::TextFileName(work_file)) + "?");
-  ShortString recipient = WriteWorkFile(config, user, message, work_file);
+  int lock = CreateWorkFile(work_file);
+  const ShortString name = common::TextFileName(work_file);
+  Recipients recipients = WriteWorkFile(config, user, message, work_file);
   // A work file cut short by a full disk must not go out as a message.
-  if (!work_file.Close())
-    common::FatalError("Как создать "_cp866 + common::ShownName(common::TextFileName(work_file)) + "?");
+  if (!work_file.Close()) common::FatalError("Как создать "_cp866 + common::ShownName(name) + "?");
   platform::ConsoleWrite(".");
   platform::ConsoleFlush();
-  HandToRmail(config.RmailPath, common::TextFileName(work_file), user.Login, recipient);
-  platform::DeleteFile(common::TextFileName(work_file));
+  ShortString failure = HandToRmail(config.RmailPath, name, user.Login, recipients.Arguments);
+  platform::DeleteFile(name);
+  platform::UnlockFile(lock);
+  if (!failure.empty()) common::FatalError(failure);
 }
 
 }  // namespace zelta

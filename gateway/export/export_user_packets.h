@@ -7,9 +7,11 @@
 
 namespace zelta {
 
-// Prints the user's progress line, exports every message of every matching
-// packet, and deletes those packets only after all of them were handed over,
-// so a run that stops half way leaves this user's packets for the next run.
+// Prints the user's progress line and exports every message of every
+// matching packet, deleting each packet as soon as all of its messages were
+// handed over, so a run that stops half way sends at most that packet again.
+// A matching packet that does not read to its end is renamed to ".bad" and
+// named on the console; entries that are not regular files are left alone.
 void ExportUserPackets(const GatewayConfig& config, const UserEntry& user);
 
 }  // namespace zelta

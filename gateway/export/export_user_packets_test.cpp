@@ -57,7 +57,9 @@ TEST(ExportUserPackets, ExportsOnlyPacketsFromTheUserToTheGate) {
   Fixture f;
   common::FidoAddress other_point = kUser;
   other_point.Point = 2;
+  // A plain header: its zone at 36 is the one a tosser reads.
   std::string zone_only_in_old_fields = PacketBytes(kUser, kGate, Messages(1));
+  testing::PutWord(zone_only_in_old_fields, 36, 3);
   testing::PutWord(zone_only_in_old_fields, 48, 0);
   f.Put(".hidden.pkt", PacketBytes(kUser, kGate, Messages(1)));
   f.Put("a.pkt", PacketBytes(kUser, kGate, Messages(3)));
@@ -108,9 +110,9 @@ TEST(ExportUserPackets, MissingFolderIsNothing) {
   EXPECT_EQ(r.Output, "  ivan: Ничего\n");
 }
 
-// A failure in the middle leaves every packet of the user in place, also
-// the one already handed over, and the work file of the failed message.
-TEST(ExportUserPackets, RefusalOfTheSecondMessageDeletesNothing) {
+// A refusal stops the run: the packets handed over before are gone, the one
+// in hand stays, and so does no work file.
+TEST(ExportUserPackets, RefusalOfTheSecondMessageKeepsItsPacket) {
   Fixture f;
   // Takes the first message, refuses the next.
   const std::string script = f.dir / "rmail.sh";
@@ -123,8 +125,8 @@ TEST(ExportUserPackets, RefusalOfTheSecondMessageDeletesNothing) {
   auto r = f.Run();
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Output, "  ivan: .\n.Как отправить через " + script + " (Код #1)?\n");
-  EXPECT_EQ(f.Left(), (std::vector<std::string>{"a.pkt", "b.pkt"}));
-  EXPECT_EQ(ListNames(f.dir / "tmp").size(), 1u);
+  EXPECT_EQ(f.Left(), (std::vector<std::string>{"b.pkt"}));
+  EXPECT_EQ(ListNames(f.dir / "tmp"), std::vector<std::string>{});
 }
 
 // The work file that cannot be created and the packet that cannot be deleted
@@ -146,7 +148,7 @@ TEST(ExportUserPackets, FailuresNameTheFile) {
       {"packet removed meanwhile",
        "tmp",
        "rm -f \"$PACKET\"\n",
-       "  ivan: \\.\nКак удалить .*/out/a\\.pkt\\?\n",
+       "  ivan: \\.Как удалить .*/out/a\\.pkt\\?\n",
        {}},
   };
   for (const Case& c : cases) {
@@ -164,28 +166,85 @@ TEST(ExportUserPackets, FailuresNameTheFile) {
   }
 }
 
-TEST(ExportUserPackets, BrokenSecondPacketDeletesNothing) {
+// Entries that are no whole packet: bad ones are renamed and named, other
+// kinds left alone, and the packets around them exported all the same.
+TEST(ExportUserPackets, BadEntriesDoNotStopTheRun) {
   const std::string whole = PacketBytes(kUser, kGate, Messages(1));
+  TestMessage long_subject = Messages(1)[0];
+  long_subject.Subject = std::string(72, 's');
+  TestMessage odd_type = Messages(1)[0];
+  std::string wrong_type = PacketBytes(kUser, kGate, {odd_type});
+  testing::PutWord(wrong_type, 58, 3);
   struct Case {
     const char* name;
-    std::string bytes;
-    std::size_t work_files_left;
+    std::string bytes;  // written as b.pkt unless kind says otherwise
+    const char* kind;   // "file", "fifo", "device link", "folder"
+    bool renamed;
   };
   const Case cases[] = {
-      {"text cut short", whole.substr(0, whole.size() - 8), 1},
-      {"shorter than a header", whole.substr(0, 40), 0},
+      {"0 bytes", "", "file", true},
+      {"shorter than a header", whole.substr(0, 40), "file", true},
+      {"text cut short", whole.substr(0, whole.size() - 8), "file", true},
+      {"end marker missing", whole.substr(0, whole.size() - 2), "file", true},
+      {"subject past its length", PacketBytes(kUser, kGate, {long_subject}), "file", true},
+      {"message type 3", wrong_type, "file", true},
+      {"a FIFO", "", "fifo", false},
+      {"a link to a device", "", "device link", false},
+      {"a folder", "", "folder", false},
   };
   for (const Case& c : cases) {
     Fixture f;
     f.Put("a.pkt", whole);
-    f.Put("b.pkt", c.bytes);
+    const std::string bad = f.dir / "out/b.pkt";
+    if (std::string(c.kind) == "file") f.Put("b.pkt", c.bytes);
+    if (std::string(c.kind) == "fifo") mkfifo(bad.c_str(), 0644);
+    if (std::string(c.kind) == "device link") symlink("/dev/zero", bad.c_str());
+    if (std::string(c.kind) == "folder") mkdir(bad.c_str(), 0755);
+    f.Put("c.pkt", whole);
     auto r = f.Run();
-    EXPECT_EQ(r.ExitCode, 1) << c.name;
-    EXPECT_EQ(r.Output, "  ivan: .\nОшибка работы с \"" + (f.dir / "out/b.pkt") + "\" (-3, 0)\n")
-        << c.name;
-    EXPECT_EQ(f.Left(), (std::vector<std::string>{"a.pkt", "b.pkt"})) << c.name;
-    EXPECT_EQ(ListNames(f.dir / "tmp").size(), c.work_files_left) << c.name;
+    EXPECT_EQ(r.ExitCode, 0) << c.name;
+    std::string middle = c.renamed ? "Пакет " + bad + " испорчен, он переименован в " +
+                                         (f.dir / "out/b.bad") + "\n"
+                                   : "";
+    EXPECT_EQ(r.Output, "  ivan: .\n" + middle + ".\n") << c.name;
+    EXPECT_EQ(f.Left(), std::vector<std::string>{c.renamed ? "b.bad" : "b.pkt"}) << c.name;
+    EXPECT_EQ(ListNames(f.dir / "tmp"), std::vector<std::string>{}) << c.name;
   }
+}
+
+TEST(ExportUserPackets, ABadPacketOfAnotherAddressIsLeftAlone) {
+  Fixture f;
+  std::string foreign = PacketBytes(kGate, kUser, Messages(1));
+  f.Put("a.pkt", foreign.substr(0, foreign.size() - 4));
+  auto r = f.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output, "  ivan: Ничего\n");
+  EXPECT_EQ(f.Left(), std::vector<std::string>{"a.pkt"});
+}
+
+// A folder name near the short string's 255 bytes plus a packet's name: the
+// path is not cut, neither for the export nor for the message of a bad one.
+TEST(ExportUserPackets, PathsPast255BytesWhole) {
+  Fixture f;
+  std::string folder = f.dir / "out";
+  while (folder.size() < 240) {
+    folder += "/" + std::string(40, 'd');
+    mkdir(folder.c_str(), 0755);
+  }
+  folder = folder.substr(0, folder.rfind('/'));
+  folder += "/" + std::string(250 - folder.size(), 'e');
+  mkdir(folder.c_str(), 0755);
+  f.user.OutFolder = common::ShortString(std::string_view(folder + "/"));
+  ASSERT_EQ(f.user.OutFolder.size(), 252u);
+  const std::string good = folder + "/a-packet-with-a-long-name-0001.pkt";
+  const std::string bad = folder + "/b-packet-with-a-long-name-0002.pkt";
+  WriteBytes(good, PacketBytes(kUser, kGate, Messages(2)));
+  WriteBytes(bad, PacketBytes(kUser, kGate, Messages(1)).substr(0, 70));
+  auto r = f.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output, "  ivan: ..\nПакет " + bad + " испорчен, он переименован в " +
+                          bad.substr(0, bad.size() - 4) + ".bad\n");
+  EXPECT_EQ(ListNames(folder), std::vector<std::string>{"b-packet-with-a-long-name-0002.bad"});
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "gateway/export/hand_to_rmail.h"
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/text.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
@@ -25,7 +24,7 @@ std::vector<std::string> Words(const common::ShortString& text, const common::De
 
 RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
                                const common::ShortString& login,
-                               const common::ShortString& recipient) {
+                               const std::vector<std::string>& recipients) {
   RmailCommand command;
   std::vector<std::string> path_words = Words(rmail_path, common::DelimSet{' '});
   if (!path_words.empty()) {
@@ -35,25 +34,27 @@ RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
   for (const char* option : {"-i", "-Z", "-f"}) command.Args.emplace_back(option);
   command.Args.push_back(login.str());
   command.Args.emplace_back("--");
-  for (std::string& word : Words(recipient, common::DelimSet{' ', '\t'}))
-    command.Args.push_back(std::move(word));
+  command.Args.insert(command.Args.end(), recipients.begin(), recipients.end());
   return command;
 }
 
-void HandToRmail(const common::ShortString& rmail_path, const common::ShortString& work_file,
-                 const common::ShortString& login, const common::ShortString& recipient) {
-  RmailCommand command = BuildRmailCommand(rmail_path, login, recipient);
+common::ShortString HandToRmail(const common::ShortString& rmail_path,
+                                const common::ShortString& work_file,
+                                const common::ShortString& login,
+                                const std::vector<std::string>& recipients) {
+  RmailCommand command = BuildRmailCommand(rmail_path, login, recipients);
   // The progress point must be on the screen before the child writes.
   platform::ConsoleFlush();
   platform::ChildOutcome outcome = platform::RunChild(command.Program, command.Args, work_file);
   if (outcome.StartError != 0) {
-    common::FatalError("Как запустить "_cp866 + rmail_path + " (Ошибка #"_cp866 +
-                       common::LongToText(outcome.StartError) + ")?");
+    return "Как запустить "_cp866 + rmail_path + " (Ошибка #"_cp866 +
+           common::LongToText(outcome.StartError) + ")?";
   }
   if (outcome.Status != 0) {
-    common::FatalError("Как отправить через "_cp866 + rmail_path + " (Код #"_cp866 +
-                       common::LongToText(outcome.Status) + ")?");
+    return "Как отправить через "_cp866 + rmail_path + " (Код #"_cp866 +
+           common::LongToText(outcome.Status) + ")?";
   }
+  return common::ShortString();
 }
 
 }  // namespace zelta

@@ -16,16 +16,19 @@ struct RmailCommand {
 
 // The program and argument vector for one message: the further words of
 // rmail_path, "-i", "-Z", "-f", the login, "--" (so that no recipient word
-// is taken for an option) and the recipient split at blanks and tabs.
+// is taken for an option) and the recipients, one argument each.
 RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
                                const common::ShortString& login,
-                               const common::ShortString& recipient);
+                               const std::vector<std::string>& recipients);
 
 // Runs the mail program with the work file as its standard input and waits
-// for it. A failed start and an exit status other than 0 (a signal counts as
-// 128 + its number) are fatal: the message was not taken over.
-void HandToRmail(const common::ShortString& rmail_path, const common::ShortString& work_file,
-                 const common::ShortString& login, const common::ShortString& recipient);
+// for it. Returns an empty text when it took the message over; otherwise the
+// message of the failure: a failed start, or an exit status other than 0 (a
+// signal counts as 128 + its number).
+common::ShortString HandToRmail(const common::ShortString& rmail_path,
+                                const common::ShortString& work_file,
+                                const common::ShortString& login,
+                                const std::vector<std::string>& recipients);
 
 }  // namespace zelta
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "platform/test_support.h"
 
 namespace zelta {
@@ -23,37 +24,49 @@ common::ShortString S(const std::string& text) {
 struct CommandCase {
   const char* name;
   const char* rmail_path;
-  const char* recipient;
+  std::vector<std::string> recipients;
   std::string program;
   std::vector<std::string> args;
 };
 
 const CommandCase kCommandCases[] = {
-    {"one address", "rmail", "a@b.org", "rmail", {"-i", "-Z", "-f", "ivan", "--", "a@b.org"}},
-    {"two addresses, blanks and tabs",
+    {"one address", "rmail", {"a@b.org"}, "rmail", {"-i", "-Z", "-f", "ivan", "--", "a@b.org"}},
+    {"two addresses",
      "rmail",
-     " a@b.org \t c@d.org ",
+     {"a@b.org", "c@d.org"},
      "rmail",
      {"-i", "-Z", "-f", "ivan", "--", "a@b.org", "c@d.org"}},
     {"words of the path go first",
      "C:\\UUPC\\RMAIL.EXE -v  -x",
-     "Ivan Petrov",
+     {"Ivan", "Petrov"},
      "C:\\UUPC\\RMAIL.EXE",
      {"-v", "-x", "-i", "-Z", "-f", "ivan", "--", "Ivan", "Petrov"}},
+    {"a recipient with blanks stays one argument",
+     "rmail",
+     {"\"a b\"@x.org"},
+     "rmail",
+     {"-i", "-Z", "-f", "ivan", "--", "\"a b\"@x.org"}},
     {"shell characters stay arguments",
      "rmail",
-     "-t >x |y ;z",
+     {"-t", ">x", "|y", ";z"},
      "rmail",
      {"-i", "-Z", "-f", "ivan", "--", "-t", ">x", "|y", ";z"}},
-    {"empty recipient", "rmail", "", "rmail", {"-i", "-Z", "-f", "ivan", "--"}},
+    {"no recipient", "rmail", {}, "rmail", {"-i", "-Z", "-f", "ivan", "--"}},
 };
 
-TEST(BuildRmailCommand, SplitsPathAndRecipient) {
+TEST(BuildRmailCommand, SplitsPathAndAddsRecipients) {
   for (const CommandCase& c : kCommandCases) {
-    RmailCommand command = BuildRmailCommand(c.rmail_path, "ivan", c.recipient);
+    RmailCommand command = BuildRmailCommand(c.rmail_path, "ivan", c.recipients);
     EXPECT_EQ(command.Program, c.program) << c.name;
     EXPECT_EQ(command.Args, c.args) << c.name;
   }
+}
+
+// HandToRmail with its failure made fatal, as the export does.
+void HandOver(const std::string& rmail, const std::string& work_file,
+              const std::vector<std::string>& recipients) {
+  common::ShortString failure = HandToRmail(S(rmail), S(work_file), "ivan", recipients);
+  if (!failure.empty()) common::FatalError(failure);
 }
 
 // A mail program that records its arguments and input, then ends as told.
@@ -70,7 +83,7 @@ TEST(HandToRmail, GivesArgumentsAndWorkFileAsInput) {
   std::string rmail = WriteRecorder(dir, "exit 0");
   WriteBytes(dir / "work.uu", "To: a@b.org\r\n\r\nbody\r\n");
   auto result =
-      RunInChild([&] { HandToRmail(S(rmail), S(dir / "work.uu"), "ivan", "a@b.org $(touch x)"); });
+      RunInChild([&] { HandOver(rmail, dir / "work.uu", {"a@b.org", "$(touch", "x)"}); });
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Output, "");
   EXPECT_EQ(ReadBytes(dir / "args"), "-i\n-Z\n-f\nivan\n--\na@b.org\n$(touch\nx)\n");
@@ -98,7 +111,7 @@ TEST(HandToRmail, FailuresAreFatalWithTheirNumber) {
   };
   for (const Case& c : cases) {
     auto result =
-        RunInChild([&] { HandToRmail(S(c.rmail_path), S(dir / "work.uu"), "ivan", "a@b"); });
+        RunInChild([&] { HandOver(c.rmail_path, dir / "work.uu", {"a@b"}); });
     EXPECT_EQ(result.ExitCode, 1) << c.rmail_path;
     EXPECT_EQ(result.Output, c.message) << c.rmail_path;
   }

@@ -10,13 +10,14 @@ constexpr unsigned char kBlank = 0x20;
 
 }  // namespace
 
-void RestoreCyrillicEn(common::ShortString& line) {
-  const int length = static_cast<int>(line.size());
-  for (int i = 1; i <= length; ++i) {
-    if (line.At(i) != kLatinH) continue;
-    unsigned char before = i == 1 ? kBlank : line.At(i - 1);
-    unsigned char after = i == length ? kBlank : line.At(i + 1);
-    if (before >= kFirstHighByte || after >= kFirstHighByte) line.Set(i, kCyrillicEn);
+void RestoreCyrillicEn(std::string& line) {
+  auto at = [&line](std::size_t i) { return static_cast<unsigned char>(line[i]); };
+  const std::size_t length = line.size();
+  for (std::size_t i = 0; i < length; ++i) {
+    if (at(i) != kLatinH) continue;
+    unsigned char before = i == 0 ? kBlank : at(i - 1);
+    unsigned char after = i + 1 == length ? kBlank : at(i + 1);
+    if (before >= kFirstHighByte || after >= kFirstHighByte) line[i] = static_cast<char>(kCyrillicEn);
   }
 }
 

@@ -3,14 +3,14 @@
 #ifndef GATEWAY_EXPORT_RESTORE_CYRILLIC_EN_H_
 #define GATEWAY_EXPORT_RESTORE_CYRILLIC_EN_H_
 
-#include "common/short_string.h"
+#include <string>
 
 namespace zelta {
 
 // Turns every Latin "H" whose byte before or after (a blank at either end of
 // the line) is 0x80 or more into 0x8D, the CP866 capital EN. Works left to
 // right in place, so a run of H after a Cyrillic letter changes entirely.
-void RestoreCyrillicEn(common::ShortString& line);
+void RestoreCyrillicEn(std::string& line);
 
 }  // namespace zelta
 

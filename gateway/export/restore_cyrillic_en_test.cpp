@@ -32,20 +32,19 @@ const Case kCases[] = {
 
 TEST(RestoreCyrillicEn, ChangesOnlyHNextToHighBytes) {
   for (const Case& c : kCases) {
-    common::ShortString line(c.line);
+    std::string line = c.line;
     RestoreCyrillicEn(line);
-    EXPECT_EQ(line.str(), c.expected) << c.name;
+    EXPECT_EQ(line, c.expected) << c.name;
   }
 }
 
-TEST(RestoreCyrillicEn, FullLengthLineStaysInside) {
-  std::string bytes(255, 'H');
-  bytes[254] = '\x80';
-  common::ShortString line(bytes);
+TEST(RestoreCyrillicEn, LongLineStaysInside) {
+  std::string line(1000, 'H');
+  line[999] = '\x80';
   RestoreCyrillicEn(line);
-  std::string expected(253, 'H');
+  std::string expected(998, 'H');
   expected += "\x8D\x80";
-  EXPECT_EQ(line.str(), expected);
+  EXPECT_EQ(line, expected);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 namespace zelta {
 
-// Exports the packets of every configured user, in configuration order.
+// Removes what a killed run left behind, then exports the packets of every
+// configured user, in configuration order.
 void RunExport(const GatewayConfig& config);
 
 }  // namespace zelta

@@ -6,6 +6,7 @@
 #include "common/fido_address.h"
 #include "common/text.h"
 #include "gateway/import/from_header.h"
+#include "gateway/import/import_identity.h"
 #include "gateway/import/mail_date.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/console.h"
@@ -157,7 +158,8 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
   platform::ConsoleWrite(".");
   PacketMessage message = PacketMessage::Create(
       packet, *route.AreaTag, *route.BadGroup, config.GateAddress, config.GateAddress,
-      user.Address, from_name, *route.ToName, subject, date, 0);
+      user.Address, from_name, *route.ToName, subject, date, 0,
+      ImportIdLines(headers, *route.AreaTag));
   WriteKludges(message, config, headers, sender, subject);
   WriteBody(mailbox, message);
   message.Close();

@@ -1,6 +1,7 @@
 #include "gateway/import/mailbox.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -72,7 +73,21 @@ constexpr KeptHeader kKeptHeaders[] = {
     {"DATE", &MailHeaders::Date},
     {"ORGANIZATION", &MailHeaders::Organization},
     {"NEWSGROUPS", &MailHeaders::Newsgroups},
+    {"MESSAGE-ID", &MailHeaders::MessageId},
+    {"IN-REPLY-TO", &MailHeaders::InReplyTo},
+    {"REFERENCES", &MailHeaders::References},
 };
+
+// Appends text to the field, dropping bytes from its front when it is full.
+void AppendKeepingTail(ShortString* field, std::string_view text) {
+  if (field->size() + text.size() <= ShortString::kCapacity) {
+    field->Append(text);
+    return;
+  }
+  std::string joined = field->str();
+  joined += text;
+  field->Assign(std::string_view(joined).substr(joined.size() - ShortString::kCapacity));
+}
 
 constexpr std::size_t LongestKept() {
   std::size_t longest = 0;
@@ -287,7 +302,10 @@ MailHeaders Mailbox::ReadHeaders() {
   std::string_view line;
   while (ReadLineView(&line) && !line.empty()) {
     if (line[0] == ' ' || line[0] == '\t') {
-      if (continued != nullptr) continued->Append(line);
+      if (continued == &headers.References)
+        AppendKeepingTail(continued, line);
+      else if (continued != nullptr)
+        continued->Append(line);
       continue;
     }
     // No kept name is longer than kLongestKept: a colon further on is not
@@ -296,8 +314,12 @@ MailHeaders Mailbox::ReadHeaders() {
     continued =
         colon == std::string_view::npos ? nullptr : KeptField(&headers, line.substr(0, colon));
     // The value starts after the colon and the one character after it.
-    if (continued != nullptr)
-      continued->Assign(line.substr(colon + 2 < line.size() ? colon + 2 : line.size()));
+    if (continued == &headers.References) continued->Clear();
+    std::string_view value = line.substr(colon + 2 < line.size() ? colon + 2 : line.size());
+    if (continued == &headers.References)
+      AppendKeepingTail(continued, value);
+    else if (continued != nullptr)
+      continued->Assign(value);
   }
   return headers;
 }

@@ -17,7 +17,7 @@ class BackgroundTransfer;
 
 namespace zelta {
 
-// The six header values the import keeps; empty until a header sets one.
+// The header values the import keeps; empty until a header sets one.
 struct MailHeaders {
   common::ShortString From;
   common::ShortString To;
@@ -25,6 +25,10 @@ struct MailHeaders {
   common::ShortString Date;
   common::ShortString Organization;
   common::ShortString Newsgroups;
+  common::ShortString MessageId;
+  common::ShortString InReplyTo;
+  // The last 255 bytes: the parent's id stands at the end of a long list.
+  common::ShortString References;
 };
 
 // How body lines are copied for a writer: NUL bytes are dropped, the byte

@@ -192,6 +192,26 @@ TEST(Mailbox, FoldedValuesAreCutAt255) {
   EXPECT_EQ(h.Subject.str(), std::string(200, 's') + " " + std::string(54, 't'));
 }
 
+TEST(Mailbox, KeepsTheIdentityHeadersUnfolded) {
+  MailHeaders h = HeadersOf(
+      "message-id: <a@b.c>\nIn-Reply-To: <p@b.c>\n (comment)\nREFERENCES: <r1@b.c>\n\t<r2@b.c>\n"
+      "\nMessage-ID: <body@x>\n");
+  EXPECT_EQ(h.MessageId, "<a@b.c>");
+  EXPECT_EQ(h.InReplyTo, "<p@b.c> (comment)");
+  EXPECT_EQ(h.References, "<r1@b.c>\t<r2@b.c>");
+}
+
+// The parent's id ends the References list: a long list keeps its end.
+TEST(Mailbox, LongReferencesKeepTheirLastBytes) {
+  std::string ids;
+  for (int i = 0; i < 30; ++i) ids += " <id" + std::to_string(i) + "@example.org>\n";
+  MailHeaders folded = HeadersOf("References:" + ids + " <last@example.org>\n");
+  ASSERT_EQ(folded.References.size(), 255u);
+  EXPECT_TRUE(folded.References.view().ends_with("<id29@example.org> <last@example.org>"));
+  MailHeaders one_line = HeadersOf("References: <x>\n" + ids + "References: <only@x>\n");
+  EXPECT_EQ(one_line.References, "<only@x>");
+}
+
 TEST(Mailbox, AMissingFileDoesNotOpen) {
   platform::testing::TestFolder dir;
   Mailbox mailbox;

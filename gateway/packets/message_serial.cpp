@@ -1,11 +1,18 @@
 #include "gateway/packets/message_serial.h"
 
 #include "common/text.h"
+#include "gateway/packets/serial_store.h"
 
 namespace zelta {
 namespace {
 
 SerialCounter g_serials;
+SerialStore g_store;
+bool g_from_store = false;
+
+common::ShortString SerialText(std::uint64_t serial) {
+  return common::LongToHex(static_cast<std::uint32_t>(serial));
+}
 
 // Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
 std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
@@ -39,13 +46,24 @@ std::optional<std::uint64_t> SerialCounter::Take(std::uint64_t now) {
 
 void SeedMessageSerial() { g_serials.Seed(SerialUnits(platform::ReadUtcClock())); }
 
+bool OpenSerialStore(const common::ShortString& name) {
+  g_from_store = g_store.Open(name, SerialUnits(platform::ReadUtcClock()));
+  return g_from_store;
+}
+
 // The clock is read only when the units of the last reading are used up.
 common::ShortString NextMessageSerial() {
-  if (std::optional<std::uint64_t> serial = g_serials.TakeRead())
-    return common::LongToHex(static_cast<std::uint32_t>(*serial));
+  if (g_from_store) {
+    if (std::optional<std::uint64_t> serial = g_store.Take()) return SerialText(*serial);
+    // The store failed: the clock goes on from past its last serial.
+    g_from_store = false;
+    std::uint64_t now = SerialUnits(platform::ReadUtcClock());
+    g_serials.Seed(g_store.Last() > now ? g_store.Last() : now);
+  }
+  if (std::optional<std::uint64_t> serial = g_serials.TakeRead()) return SerialText(*serial);
   for (;;) {
     std::optional<std::uint64_t> serial = g_serials.Take(SerialUnits(platform::ReadUtcClock()));
-    if (serial) return common::LongToHex(static_cast<std::uint32_t>(*serial));
+    if (serial) return SerialText(*serial);
     platform::PauseForClock();
   }
 }

@@ -1,4 +1,5 @@
-// The serial numbers of the MSGID kludges. A serial counts 1/32 seconds of
+// The serial numbers of the MSGID kludges, from the serial store when there
+// is one (serial_store.h), otherwise from the clock. A serial counts 1/32 seconds of
 // the UTC clock: each run may hand out every unit after its start once, up
 // to the present, and waits for the clock when it has used them all. Serials
 // thus rise strictly within a run, and a later run (started after the last
@@ -51,6 +52,11 @@ class SerialCounter {
 
 // Starts the process-wide serials at the present; called once at start.
 void SeedMessageSerial();
+// From now on the serials come from the store file name (SerialStore),
+// whose lock the process then holds to its end: a second run of the same
+// configuration waits here. False when the file cannot be made or written;
+// the clock-paced serials above then go on, correct but slower.
+bool OpenSerialStore(const common::ShortString& name);
 // The next serial in eight upper-case hexadecimal digits (the low 32 bits
 // of the count).
 common::ShortString NextMessageSerial();

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
+
+#include "gateway/packets/serial_store.h"
+#include "platform/test_support.h"
 
 namespace zelta {
 namespace {
@@ -103,6 +109,44 @@ TEST(MessageSerialTest, EightHexDigitsStrictlyRising) {
     EXPECT_LE(step, 1000u) << previous << " " << serial;
     previous = serial;
   }
+}
+
+// In a child, since the store is process-wide: the serials come from the
+// file, one after another and without the clock, and go on rising from
+// past the last one when the file can no longer be written.
+TEST(MessageSerialTest, TakenFromTheStoreOnceOpened) {
+  platform::testing::TestFolder tmp;
+  const std::string name = tmp / "zelta.seq";
+  platform::testing::WriteBytes(name, EncodeStoredSerial(0x1234567800));
+  platform::testing::ChildResult r = platform::testing::RunInChild([&] {
+    SeedMessageSerial();
+    if (!OpenSerialStore(common::ShortString(name))) std::_Exit(2);
+    for (int i = 0; i < 3; ++i) std::printf("%s ", NextMessageSerial().str().c_str());
+    std::fflush(stdout);
+  });
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output.substr(r.Output.size() - 27), "34567801 34567802 34567803 ");
+  std::optional<std::uint64_t> stored = DecodeStoredSerial(platform::testing::ReadBytes(name));
+  ASSERT_TRUE(stored);
+  EXPECT_GE(*stored, 0x1234567803u);
+}
+
+TEST(MessageSerialTest, WithoutAStoreTheClockPacesTheSerials) {
+  platform::testing::TestFolder tmp;
+  platform::testing::ChildResult r = platform::testing::RunInChild([&] {
+    SeedMessageSerial();
+    if (OpenSerialStore(common::ShortString(tmp / "missing/zelta.seq"))) std::_Exit(2);
+    std::string first = NextMessageSerial().str();
+    std::string second = NextMessageSerial().str();
+    std::printf("%s %s", first.c_str(), second.c_str());
+    std::fflush(stdout);
+  });
+  EXPECT_EQ(r.ExitCode, 0);
+  ASSERT_GE(r.Output.size(), 17u);
+  std::string serials = r.Output.substr(r.Output.size() - 17);
+  EXPECT_LT(std::stoul(serials.substr(0, 8), nullptr, 16),
+            std::stoul(serials.substr(9), nullptr, 16))
+      << serials;
 }
 
 }  // namespace

@@ -31,19 +31,58 @@ bool EntryExists(const common::ShortString& name) {
   return platform::GetFileAttributes(name, &attributes);
 }
 
-// A working name for which neither the ".PPP" entry nor the ".PKT" entry that
-// Close would rename it to exists, so a finished packet never stays behind
-// under its working name because an older packet holds the final one.
-common::ShortString FreeWorkingName(const common::ShortString& folder) {
+bool FinalNameTaken(const common::ShortString& name) {
+  return EntryExists(WithExtension(name, ".PKT"));
+}
+
+// A working name created exclusively, for which the ".PKT" entry that Close
+// would rename it to does not exist either, so a finished packet never stays
+// behind under its working name because an older packet holds the final one.
+// Locked while written, so that a later run takes it for a leftover only
+// once its writer is gone.
+common::ShortString CreateWorkingName(const common::ShortString& folder, int* lock_fd,
+                                      int* dos_error) {
   for (;;) {
-    common::ShortString name = common::UniqueFileName(folder, ".PPP");
-    if (!EntryExists(name) && !EntryExists(WithExtension(name, ".PKT"))) return name;
-    // UniqueFileName gives the same name again until the clock moves on.
-    platform::PauseForClock();
+    common::ShortString name = common::CreateUniqueFile(folder, ".PPP", dos_error, FinalNameTaken);
+    if (*dos_error != 0) return name;
+    *lock_fd = platform::LockFile(name);
+    if (*lock_fd >= 0 && platform::FileIsLinked(*lock_fd)) return name;
+    // Removed as a leftover between its creation and the lock: take another.
+    platform::UnlockFile(*lock_fd);
+    *lock_fd = -1;
   }
 }
 
 }  // namespace
+
+namespace {
+
+// FSC-0039: the capability word and its byte-swapped copy agree, and bit 0
+// (type 2+) is set.
+bool IsType2Plus(const PacketHeader& h) {
+  std::uint16_t swapped = static_cast<std::uint16_t>((h.CapabilityCopy >> 8) | (h.CapabilityCopy << 8));
+  return h.Capability == swapped && (h.Capability & 1) != 0;
+}
+
+constexpr std::uint16_t kFsc0048PointNet = 0xFFFF;
+
+}  // namespace
+
+common::FidoAddress PacketHeader::Origin() const {
+  common::FidoAddress a{OrigZone, OrigNet, OrigNode, OrigPoint};
+  // Type 2+ writers may leave the zone of offset 34 empty; plain writers
+  // leave offset 46 empty. Both write the point at offset 50 when they have one.
+  if (IsType2Plus(*this) ? OrigZoneExt != 0 : a.Zone == 0) a.Zone = OrigZoneExt;
+  // FSC-0048: a point writes net -1 and its boss's net in the auxiliary field.
+  if (a.Net == kFsc0048PointNet && a.Point != 0 && IsType2Plus(*this)) a.Net = AuxNet;
+  return a;
+}
+
+common::FidoAddress PacketHeader::Destination() const {
+  common::FidoAddress a{DestZone, DestNet, DestNode, DestPoint};
+  if (IsType2Plus(*this) ? DestZoneExt != 0 : a.Zone == 0) a.Zone = DestZoneExt;
+  return a;
+}
 
 PacketHeader BuildPacketHeader(const common::FidoAddress& origin,
                                const common::FidoAddress& destination,
@@ -142,16 +181,18 @@ PacketHeader DecodePacketHeader(const PacketHeaderBytes& b) {
 
 void Packet::Create(const common::ShortString& folder, const common::FidoAddress& origin,
                     const common::FidoAddress& destination) {
-  file_name_ = FreeWorkingName(folder);
-  stream_.emplace(file_name_, platform::kOpenCreate);
+  int dos_error = 0;
+  file_name_ = CreateWorkingName(folder, &lock_fd_, &dos_error);
+  // A failed creation is reported by the stream, which fails the same way.
+  stream_.emplace(file_name_, dos_error != 0 ? platform::kOpenCreateNew : platform::kOpenReadWrite);
   mode_ = Mode::kWrite;
   header_ = BuildPacketHeader(origin, destination, platform::ReadClock());
   PacketHeaderBytes bytes = EncodePacketHeader(header_);
   stream_->Write(bytes.data(), bytes.size());
 }
 
-void Packet::Open(const common::ShortString& file_name) {
-  file_name_ = file_name;
+void Packet::Open(std::string_view file_name) {
+  file_name_ = common::ShortString(file_name);
   stream_.reset();
   stream_.emplace(file_name, platform::kOpenRead);
   mode_ = Mode::kRead;
@@ -170,8 +211,13 @@ bool Packet::Close() {
   if (!IsFileOpen()) return false;
   for (std::size_t i = 0; i < kEndMarkerSize; ++i) stream_->WriteByte(0);
   CloseFile();
-  return platform::RenameFile(file_name_, FinalName()) == 0;
+  bool renamed = platform::RenameFile(file_name_, FinalName()) == 0;
+  platform::UnlockFile(lock_fd_);
+  lock_fd_ = -1;
+  return renamed;
 }
+
+Packet::~Packet() { platform::UnlockFile(lock_fd_); }
 
 common::ShortString Packet::FinalName() const { return WithExtension(file_name_, ".PKT"); }
 

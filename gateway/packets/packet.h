@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "common/checked_stream.h"
 #include "common/fido_address.h"
@@ -46,12 +47,12 @@ struct PacketHeader {
   std::uint16_t ProductData1 = 0;
   std::uint16_t ProductData2 = 0;
 
-  // The addresses that identify a packet: zones of the extended layout
-  // (offsets 46 and 48), nets, nodes and points (offsets 50 and 52).
-  common::FidoAddress Origin() const { return {OrigZoneExt, OrigNet, OrigNode, OrigPoint}; }
-  common::FidoAddress Destination() const {
-    return {DestZoneExt, DestNet, DestNode, DestPoint};
-  }
+  // The addresses that identify a packet, as tossers read them: the plain
+  // layout (zones at 34 and 36, or at 46 and 48 when those are empty), the
+  // FSC-0039 type 2+ layout (zones at 46 and 48, a valid capability word)
+  // and the FSC-0048 one (a point's net in AuxNet); points at 50 and 52.
+  common::FidoAddress Origin() const;
+  common::FidoAddress Destination() const;
 };
 
 // The header that Packet::Create writes for a packet made at that clock reading.
@@ -66,15 +67,18 @@ class Packet {
   enum class Mode { kClosed, kWrite, kRead };
 
   Packet() = default;
+  ~Packet();
   Packet(const Packet&) = delete;
   Packet& operator=(const Packet&) = delete;
 
-  // Creates folder + 8 hex digits + ".PPP" (a base name for which neither the
-  // ".PPP" nor the ".PKT" file exists) and writes the header.
+  // Creates folder + 8 hex digits + ".ppp" exclusively (a base name for which
+  // neither the ".ppp" nor the ".PKT" entry exists; mode 0600), locks it
+  // until Close, and writes the header.
   void Create(const common::ShortString& folder, const common::FidoAddress& origin,
               const common::FidoAddress& destination);
-  // Opens an existing packet for reading and reads its header.
-  void Open(const common::ShortString& file_name);
+  // Opens an existing packet for reading and reads its header; the name may
+  // be of any length.
+  void Open(std::string_view file_name);
   // Write mode: end marker, close, rename to ".PKT"; returns false when the
   // rename failed (the packet then stays under its working name).
   // Read mode: closes the file if still open; returns true.
@@ -97,6 +101,7 @@ class Packet {
   PacketHeader header_;
   common::ShortString file_name_;
   std::optional<common::CheckedStream> stream_;
+  int lock_fd_ = -1;  // held on the working name while it is written
 };
 
 }  // namespace zelta

@@ -19,9 +19,6 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kSoftBreak = PacketMessage::kSoftBreak;
 constexpr std::uint8_t kSoftBreakStandIn = PacketMessage::kSoftBreakStandIn;
 
-// A line of 80 bytes or more is broken after 79.
-constexpr int kWrapCount = 80;
-
 // The first NUL or CR among the n bytes at p, or p + n. Eight bytes are
 // tested at a time for a zero byte in them or in them xor CR.
 const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
@@ -39,15 +36,6 @@ const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
     if (p[i] == kNul || p[i] == kCr) return p + i;
   }
   return p + n;
-}
-
-// 1-based position of the last byte of code 32 or less among the first n
-// bytes of line, 0 when there is none.
-int LastBlank(const char* line, int n) {
-  for (int i = n; i > 0; --i) {
-    if (static_cast<std::uint8_t>(line[i - 1]) <= ' ') return i;
-  }
-  return 0;
 }
 
 // One line as WriteLine writes the pieces joined into one short string (cut
@@ -102,7 +90,7 @@ PacketMessage PacketMessage::Create(
     common::FidoAddress bad_address, const common::FidoAddress& origin,
     const common::FidoAddress& destination, const common::ShortString& from_name,
     const common::ShortString& to_name, const common::ShortString& subject,
-    const common::ShortString& date_time, std::uint16_t attribute) {
+    const common::ShortString& date_time, std::uint16_t attribute, const MessageIdLines& ids) {
   PacketMessage m(&packet);
   m.header_.MessageType = kMessageType;
   m.header_.OrigNode = origin.Node;
@@ -129,7 +117,11 @@ PacketMessage PacketMessage::Create(
   }
   if (origin.Point != 0) m.WriteKludgeValue("FMPT", common::LongToText(origin.Point));
   if (destination.Point != 0) m.WriteKludgeValue("TOPT", common::LongToText(destination.Point));
-  PutJoinedLine(stream, "MSGID:", {OriginText(origin), " ", NextMessageSerial()});
+  if (ids.Msgid.empty())
+    PutJoinedLine(stream, "MSGID:", {OriginText(origin), " ", NextMessageSerial()});
+  else
+    PutJoinedLine(stream, "MSGID:", {ids.Msgid});
+  if (!ids.Reply.empty()) PutJoinedLine(stream, "REPLY:", {ids.Reply});
   m.last_char_ = kCr;
   return m;
 }
@@ -301,52 +293,39 @@ std::optional<PacketMessage> PacketMessage::ReadNext(Packet& packet) {
   return m;
 }
 
-// GetChar for each byte, with the bytes scanned straight from the stream's
-// buffer: the line end is searched for first, and the last blank only when
-// the line is too long and wraps.
-common::ShortString PacketMessage::ReadLine() {
+// The bytes are scanned straight from the stream's buffer for the line end.
+void PacketMessage::ReadWholeLine(std::string* line) {
   common::CheckedStream& stream = packet_->Stream();
-  common::ShortString result;  // returned in place, not copied
-  char line[kWrapCount];
-  int count = 0;  // bytes of the line read so far, its end not counted
-  std::size_t length = 0;
-  std::uint32_t back = 0;  // bytes to step back after a wrapped line
-  std::uint8_t c = 0;
+  line->clear();
   for (;;) {
     std::span<const std::uint8_t> bytes = stream.Buffered();
     if (bytes.empty()) stream.ReadByte();  // reports the read past the end
-    // At most up to the 80th byte of the line.
-    std::size_t want = static_cast<std::size_t>(kWrapCount - count);
-    std::size_t n = bytes.size() < want ? bytes.size() : want;
-    const std::uint8_t* end = FindLineEnd(bytes.data(), n);
+    const std::uint8_t* end = FindLineEnd(bytes.data(), bytes.size());
     std::size_t before = static_cast<std::size_t>(end - bytes.data());
-    if (before < n) {  // a NUL or CR ends the line
-      std::memcpy(line + count, bytes.data(), before);
-      count += static_cast<int>(before);
-      c = *end;
+    line->append(reinterpret_cast<const char*>(bytes.data()), before);
+    if (before < bytes.size()) {
+      last_char_ = *end;
       stream.Skip(before + 1);
-      length = static_cast<std::size_t>(count);
-      break;
+      return;
     }
-    if (n != 0 && n == want) {  // the 80th byte: the line is too long
-      std::memcpy(line + count, bytes.data(), n - 1);
-      c = bytes[n - 1];
-      stream.Skip(n);
-      // With a blank, the next line begins right after it and the blank
-      // is dropped; without one, the 80th byte begins the next line.
-      int blank = LastBlank(line, kWrapCount - 1);
-      back = blank > 0 ? static_cast<std::uint32_t>(kWrapCount - blank) : 1;
-      length = blank > 0 ? static_cast<std::size_t>(blank - 1) : kWrapCount - 1;
-      break;
-    }
-    std::memcpy(line + count, bytes.data(), n);
-    count += static_cast<int>(n);
-    stream.Skip(n);
+    stream.Skip(before);
   }
-  if (back != 0) stream.Seek(stream.Position() - back);
-  last_char_ = c;
-  result.Assign(std::string_view(line, length));
-  return result;
+}
+
+common::ShortString PacketMessage::ReadLine() {
+  ReadWholeLine(&line_);
+  return common::ShortString(std::string_view(line_));
+}
+
+common::ShortString PacketMessage::ReadLineWholeKludge() {
+  std::span<const std::uint8_t> ahead = packet_->Stream().Buffered();
+  if (ahead.empty() || ahead[0] != kKludgeMark) return ReadLine();
+  common::ShortString line;
+  for (;;) {
+    std::uint8_t c = GetChar();
+    if (c == kNul || c == kCr) return line;
+    line.Append(c);
+  }
 }
 
 std::uint8_t PacketMessage::GetChar() {

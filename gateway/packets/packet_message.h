@@ -1,6 +1,5 @@
 // One packed message inside a Packet: written with its fixed header, four
-// strings, opening lines and kludges, or read line by line with a
-// 79-character wrap.
+// strings, opening lines and kludges, or read line by line.
 #ifndef GATEWAY_PACKETS_PACKET_MESSAGE_H_
 #define GATEWAY_PACKETS_PACKET_MESSAGE_H_
 
@@ -8,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/fido_address.h"
@@ -33,6 +33,14 @@ PackedMessageHeader DecodeMessageHeader(const MessageHeaderBytes& bytes);
 // Sets up the source of MSGID serials; called once at program start.
 void SeedMessageSerial();
 
+// The identity lines a written message opens with: the MSGID value (empty:
+// the origin address and the next serial) and the REPLY value (empty: no
+// REPLY line).
+struct MessageIdLines {
+  common::ShortString Msgid;
+  common::ShortString Reply;
+};
+
 class PacketMessage {
  public:
   // Readers take 0x8D (the capital EN of CP866) as a soft line break: text
@@ -48,7 +56,8 @@ class PacketMessage {
                               const common::ShortString& from_name,
                               const common::ShortString& to_name,
                               const common::ShortString& subject,
-                              const common::ShortString& date_time, std::uint16_t attribute);
+                              const common::ShortString& date_time, std::uint16_t attribute,
+                              const MessageIdLines& ids = MessageIdLines());
   // The next message of a packet opened for reading, or nothing at the end
   // marker (the packet's file is then closed).
   static std::optional<PacketMessage> ReadNext(Packet& packet);
@@ -68,9 +77,14 @@ class PacketMessage {
   void WriteKludgeValue(const common::ShortString& name, const common::ShortString& value);
   void PutChar(std::uint8_t c);
 
-  // The next text line (at most 79 characters); lastChar() is then the byte
-  // that ended it: NUL after the last line.
+  // The next text line, whole, up to the CR or NUL that ends it; lastChar()
+  // is then that byte: NUL after the last line.
+  void ReadWholeLine(std::string* line);
+  // ReadWholeLine cut to a short string's 255 bytes.
   common::ShortString ReadLine();
+  // ReadLine, except that a kludge line is given whole (its first 255
+  // bytes; the rest is skipped) rather than wrapped at 79 characters.
+  common::ShortString ReadLineWholeKludge();
   std::uint8_t GetChar();
   std::uint8_t lastChar() const { return last_char_; }
 
@@ -82,6 +96,8 @@ class PacketMessage {
   const common::ShortString& ToName() const { return to_name_; }
   const common::ShortString& FromName() const { return from_name_; }
   const common::ShortString& Subject() const { return subject_; }
+  // The packet the message is read from or written to.
+  const Packet& packet() const { return *packet_; }
 
  private:
   explicit PacketMessage(Packet* packet) : packet_(packet) {}
@@ -95,6 +111,7 @@ class PacketMessage {
   common::ShortString to_name_;
   common::ShortString from_name_;
   common::ShortString subject_;
+  std::string line_;  // ReadLine's buffer, kept to save allocations
 };
 
 }  // namespace zelta

@@ -54,8 +54,10 @@ std::vector<ReadMessage> ReadAll(const std::string& file) {
   while (std::optional<PacketMessage> m = PacketMessage::ReadNext(packet)) {
     ReadMessage r{m->Header(),         m->DateTime().str(), m->ToName().str(),
                   m->FromName().str(), m->Subject().str(),  {}};
+    std::string line;
     do {
-      r.lines.push_back(m->ReadLine().str());
+      m->ReadWholeLine(&line);
+      r.lines.push_back(line);
     } while (m->lastChar() != 0);
     m->Close();
     out.push_back(r);
@@ -133,6 +135,44 @@ TEST_F(PacketMessageTest, BadMailCarriesItsGroupAddressAndReason) {
   EXPECT_TRUE(lines[4].starts_with("\x01MSGID: 2:5020/1234.0 ")) << lines[4];
   EXPECT_EQ(lines[4].size(), 30u);
   EXPECT_EQ(lines[5], "");  // the text ends with CR, NUL
+}
+
+TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
+  struct Case {
+    MessageIdLines ids;
+    std::vector<std::string> lines;
+  };
+  const std::string long_id = "<" + std::string(120, 'x') + "@example.org> 0badf00d";
+  const Case cases[] = {
+      {{"<a@b.c> 12345678", "<p@b.c> 9abcdef0"},
+       {"AREA:RU.FIDO", "\x01MSGID: <a@b.c> 12345678", "\x01REPLY: <p@b.c> 9abcdef0", "body"}},
+      {{"2:5020/1 0000abcd", ""}, {"AREA:RU.FIDO", "\x01MSGID: 2:5020/1 0000abcd", "body"}},
+      // A long identity is read back whole by the kludge-aware reader.
+      {{common::ShortString(long_id), common::ShortString(long_id)},
+       {"AREA:RU.FIDO", "\x01MSGID: " + long_id, "\x01REPLY: " + long_id,
+                            "body"}},
+  };
+  for (const Case& c : cases) {
+    platform::testing::TestFolder tmp;
+    Packet packet;
+    packet.Create(common::ShortString(tmp.Path() + "/"), kNode, kNode);
+    PacketMessage m = PacketMessage::Create(packet, "RU.FIDO", "", {}, kNode, kNode, "A", "B", "S",
+                                            "", 0, c.ids);
+    m.WriteLine("body");
+    m.Close();
+    ASSERT_TRUE(packet.Close());
+    Packet in;
+    in.Open(common::ShortString(tmp / ListNames(tmp.Path()).at(0)));
+    std::optional<PacketMessage> read = PacketMessage::ReadNext(in);
+    ASSERT_TRUE(read.has_value());
+    std::vector<std::string> lines;
+    do {
+      lines.push_back(read->ReadLineWholeKludge().str());
+    } while (read->lastChar() != 0);
+    lines.pop_back();  // the empty piece after the last CR
+    EXPECT_EQ(lines, c.lines) << c.ids.Msgid.str();
+    in.Close();
+  }
 }
 
 TEST_F(PacketMessageTest, StringsAreCutAndNulBytesDropped) {
@@ -225,36 +265,27 @@ TEST_F(PacketMessageTest, TwoMessagesReadBackWithHeadersAndText) {
   EXPECT_EQ(read[1].lines, (std::vector<std::string>{""}));
 }
 
-TEST_F(PacketMessageTest, LinesWrapAtSeventyNine) {
+TEST_F(PacketMessageTest, LinesAreReadWhole) {
   struct Case {
     const char* name;
     std::string text;
     std::vector<std::string> lines;
   };
-  const std::string a79(79, 'a');
+  const std::string url = "http://example.org/" + std::string(181, 'u');
   const Case cases[] = {
       {"empty text", "", {""}},
       {"no CR at the end", "abc", {"abc"}},
       {"CR at the end", "abc\r", {"abc", ""}},
-      {"79 then CR", a79 + "\rz", {a79, "z"}},
-      {"80 without blank", a79 + "a", {a79, "a"}},
-      {"100 without blank", std::string(100, 'a'), {a79, std::string(21, 'a')}},
-      {"blank at 70",
-       std::string(69, 'a') + ' ' + std::string(30, 'b'),
-       {std::string(69, 'a'), std::string(30, 'b')}},
-      {"blank at 79",
-       std::string(78, 'a') + ' ' + std::string(21, 'b'),
-       {std::string(78, 'a'), std::string(21, 'b')}},
-      {"blank as the 80th byte", a79 + " bb", {a79, " bb"}},
-      {"tab counts as blank",
-       std::string(10, 'a') + '\t' + std::string(75, 'b'),
-       {std::string(10, 'a'), std::string(75, 'b')}},
-      {"kludge mark is a blank",
-       '\x01' + std::string(89, 'c'),
-       {"", std::string(79, 'c'), std::string(10, 'c')}},
+      {"80 without blank", std::string(80, 'a') + "\rz", {std::string(80, 'a'), "z"}},
+      {"a 200-byte URL", url + "\r", {url, ""}},
+      {"blanks in a long line", std::string(69, 'a') + ' ' + std::string(30, 'b'),
+       {std::string(69, 'a') + ' ' + std::string(30, 'b')}},
+      {"a kludge past 79", "\x01REPLY: " + url + "\rTO: a@b", {"\x01REPLY: " + url, "TO: a@b"}},
+      {"past 255 bytes", std::string(300, 'c'), {std::string(300, 'c')}},
+      {"LF is data", "a\nb\rc", {"a\nb", "c"}},
   };
   for (const Case& c : cases) {
-    std::string file = tmp_ / "wrap.pkt";
+    std::string file = tmp_ / "whole.pkt";
     WriteBytes(file, RawPacket(RawMessage(c.text)));
     std::vector<ReadMessage> read = ReadAll(file);
     ASSERT_EQ(read.size(), 1u) << c.name;
@@ -262,25 +293,16 @@ TEST_F(PacketMessageTest, LinesWrapAtSeventyNine) {
   }
 }
 
-// Long texts cross the stream buffer many times while the reader steps back.
-TEST_F(PacketMessageTest, WrappingAcrossTheStreamBuffer) {
+// Long lines cross the stream buffer many times.
+TEST_F(PacketMessageTest, LongLinesAcrossTheStreamBuffer) {
   std::string words;
   for (int i = 0; i < 500; ++i) words += "abcdefghi ";
   std::string file = tmp_ / "long.pkt";
-  WriteBytes(file, RawPacket(RawMessage(words) + RawMessage(std::string(5000, 'x'))));
+  WriteBytes(file, RawPacket(RawMessage(words + "\rend") + RawMessage(std::string(5000, 'x'))));
   std::vector<ReadMessage> read = ReadAll(file);
   ASSERT_EQ(read.size(), 2u);
-
-  std::string seven;
-  for (int i = 0; i < 7; ++i) seven += "abcdefghi ";
-  seven.pop_back();
-  ASSERT_EQ(read[0].lines.size(), 72u);
-  for (std::size_t i = 0; i < 71; ++i) ASSERT_EQ(read[0].lines[i], seven) << i;
-  EXPECT_EQ(read[0].lines[71], "abcdefghi abcdefghi abcdefghi ");
-
-  ASSERT_EQ(read[1].lines.size(), 64u);
-  for (std::size_t i = 0; i < 63; ++i) ASSERT_EQ(read[1].lines[i], std::string(79, 'x')) << i;
-  EXPECT_EQ(read[1].lines[63], std::string(23, 'x'));
+  EXPECT_EQ(read[0].lines, (std::vector<std::string>{words, "end"}));
+  EXPECT_EQ(read[1].lines, std::vector<std::string>{std::string(5000, 'x')});
 }
 
 // NUL bytes dropped and 0x8D replaced at every place of a line: the bytes
@@ -341,7 +363,7 @@ TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
   std::vector<ReadMessage> read = ReadAll(WrittenName());
   ASSERT_EQ(read.size(), 2u);
   std::vector<std::string> lines = read[0].lines;
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0],
             "\x01"
             "FMPT 7");
@@ -352,9 +374,8 @@ TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
             "\x01"
             "KLUDGE value");
   EXPECT_EQ(lines[5], "HH");
-  EXPECT_EQ(lines[6], std::string(79, 'y'));
-  EXPECT_EQ(lines[9], std::string(255 - 3 * 79, 'y'));
-  EXPECT_EQ(lines[10], "");
+  EXPECT_EQ(lines[6], std::string(255, 'y'));
+  EXPECT_EQ(lines[7], "");
   ASSERT_EQ(read[1].lines.size(), 3u);
   EXPECT_NE(read[1].lines[1], lines[1]);  // a new MSGID serial
 }

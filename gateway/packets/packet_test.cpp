@@ -1,6 +1,7 @@
 #include "gateway/packets/packet.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -87,10 +88,45 @@ TEST(PacketHeaderTest, DecodeReadsEveryFieldAtItsOffset) {
   EXPECT_EQ(h.ProductCodeHigh, 43);
   EXPECT_EQ(h.MinorRevision, 44);
   EXPECT_EQ(h.Capability, word(44));
-  EXPECT_EQ(h.Origin(), (common::FidoAddress{word(46), word(20), word(0), word(50)}));
-  EXPECT_EQ(h.Destination(), (common::FidoAddress{word(48), word(22), word(2), word(52)}));
+  EXPECT_EQ(h.OrigZoneExt, word(46));
+  EXPECT_EQ(h.DestZoneExt, word(48));
+  EXPECT_EQ(h.OrigPoint, word(50));
+  EXPECT_EQ(h.DestPoint, word(52));
   EXPECT_EQ(h.ProductData2, word(56));
   EXPECT_EQ(Bytes(EncodePacketHeader(h)), Bytes(pattern));
+}
+
+// The origin and destination as tossers read the three header layouts.
+TEST(PacketHeaderTest, AddressesOfEachLayout) {
+  struct Case {
+    const char* layout;
+    std::uint16_t zone34, zone46, net, aux_net, capability, capability_copy;
+    common::FidoAddress origin;
+  };
+  const Case cases[] = {
+      {"plain, zone at 34", 2, 0, 5020, 0, 0, 0, {2, 5020, 1234, 7}},
+      {"plain, zone only at 46", 0, 2, 5020, 0, 0, 0, {2, 5020, 1234, 7}},
+      {"plain, differing zones", 2, 3, 5020, 0, 0, 0, {2, 5020, 1234, 7}},
+      {"FSC-0039 type 2+", 1, 2, 5020, 0, 0x0001, 0x0100, {2, 5020, 1234, 7}},
+      {"type 2+ without zone at 46", 2, 0, 5020, 0, 0x0001, 0x0100, {2, 5020, 1234, 7}},
+      {"FSC-0048 point net", 2, 2, 0xFFFF, 5020, 0x0001, 0x0100, {2, 5020, 1234, 7}},
+      {"net -1 without a valid capability word", 2, 2, 0xFFFF, 5020, 0x0001, 0x0001,
+       {2, 0xFFFF, 1234, 7}},
+  };
+  for (const Case& c : cases) {
+    PacketHeader h;
+    h.OrigZone = h.DestZone = c.zone34;
+    h.OrigZoneExt = h.DestZoneExt = c.zone46;
+    h.OrigNet = c.net;
+    h.DestNet = 5020;
+    h.AuxNet = c.aux_net;
+    h.OrigNode = h.DestNode = 1234;
+    h.OrigPoint = 7;
+    h.Capability = c.capability;
+    h.CapabilityCopy = c.capability_copy;
+    EXPECT_EQ(h.Origin(), c.origin) << c.layout;
+    EXPECT_EQ(h.Destination(), (common::FidoAddress{c.origin.Zone, 5020, 1234, 0})) << c.layout;
+  }
 }
 
 TEST_F(PacketTest, EmptyPacketIsHeaderAndEndMarkerUnderItsFinalName) {
@@ -99,7 +135,10 @@ TEST_F(PacketTest, EmptyPacketIsHeaderAndEndMarkerUnderItsFinalName) {
   EXPECT_EQ(packet.mode(), Packet::Mode::kWrite);
   common::ShortString working = packet.FileName();
   ASSERT_EQ(working.size(), Folder().size() + 12);
-  EXPECT_TRUE(working.view().ends_with(".PPP"));
+  EXPECT_TRUE(working.view().ends_with(".ppp"));
+  struct stat st;
+  ASSERT_EQ(stat(std::string(working.view()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "a packet holds mail: its owner's only";
   EXPECT_EQ(packet.FinalName(), working.Copy(1, static_cast<int>(working.size()) - 4) + ".PKT");
   EXPECT_TRUE(packet.Close());
   EXPECT_EQ(packet.mode(), Packet::Mode::kClosed);

@@ -31,6 +31,11 @@ TempFolder::~TempFolder() {
 
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
               const std::map<std::string, std::string>& env, const std::string& stdin_file) {
+  return Wait(Start(argv, cwd, env, stdin_file), cwd);
+}
+
+int Start(const std::vector<std::string>& argv, const std::string& cwd,
+          const std::map<std::string, std::string>& env, const std::string& stdin_file) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string kv = *e;
@@ -62,10 +67,15 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = 0;
-  RunResult result;
   int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  return pid;
+}
+
+RunResult Wait(int pid, const std::string& cwd) {
+  std::string out_path = cwd + "/.e2e-output";
+  RunResult result;
   int status = 0;
   waitpid(pid, &status, 0);
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -32,6 +32,12 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
               const std::map<std::string, std::string>& env = {},
               const std::string& stdin_file = "");
 
+// Run without the wait: the process id, for Wait or a signal.
+int Start(const std::vector<std::string>& argv, const std::string& cwd,
+          const std::map<std::string, std::string>& env = {}, const std::string& stdin_file = "");
+// Waits for a process of Start in folder cwd and collects its output.
+RunResult Wait(int pid, const std::string& cwd);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);

@@ -129,8 +129,8 @@ std::string ExpectedIvanPacket() {
   const std::string all = "\x82\xE1\xA5\xAC";  // "Всем" in CP866
   return ExpectedHeader(1) +
          ExpectedMessage("05 Jan 95  12:34:56", "Ivan Petrov", "ann@b.org", "Hello",
-                         {topt, msgid, "\x01REPLYADDR ann@b.org", reply_to,
-                          "\x01RFC-From: ann@b.org (Ann Smith)",
+                         {topt, "\x01MSGID: <1@b.org> c7408566", "\x01REPLYADDR ann@b.org",
+                          reply_to, "\x01RFC-From: ann@b.org (Ann Smith)",
                           "\x01RFC-Organization: Example Firm", "Hi Ivan,", "From the office.", "",
                           "Ann", ""}) +
          ExpectedMessage("06 Jan 95  07:10:00", "ivan", "robot@srv.example.org", "Lists",
@@ -178,7 +178,7 @@ TEST(ZeltaIn, WritesOnePacketPerUserWithAMailbox) {
       for (const std::string& line : m.Lines)
         if (line.compare(0, kMsgidPrefix.size(), kMsgidPrefix) == 0) ivan_msgids.push_back(line);
   }
-  ASSERT_EQ(ivan_msgids.size(), 4u);
+  ASSERT_EQ(ivan_msgids.size(), 3u);  // the fourth is made from the Message-ID
   for (std::size_t i = 1; i < ivan_msgids.size(); ++i) EXPECT_NE(ivan_msgids[i], ivan_msgids[0]);
 
   // A second run finds no mailboxes and leaves the backups alone.

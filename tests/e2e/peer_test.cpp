@@ -130,6 +130,10 @@ TEST(Peer, WhatTheTosserPacksIsExported) {
   e2e::WriteFile(p.root / "msg/test.echo/2.msg",
                  LocalMessage("Point User", "All", "From the point",
                               "Hello, newsgroup.\r--- \r * Origin: a point (2:250/100.5)\r"));
+  const std::string url = "https://example.org/" + std::string(150, 'u');
+  e2e::WriteFile(p.root / "msg/test.echo/3.msg",
+                 LocalMessage("Point, User", "All", "Second",
+                              url + "\r--- \r * Origin: a point (2:250/100.5)\r"));
   e2e::RunResult scan = p.Crashmail("SCAN");
   ASSERT_EQ(scan.ExitCode, 0) << scan.Output;
   ASSERT_FALSE(e2e::ListFolder(p.root / "packets").empty())
@@ -137,14 +141,82 @@ TEST(Peer, WhatTheTosserPacksIsExported) {
 
   e2e::RunResult out = p.Zelta("OUT");
   ASSERT_EQ(out.ExitCode, 0) << out.Output;
-  EXPECT_NE(out.Output.find("  point: .\n"), std::string::npos) << out.Output;
+  EXPECT_NE(out.Output.find("  point: ..\n"), std::string::npos) << out.Output;
   EXPECT_TRUE(e2e::ListFolder(p.root / "packets").empty()) << "exported packets are deleted";
   std::string mail = e2e::ReadFile(p.root / "spool/0001.mail");
-  EXPECT_NE(mail.find("To: news@srv.example.org\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("From: Point User <point@gate.example.org>\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("Subject: From the point\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("Newsgroups: test.group\r\n"), std::string::npos) << mail;
-  EXPECT_NE(mail.find("\r\n\r\nHello, newsgroup.\r\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("To: news@srv.example.org\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("From: Point User <point@gate.example.org>\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Subject: From the point\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Newsgroups: test.group\n"), std::string::npos) << mail;
+  // The tosser's SEEN-BY lines do not reach the article.
+  EXPECT_NE(mail.find("\n\nHello, newsgroup.\n--- \n * Origin: a point (2:250/100.5)\n"),
+            std::string::npos)
+      << mail;
+  EXPECT_TRUE(mail.ends_with(" * Origin: a point (2:250/100.5)\n")) << mail;
+  std::string second = e2e::ReadFile(p.root / "spool/0002.mail");
+  EXPECT_NE(second.find("From: \"Point, User\" <point@gate.example.org>\n"), std::string::npos)
+      << second;
+  EXPECT_NE(second.find("\n\n" + url + "\n--- \n * Origin: a point (2:250/100.5)\n"),
+            std::string::npos)
+      << second;
+  EXPECT_TRUE(second.ends_with(" * Origin: a point (2:250/100.5)\n")) << second;
+}
+
+TEST(Peer, AnArticleImportedTwiceIsADupe) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  const std::string article =
+      "From news@srv.example.org Tue Dec 22 09:05:00 2026\n"
+      "From: Olga <olga@c.example.org>\nNewsgroups: test.group\n"
+      "Subject: An article\nDate: Tue, 22 Dec 2026 09:05:00 +0300\n"
+      "Message-ID: <article.1@c.example.org>\n\nOnce only.\n";
+  for (int copy = 0; copy < 2; ++copy) {
+    e2e::WriteFile(p.root / "uucp/mail/boxes/point", article);
+    ASSERT_EQ(p.Zelta("IN").ExitCode, 0);
+    e2e::RunResult toss = p.Crashmail("TOSS");
+    ASSERT_EQ(toss.ExitCode, 0) << toss.Output;
+  }
+  const std::string log = e2e::ReadFile(p.root / "crashmail.log");
+  std::string echo = p.AreaText("test.echo");
+  std::size_t first = echo.find("Once only.");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(echo.find("Once only.", first + 1), std::string::npos) << "tossed twice\n" << log;
+  EXPECT_NE(p.AreaText("bad").find("Once only."), std::string::npos) << log;
+}
+
+// A point's own article (its MSGID written by the point's editor) comes back
+// from the news server with the Message-ID the export made, and is tossed
+// with the MSGID it had. (crashmail keeps the MSGIDs of tossed messages
+// only, not of those it scans, so here it is the second copy from the
+// server that is dropped.)
+TEST(Peer, TheOwnArticleComesBackWithItsMsgid) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  const std::string msgid = "\x01MSGID: 2:250/100.5 0badcafe\r";
+  e2e::WriteFile(p.root / "msg/test.echo/2.msg",
+                 LocalMessage("Point User", "All", "From the point", msgid + "Round trip.\r"));
+  ASSERT_EQ(p.Crashmail("SCAN").ExitCode, 0);
+  ASSERT_EQ(p.Zelta("OUT").ExitCode, 0);
+  std::string mail = e2e::ReadFile(p.root / "spool/0001.mail");
+  ASSERT_NE(mail.find("Message-Id: <MSGID_2=3A250=2F100.5_0badcafe@gate.example.org>\n"),
+            std::string::npos)
+      << mail;
+  std::string returned = "From news@srv.example.org Tue Dec 22 10:00:00 2026\n";
+  for (char c : mail)
+    if (c != '\r') returned += c;
+  for (int copy = 0; copy < 2; ++copy) {
+    e2e::WriteFile(p.root / "uucp/mail/boxes/point", returned);
+    ASSERT_EQ(p.Zelta("IN").ExitCode, 0);
+    ASSERT_EQ(p.Crashmail("TOSS").ExitCode, 0);
+  }
+  const std::string log = e2e::ReadFile(p.root / "crashmail.log");
+  std::string echo = p.AreaText("test.echo");
+  std::size_t own = echo.find(msgid);
+  ASSERT_NE(own, std::string::npos) << log;
+  std::size_t back = echo.find(msgid, own + 1);
+  ASSERT_NE(back, std::string::npos) << "the MSGID did not come back\n" << log;
+  EXPECT_EQ(echo.find(msgid, back + 1), std::string::npos) << "tossed twice\n" << log;
+  EXPECT_NE(p.AreaText("bad").find(msgid), std::string::npos) << log;
 }
 
 }  // namespace

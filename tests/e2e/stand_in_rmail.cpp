@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,12 +18,17 @@ std::string Env(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+// The next free stem, taken by creating its .mail file exclusively, so that
+// runs at the same time never share one.
 std::string NextStem(const std::string& spool) {
   for (int n = 1;; ++n) {
     char stem[16];
     std::snprintf(stem, sizeof stem, "%04d", n);
     std::string path = spool + "/" + stem;
-    if (!std::filesystem::exists(path + ".args")) return path;
+    if (std::FILE* taken = std::fopen((path + ".mail").c_str(), "wx")) {
+      std::fclose(taken);
+      return path;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_message.h"
 #include "gateway/import/mailbox.h"
+#include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_message.h"
 
@@ -94,6 +95,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The progress points are of no interest and would flood the log.
   int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+  // Serials from a store, as in a run of the program: none waits for the clock.
+  if (!WorkFolder().empty())
+    zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"));
   return 0;
 }
 

@@ -3,8 +3,8 @@
 // get the addresses of the packet's own header (so its messages are read) or
 // fixed ones (so mostly the selection runs); the rest is the packet.
 // A fatal error is an expected outcome; a crash, a hang, a sanitizer report,
-// a packet deleted without its whole export or a work file left behind by a
-// run that ended normally are not.
+// a packet deleted without its whole export, a foreign packet put aside or a
+// work file left behind by a run that ended normally are not.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "common/fatal_error.h"
 #include "gateway/export/run_export.h"
 #include "gateway/gateway_config.h"
+#include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_format.h"
 
@@ -99,6 +100,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   setenv("TEMP", (WorkFolder() + "/tmp").c_str(), 1);
+  // Serials from a store, as in a run of the program: none waits for the clock.
+  if (!WorkFolder().empty())
+    zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"));
   return 0;
 }
 
@@ -120,8 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const FatalStop&) {
   }
   const bool packet_left = std::filesystem::exists(PacketPath());
-  // Deleted exactly when the run ended normally with a matching packet.
-  if (packet_left == (ended_normally && Matches(header, config))) __builtin_trap();
+  // A packet without a whole header, or a matching one that does not read to
+  // its end, is put aside as in.bad.
+  const std::string bad = WorkFolder() + "/out/in.bad";
+  const bool put_aside = std::filesystem::exists(bad);
+  std::filesystem::remove(bad);
+  if (put_aside && (packet_left || (header && !Matches(header, config)))) __builtin_trap();
+  // Otherwise gone exactly when the run ended normally with a matching packet.
+  if (!put_aside && packet_left == (ended_normally && Matches(header, config))) __builtin_trap();
   if (ended_normally && !TempFolderEmpty()) __builtin_trap();
   return 0;
 }

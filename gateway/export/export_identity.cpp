@@ -1,0 +1,47 @@
+#include "gateway/export/export_identity.h"
+
+#include <string_view>
+
+#include "common/dates.h"
+#include "common/text.h"
+#include "gateway/packets/message_id.h"
+#include "gateway/packets/message_serial.h"
+
+namespace zelta {
+namespace {
+
+using common::ShortString;
+
+// The value after "\x01NAME:", without the blanks around it; false when the
+// line is not that kludge.
+bool KludgeValue(const ShortString& line, std::string_view name, ShortString* value) {
+  std::string_view text = line.view();
+  if (text.size() < name.size() + 2 || text[0] != '\x01' || text.substr(1, name.size()) != name ||
+      text[name.size() + 1] != ':')
+    return false;
+  text.remove_prefix(name.size() + 2);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  value->Assign(text);
+  return true;
+}
+
+}  // namespace
+
+void NoteIdentityKludge(const ShortString& line, FidoIdentity* identity) {
+  ShortString value;
+  if (identity->Msgid.empty() && KludgeValue(line, "MSGID", &value)) identity->Msgid = value;
+  if (identity->Reply.empty() && KludgeValue(line, "REPLY", &value)) identity->Reply = value;
+}
+
+ShortString MessageIdLine(const FidoIdentity& identity, const ShortString& domain) {
+  if (!identity.Msgid.empty()) return "Message-Id: " + MessageIdFromMsgid(identity.Msgid, domain);
+  return "Message-Id: <" + common::TimeStampHex() + "." + NextMessageSerial() + "@" + domain + ">";
+}
+
+ShortString ParentLine(const FidoIdentity& identity, bool news, const ShortString& domain) {
+  if (identity.Reply.empty()) return ShortString();
+  return (news ? "References: " : "In-Reply-To: ") + MessageIdFromMsgid(identity.Reply, domain);
+}
+
+}  // namespace zelta

@@ -1,0 +1,17 @@
+// What a killed run of the same configuration left behind.
+#ifndef GATEWAY_EXPORT_LEFTOVERS_H_
+#define GATEWAY_EXPORT_LEFTOVERS_H_
+
+#include "gateway/gateway_config.h"
+
+namespace zelta {
+
+// Deletes the files of our own naming that no running program holds: work
+// files (8 hex digits and ".uu") in TempDir when TEMP is set, and working packets (8 hex
+// digits and ".ppp") in the users' inbound folders. A file in use is locked
+// by its writer and stays.
+void RemoveLeftovers(const GatewayConfig& config);
+
+}  // namespace zelta
+
+#endif  // GATEWAY_EXPORT_LEFTOVERS_H_

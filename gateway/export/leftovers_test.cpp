@@ -1,0 +1,45 @@
+#include "gateway/export/leftovers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/test_support.h"
+
+namespace zelta {
+namespace {
+
+using platform::testing::ListNames;
+using platform::testing::RunInChild;
+using platform::testing::TestFolder;
+using platform::testing::WriteBytes;
+
+TEST(RemoveLeftovers, OnlyUnheldFilesOfOurNaming) {
+  TestFolder dir;
+  for (const char* folder : {"tmp", "in"}) mkdir((dir / folder).c_str(), 0755);
+  for (const char* name : {"0b8b5f80.uu", "0B8B5F81.UU", "0b8b5f82.uu", "notours1.uu",
+                           "0b8b5f80.txt", "0b8b5f8.uu", "0b8b5f80.ppp"})
+    WriteBytes(dir / "tmp/" + name, "x");
+  for (const char* name : {"0b8b5f80.ppp", "0b8b5f80.pkt", "x0b8b5f8.ppp"})
+    WriteBytes(dir / "in/" + name, "x");
+  GatewayConfig config;
+  UserEntry user;
+  user.InFolder = common::ShortString(std::string_view(dir / "IN\\"));
+  config.Users.push_back(user);
+  // A file in use: its writer holds the lock.
+  int held = platform::LockFile(dir / "tmp/0b8b5f82.uu");
+  ASSERT_GE(held, 0);
+  auto r = RunInChild([&] { RemoveLeftovers(config); }, {"TEMP=" + (dir / "tmp")});
+  platform::UnlockFile(held);
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(ListNames(dir / "tmp"), (std::vector<std::string>{"0b8b5f8.uu", "0b8b5f80.ppp",
+                                                              "0b8b5f80.txt", "0b8b5f82.uu",
+                                                              "notours1.uu"}));
+  EXPECT_EQ(ListNames(dir / "in"), (std::vector<std::string>{"0b8b5f80.pkt", "x0b8b5f8.ppp"}));
+}
+
+}  // namespace
+}  // namespace zelta

@@ -1,0 +1,101 @@
+#include "gateway/export/mail_address.h"
+
+#include <gmime/gmime.h>
+
+#include <cstring>
+
+namespace zelta {
+namespace {
+
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  return line;
+}
+
+bool IsAddress(std::string_view addr_spec) {
+  std::size_t at = addr_spec.rfind('@');
+  return at != std::string_view::npos && at > 0 && at + 1 < addr_spec.size();
+}
+
+void CollectAddresses(InternetAddressList* list, std::vector<std::string>* out) {
+  const int count = internet_address_list_length(list);
+  for (int i = 0; i < count; ++i) {
+    InternetAddress* address = internet_address_list_get_address(list, i);
+    if (INTERNET_ADDRESS_IS_GROUP(address)) {
+      CollectAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
+      continue;
+    }
+    const char* spec = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+    if (spec != nullptr && IsAddress(spec)) out->emplace_back(spec);
+  }
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    start = text.find_first_not_of(" \t", start);
+    if (start == std::string_view::npos) break;
+    std::size_t end = text.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = text.size();
+    words.emplace_back(text.substr(start, end - start));
+    start = end;
+  }
+  return words;
+}
+
+// RFC 5322 atext, with 8-bit bytes allowed as in RFC 6532.
+bool IsAtomText(unsigned char c) {
+  if (c >= 0x80) return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr;
+}
+
+}  // namespace
+
+Recipients ParseRecipients(std::string_view text) {
+  // GMime's types must be registered before the first parse.
+  static const bool initialised = (g_mime_init(), true);
+  (void)initialised;
+  Recipients recipients;
+  std::string line = OneLine(text);
+  if (line.find('\0') != std::string::npos) line.resize(line.find('\0'));
+  if (InternetAddressList* list = internet_address_list_parse(nullptr, line.c_str())) {
+    CollectAddresses(list, &recipients.Arguments);
+    g_object_unref(list);
+  }
+  if (recipients.Arguments.size() > 1 && line.find(',') == std::string::npos) {
+    // The old habit of addresses apart by blanks is no address list: the
+    // header gets them with commas.
+    for (const std::string& address : recipients.Arguments)
+      recipients.ToValue += (recipients.ToValue.empty() ? "" : ", ") + address;
+  } else if (!recipients.Arguments.empty()) {
+    recipients.ToValue = line;
+  } else {
+    recipients.Arguments = Words(line);
+    recipients.ToValue = recipients.Arguments.empty() ? std::string("undisclosed-recipients:;")
+                                                      : DisplayPhrase(line) + ":;";
+  }
+  return recipients;
+}
+
+std::string DisplayPhrase(std::string_view name) {
+  std::string line = OneLine(name);
+  // Blanks only between words: a phrase neither starts nor ends with one.
+  bool plain = !line.empty() && line.front() != ' ' && line.back() != ' ';
+  for (std::size_t i = 0; plain && i < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    plain = IsAtomText(c) || (c == ' ' && line[i + 1] != ' ');
+  }
+  if (plain) return line;
+  std::string quoted = "\"";
+  for (char c : line) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace zelta

@@ -1,0 +1,130 @@
+#include "gateway/export/mail_date.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "common/dates.h"
+
+namespace zelta {
+namespace {
+
+std::vector<std::string_view> Fields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while ((start = text.find_first_not_of(' ', start)) != std::string_view::npos) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    fields.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return fields;
+}
+
+// A number of one or two digits.
+std::optional<int> SmallNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::optional<int> MonthNumber(std::string_view name) {
+  for (int m = 1; m <= 12; ++m)
+    if (common::kMonthNames[m] == name) return m;
+  return std::nullopt;
+}
+
+bool IsDayName(std::string_view name) {
+  for (std::string_view day : common::kDayNames)
+    if (day == name) return true;
+  return false;
+}
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int month, int year) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+bool Exists(const CalendarTime& t) {
+  return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysIn(t.Month, t.Year) &&
+         t.Hour >= 0 && t.Hour < 24 && t.Minute >= 0 && t.Minute < 60 && t.Second >= 0 &&
+         t.Second < 60;
+}
+
+// "HH:MM" or, with seconds, "HH:MM:SS".
+bool ReadTime(std::string_view text, bool with_seconds, CalendarTime* t) {
+  std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::optional<int> hour = SmallNumber(text.substr(0, colon));
+  std::string_view rest = text.substr(colon + 1);
+  std::optional<int> minute, second = 0;
+  if (with_seconds) {
+    std::size_t colon2 = rest.find(':');
+    if (colon2 == std::string_view::npos) return false;
+    minute = SmallNumber(rest.substr(0, colon2));
+    second = SmallNumber(rest.substr(colon2 + 1));
+  } else {
+    minute = SmallNumber(rest);
+  }
+  if (!hour || !minute || !second) return false;
+  t->Hour = *hour;
+  t->Minute = *minute;
+  t->Second = *second;
+  return true;
+}
+
+std::string Format(const CalendarTime& t, std::string_view zone) {
+  int weekday = common::DayOfWeek(static_cast<std::int16_t>(t.Day),
+                                  static_cast<std::int16_t>(t.Month),
+                                  static_cast<std::int16_t>(t.Year));
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d ",
+                common::kDayNames[weekday].data(), t.Day, common::kMonthNames[t.Month].data(),
+                t.Year, t.Hour, t.Minute, t.Second);
+  return std::string(text) + std::string(zone);
+}
+
+}  // namespace
+
+std::optional<CalendarTime> ParseFidoDate(std::string_view text) {
+  std::vector<std::string_view> f = Fields(text);
+  bool seadog = f.size() == 5 && IsDayName(f[0]);
+  if (seadog) f.erase(f.begin());
+  if (f.size() != 4) return std::nullopt;
+  std::optional<int> day = SmallNumber(f[0]);
+  std::optional<int> month = MonthNumber(f[1]);
+  if (f[2].size() != 2) return std::nullopt;
+  std::optional<int> year = SmallNumber(f[2]);
+  if (!day || !month || !year) return std::nullopt;
+  CalendarTime t;
+  t.Day = *day;
+  t.Month = *month;
+  t.Year = *year <= 79 ? 2000 + *year : 1900 + *year;
+  if (!ReadTime(f[3], !seadog, &t) || !Exists(t)) return std::nullopt;
+  return t;
+}
+
+std::optional<CalendarTime> PacketDate(const PacketHeader& h) {
+  // The first packets were written in 1980; 0 is an empty field.
+  constexpr int kFirstYear = 1980;
+  constexpr int kLastYear = 9999;
+  CalendarTime t{h.Year, h.Month + 1, h.Day, h.Hour, h.Minute, h.Second};
+  if (t.Year < kFirstYear || t.Year > kLastYear || !Exists(t)) return std::nullopt;
+  return t;
+}
+
+std::string MailDate(std::string_view fido_date, const PacketHeader& packet,
+                     const platform::ClockReading& now, std::string_view zone) {
+  if (std::optional<CalendarTime> t = ParseFidoDate(fido_date)) return Format(*t, zone);
+  if (std::optional<CalendarTime> t = PacketDate(packet)) return Format(*t, zone);
+  CalendarTime t{now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second};
+  return Format(t, zone);
+}
+
+}  // namespace zelta

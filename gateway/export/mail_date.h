@@ -1,0 +1,37 @@
+// The Date: header of an exported message, from the FidoNet date text.
+#ifndef GATEWAY_EXPORT_MAIL_DATE_H_
+#define GATEWAY_EXPORT_MAIL_DATE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gateway/packets/packet.h"
+#include "platform/clock.h"
+
+namespace zelta {
+
+struct CalendarTime {
+  int Year = 0;  // four digits
+  int Month = 0;  // 1 to 12
+  int Day = 0;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+};
+
+// A FidoNet date text in either form: "DD Mon YY  HH:MM:SS" or the SEAdog
+// "Www DD Mon YY HH:MM" (years 00-79 are 20xx). Nothing when the text reads
+// as neither or names a day or time that does not exist.
+std::optional<CalendarTime> ParseFidoDate(std::string_view text);
+// The creation time in a packet header, when it is a real one.
+std::optional<CalendarTime> PacketDate(const PacketHeader& header);
+
+// "Www, DD Mon YYYY HH:MM:SS " + zone: the date text when it reads, else the
+// packet's date, else now.
+std::string MailDate(std::string_view fido_date, const PacketHeader& packet,
+                     const platform::ClockReading& now, std::string_view zone);
+
+}  // namespace zelta
+
+#endif  // GATEWAY_EXPORT_MAIL_DATE_H_

@@ -1,0 +1,74 @@
+#include "platform/file_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/file_io.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::ReadBytes;
+using testing::TestFolder;
+using testing::WriteBytes;
+
+TEST(FileLockTest, OpensWithoutEmptyingAndMakesMissingFilesInLowerCase) {
+  TestFolder tmp;
+  WriteBytes(tmp / "held", "kept");
+  int dos_error = 0;
+  int fd = OpenStateFile(tmp / "held", &dos_error);
+  ASSERT_GE(fd, 0);
+  char text[8];
+  EXPECT_EQ(ReadStateFile(fd, text, sizeof text, &dos_error), 4);
+  EXPECT_EQ(std::string(text, 4), "kept");
+  CloseFile(fd, &dos_error);
+  EXPECT_EQ(ReadBytes(tmp / "held"), "kept");
+
+  fd = OpenStateFile(tmp / "NEW.SEQ", &dos_error);
+  ASSERT_GE(fd, 0);
+  CloseFile(fd, &dos_error);
+  EXPECT_EQ(testing::ListNames(tmp.Path()), (std::vector<std::string>{"held", "new.seq"}));
+}
+
+TEST(FileLockTest, FoldersAndMissingFoldersAreRefused) {
+  TestFolder tmp;
+  mkdir((tmp / "dir").c_str(), 0755);
+  int dos_error = 0;
+  EXPECT_EQ(OpenStateFile(tmp / "dir", &dos_error), -1);
+  EXPECT_EQ(dos_error, 5);
+  EXPECT_EQ(OpenStateFile(tmp / "none/file", &dos_error), -1);
+}
+
+TEST(FileLockTest, WriteReplacesTheWholeText) {
+  TestFolder tmp;
+  WriteBytes(tmp / "s", "a much longer old text\n");
+  int dos_error = 0;
+  int fd = OpenStateFile(tmp / "s", &dos_error);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(WriteStateFile(fd, "new\n", &dos_error));
+  EXPECT_TRUE(WriteStateFile(fd, "newer\n", &dos_error));
+  CloseFile(fd, &dos_error);
+  EXPECT_EQ(ReadBytes(tmp / "s"), "newer\n");
+}
+
+// flock locks belong to the open file: a second open of the same file,
+// as another run would make, does not get the lock while the first holds it.
+TEST(FileLockTest, OneHolderAtATimeUntilClosed) {
+  TestFolder tmp;
+  int dos_error = 0;
+  int first = OpenStateFile(tmp / "lock", &dos_error);
+  int second = OpenStateFile(tmp / "lock", &dos_error);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_TRUE(LockFileExclusive(first, &dos_error));
+  EXPECT_FALSE(TryLockFileExclusive(second));
+  CloseFile(first, &dos_error);
+  EXPECT_TRUE(TryLockFileExclusive(second));
+  CloseFile(second, &dos_error);
+}
+
+}  // namespace
+}  // namespace platform
