@@ -48,7 +48,17 @@ std::string MailRecipient(std::string_view text, const OutgoingCharsets& charset
     return MailHeaderText(text, charsets);
   }
   SetCharset(list, charsets.Mail);
-  std::string value = TakeGString(internet_address_list_to_string(list, nullptr, TRUE));
+  InternetAddress* first = internet_address_list_get_address(list, 0);
+  std::string value;
+  if (internet_address_list_length(list) == 1 && INTERNET_ADDRESS_IS_GROUP(first) &&
+      internet_address_list_length(
+          internet_address_group_get_members(INTERNET_ADDRESS_GROUP(first))) == 0) {
+    // A name without an address: readers want a blank between an encoded
+    // word and the colon of the empty group.
+    value = EncodeDisplayName(internet_address_get_name(first), charsets.Mail) + " :;";
+  } else {
+    value = TakeGString(internet_address_list_to_string(list, nullptr, TRUE));
+  }
   g_object_unref(list);
   return value;
 }

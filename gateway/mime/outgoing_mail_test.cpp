@@ -66,7 +66,7 @@ TEST(OutgoingMail, RecipientsKeepTheirAddresses) {
       {std::string("Иван <ivan@example.org>, \"Ольга, О.\" <o@example.ru>"_cp866),
        std::string("Иван <ivan@example.org>, Ольга, О. <o@example.ru>"_cp866)},
       // A to-name without an address goes as an empty group.
-      {std::string("Иван Петров:;"_cp866), std::string("Иван Петров: ;"_cp866)},
+      {std::string("Иван Петров:;"_cp866), std::string("Иван Петров :;"_cp866)},
   };
   for (const Case& c : cases) {
     std::string to = MailRecipient(c.to, kCp866ToUtf8);
