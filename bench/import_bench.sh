@@ -1,6 +1,8 @@
 #!/bin/sh
 # Times `zelta IN` on a generated mailbox of mixed mail and news against `cp`
-# of the same file, and reports the peak memory of both.
+# of the same file, and reports the peak memory of both; fails when zelta
+# takes more than three times as long as cp (six times, and more than 16 MB,
+# for the MIME mailbox).
 # Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real|fake|both] [mime]
 #   MESSAGES  default 100000 (about 200 MB)
 #   real      run on the real clock (the default runs under faketime with one
@@ -12,6 +14,8 @@ zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [MESSAGES] [real|both]}")
 messages=${2:-100000}
 clock=${3:-fake}
 mailbox=${4:-plain}
+limit=3
+[ "$mailbox" != mime ] || limit=6
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -68,7 +72,12 @@ import_on() {
   packet_bytes=$(wc -c < "$work/in/$packet")
   echo "zelta IN ($on clock):  ${zelta_s} s, peak ${zelta_kb} KB; packet: $packet_bytes bytes"
   echo "ratio zelta/cp ($on clock): $(echo "$zelta_s / $cp_s" | bc -l | cut -c1-5)"
+  # The import is expected to stay within three times the time of the copy
+  # (MIME decoding: six times, in 16 MB).
+  [ "$(echo "$zelta_s > $limit * $cp_s" | bc -l)" = 0 ] || slow=1
+  [ "$mailbox" != mime ] || [ "$zelta_kb" -le 16384 ] || slow=1
 }
+slow=0
 
 echo "mailbox ($mailbox): $messages messages, $bytes bytes"
 echo "cp:        ${cp_s} s, peak ${cp_kb} KB"
@@ -77,3 +86,4 @@ case "$clock" in
   real) import_on real ;;
   *) import_on fake ;;
 esac
+[ "$slow" = 0 ] || { echo "zelta IN is past its limit: $limit times cp (MIME: or 16 MB)"; exit 1; }

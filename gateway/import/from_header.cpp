@@ -3,34 +3,38 @@
 namespace zelta {
 namespace {
 
-using common::ShortString;
-
 // From the character after pos up to, not including, the last character.
-ShortString Inside(const ShortString& text, int pos) {
-  return text.Copy(pos + 1, static_cast<int>(text.size()) - pos - 1);
+std::string Inside(std::string_view text, std::size_t pos) {
+  if (pos + 1 >= text.size()) return std::string();
+  return std::string(text.substr(pos + 1, text.size() - pos - 2));
 }
 
-// Each bracket rule takes the text up to two characters before its bracket
-// ("Name <addr>", "addr (Name)"): the blank in between is not looked at.
-Sender Split(const ShortString& from) {
-  const int angle = from.Pos("<");
-  const int paren = from.Pos("(");
+// The text up to two characters before pos (the blank in front of the
+// bracket is not looked at).
+std::string Before(std::string_view text, std::size_t pos) {
+  return std::string(text.substr(0, pos >= 1 ? pos - 1 : 0));
+}
+
+Sender Split(std::string_view from) {
+  const std::size_t angle = from.find('<');
+  const std::size_t paren = from.find('(');
+  constexpr std::size_t kNone = std::string_view::npos;
   // A "(" in the display name must not hide the address in angle brackets.
-  if (angle != 0 && (paren == 0 || from.Back() == '>'))
-    return {Inside(from, angle), from.Copy(1, angle - 2)};
-  if (paren != 0) return {from.Copy(1, paren - 2), Inside(from, paren)};
-  return {from, from};
+  if (angle != kNone && (paren == kNone || from.back() == '>'))
+    return {Inside(from, angle), Before(from, angle)};
+  if (paren != kNone) return {Before(from, paren), Inside(from, paren)};
+  return {std::string(from), std::string(from)};
 }
 
 }  // namespace
 
-Sender SplitFromHeader(const ShortString& from) {
+Sender SplitFromHeader(std::string_view from) {
   if (from.empty()) return {};
   Sender sender = Split(from);
   if (sender.DisplayName.empty()) sender.DisplayName = sender.Address;
   for (int i = 0; i < 2; ++i) {
-    int quote = sender.DisplayName.Pos("\"");
-    if (quote != 0) sender.DisplayName.Delete(quote, 1);
+    const std::size_t quote = sender.DisplayName.find('"');
+    if (quote != std::string::npos) sender.DisplayName.erase(quote, 1);
   }
   return sender;
 }

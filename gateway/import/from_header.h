@@ -2,20 +2,21 @@
 #ifndef GATEWAY_IMPORT_FROM_HEADER_H_
 #define GATEWAY_IMPORT_FROM_HEADER_H_
 
-#include "common/short_string.h"
+#include <string>
+#include <string_view>
 
 namespace zelta {
 
 struct Sender {
-  common::ShortString Address;
-  common::ShortString DisplayName;  // the address when the header names no one
+  std::string Address;
+  std::string DisplayName;  // the address when the header names no one
 };
 
 // "Name <addr>" (the angle brackets win over a "(" in the name when the
 // header ends with ">"), "addr (Name)", or a bare address. The name is the
 // text up to two characters before the bracket; the first two double quotes
 // of the display name are removed.
-Sender SplitFromHeader(const common::ShortString& from);
+Sender SplitFromHeader(std::string_view from);
 
 }  // namespace zelta
 

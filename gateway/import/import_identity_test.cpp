@@ -45,9 +45,9 @@ TEST(ImportIdLines, FromTheIdentityHeaders) {
   };
   for (const Case& c : cases) {
     MailHeaders headers;
-    headers.MessageId.Assign(c.MessageId);
-    headers.InReplyTo.Assign(c.InReplyTo);
-    headers.References.Assign(c.References);
+    headers.MessageId = c.MessageId;
+    headers.InReplyTo = c.InReplyTo;
+    headers.References = c.References;
     MessageIdLines lines = ImportIdLines(headers, common::ShortString(c.Area));
     EXPECT_EQ(lines.Msgid, c.Msgid) << c.Name;
     EXPECT_EQ(lines.Reply, c.Reply) << c.Name;

@@ -1,5 +1,6 @@
 #include "gateway/import/import_message.h"
 
+#include <string>
 #include <string_view>
 
 #include "common/cp866.h"
@@ -9,6 +10,7 @@
 #include "gateway/import/import_identity.h"
 #include "gateway/import/mail_date.h"
 #include "gateway/packets/packet_message.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 
 namespace zelta {
@@ -19,8 +21,6 @@ using common::ShortString;
 
 constexpr std::string_view kNewsPrefix = "[News] ";
 constexpr std::size_t kSubjectField = 71;
-constexpr unsigned char kKludgeMark = 0x01;
-constexpr unsigned char kCr = 0x0D;
 
 // Where a message goes and to whom. The texts are those of the headers,
 // the user and the configuration, pointed to rather than copied.
@@ -40,17 +40,16 @@ const ShortString& ToAll() {
   return to_all;
 }
 
-std::string_view Domain(const ShortString& address) {
-  std::string_view text = address.view();
+std::string_view Domain(std::string_view text) {
   std::size_t at = text.find('@');
   return at == std::string_view::npos ? text : text.substr(at + 1);
 }
 
 void RouteMail(const GatewayConfig& config, const UserEntry& user, const Sender& sender,
-               const ShortString& subject, Route* route) {
+               std::string_view subject, Route* route) {
   route->ToName = &user.RealName;
-  if (!(Domain(sender.Address) == Domain(config.Server))) return;
-  if (subject == config.NewsSubject) {
+  if (Domain(sender.Address) != Domain(config.Server)) return;
+  if (subject == config.NewsSubject.view()) {
     route->AreaTag = &config.NewsServerTag;
     route->ToName = &user.Login;
   } else {
@@ -79,56 +78,59 @@ const ShortString& ReplyToText(const GatewayConfig& config) {
   return text;
 }
 
+// The kludges carry their values whole; the subject is the one whose
+// "[News] " is gone.
 void WriteKludges(PacketMessage& message, const GatewayConfig& config, const MailHeaders& headers,
-                  const Sender& sender, const ShortString& subject) {
+                  const Sender& sender, std::string_view subject) {
   message.WriteKludgeValue("REPLYADDR", sender.Address);
   message.WriteKludgeValue("REPLYTO", ReplyToText(config));
   // A sender known only by address gets an empty pair of parentheses.
-  ShortString rfc_from = sender.Address;
-  rfc_from += " (";
-  if (!(sender.DisplayName == sender.Address)) rfc_from += sender.DisplayName.view();
+  std::string rfc_from = sender.Address + " (";
+  if (sender.DisplayName != sender.Address) rfc_from += sender.DisplayName;
   rfc_from += ')';
   message.WriteKludgeValue("RFC-From:", rfc_from);
   if (!headers.Organization.empty())
     message.WriteKludgeValue("RFC-Organization:", headers.Organization);
   if (subject.size() > kSubjectField) message.WriteKludgeValue("Subject:", subject);
-  if (headers.Newsgroups.Contains(",")) message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
+  if (headers.Newsgroups.find(',') != std::string::npos)
+    message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
 }
 
-// A line from outside must not turn into a kludge of its own. Its NUL bytes
-// are dropped in the copy, so the copy begins, as the tosser sees it, with
-// the line's first byte that is not NUL.
 void WriteBody(Mailbox& mailbox, PacketMessage& message) {
-  constexpr LineCopy kCopy{PacketMessage::kSoftBreak, PacketMessage::kSoftBreakStandIn, kKludgeMark,
-                           '@', kCr};
-  bool more = true;
-  while (more) {
-    std::span<std::uint8_t> room = message.ReserveText(Mailbox::kTextRoom);
-    std::size_t size = 0;
-    more = mailbox.ReadBodyText(kCopy, room.data(), room.size(), &size);
-    message.CommitText(room.data(), size);
-  }
+  std::string_view piece;
+  bool ends = false;
+  while (mailbox.ReadBody(&piece, &ends)) message.WriteLinePart(piece, ends);
+}
+
+MailDate Now() {
+  const platform::ClockReading now = platform::ReadClock();
+  MailDate date;
+  date.Year = now.Year;
+  date.Month = now.Month;
+  date.Day = now.Day;
+  date.Hour = now.Hour;
+  date.Minute = now.Minute;
+  date.Second = now.Second;
+  return date;
 }
 
 }  // namespace
 
-NewsArea FindNewsArea(const GatewayConfig& config, const ShortString& newsgroups) {
+NewsArea FindNewsArea(const GatewayConfig& config, std::string_view newsgroups) {
   NewsArea area;
-  ShortString rest = common::UpperText(newsgroups);
+  std::string_view rest = newsgroups;
   bool first = true;
   // The list is searched in place: no comma is needed at its end.
   while (true) {
-    int comma = rest.Pos(",");
-    ShortString group = comma == 0 ? rest : rest.Copy(1, comma - 1);
+    const std::size_t comma = rest.find(',');
+    const ShortString group = common::UpperText(ShortString(rest.substr(0, comma)));
     if (first) area.FirstGroup = group;
     first = false;
     area.Tag = config.FindTagByName(group);
-    if (!area.Tag.empty() || comma == 0) break;
-    rest.Delete(1, comma);
-    int lead = 0;
+    if (!area.Tag.empty() || comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
     // Folded lines leave tabs as well as blanks after a comma.
-    while (rest.At(lead + 1) == ' ' || rest.At(lead + 1) == '\t') ++lead;
-    rest.Delete(1, lead);
+    while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
     if (rest.empty()) break;
   }
   if (area.Tag.empty()) area.Tag = config.BadMailTag;
@@ -137,28 +139,29 @@ NewsArea FindNewsArea(const GatewayConfig& config, const ShortString& newsgroups
 
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                    const GatewayConfig& config) {
-  MailHeaders headers = mailbox.ReadHeaders();
+  const MailHeaders& headers = mailbox.ReadHeaders();
   Sender sender = SplitFromHeader(headers.From);
   const bool is_news = !headers.Newsgroups.empty();
-  Route route{&NoText(), &NoText(), &headers.To};
-  ShortString& subject = headers.Subject;  // cut in place
+  const ShortString to(headers.To);
+  Route route{&NoText(), &NoText(), &to};
+  std::string_view subject = headers.Subject;
   if (!subject.empty()) {
-    if (is_news && subject.StartsWith(kNewsPrefix))
-      subject.Delete(1, static_cast<int>(kNewsPrefix.size()));
+    if (is_news && subject.starts_with(kNewsPrefix)) subject.remove_prefix(kNewsPrefix.size());
     route.ToName = &ToAll();
   }
-  ShortString date = FidoDateText(headers.Date, config.TimeZone);
+  const ShortString date =
+      MessageDateText(ShortString(headers.Date), mailbox.Envelope(), config.TimeZone, &Now);
   const NewsArea area = is_news ? FindNewsArea(config, headers.Newsgroups) : NewsArea();
   if (is_news)
     RouteNews(config, area, &route);
   else
     RouteMail(config, user, sender, subject, &route);
-  const ShortString& from_name = route.AreaTag->empty() ? sender.Address : sender.DisplayName;
+  const ShortString from_name(route.AreaTag->empty() ? sender.Address : sender.DisplayName);
 
   platform::ConsoleWrite(".");
   PacketMessage message = PacketMessage::Create(
       packet, *route.AreaTag, *route.BadGroup, config.GateAddress, config.GateAddress,
-      user.Address, from_name, *route.ToName, subject, date, 0,
+      user.Address, from_name, *route.ToName, ShortString(subject), date, 0,
       ImportIdLines(headers, *route.AreaTag));
   WriteKludges(message, config, headers, sender, subject);
   WriteBody(mailbox, message);

@@ -3,6 +3,8 @@
 #ifndef GATEWAY_IMPORT_IMPORT_MESSAGE_H_
 #define GATEWAY_IMPORT_IMPORT_MESSAGE_H_
 
+#include <string_view>
+
 #include "common/short_string.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/mailbox.h"
@@ -16,7 +18,7 @@ struct NewsArea {
   common::ShortString Tag;
   common::ShortString FirstGroup;
 };
-NewsArea FindNewsArea(const GatewayConfig& config, const common::ShortString& newsgroups);
+NewsArea FindNewsArea(const GatewayConfig& config, std::string_view newsgroups);
 
 // Reads the next message of the mailbox and writes it into the packet (open
 // for writing), from GateAddress to the user; writes "." to the console.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dates.h"
+#include "platform/clock.h"
+
 #include <string>
 #include <vector>
 
@@ -202,14 +205,20 @@ TEST(ImportMessage, KludgesInTheirOrder) {
 TEST(ImportMessage, DatesAndBytesTheTextCannotCarry) {
   Imported r = ImportAll(
       "From x\nDate: Thu, 05 Jan 95 23:10:00 -0500\nSubject: \x8D\n\n\x8D\xE0\n\n"
-      "From y\nDate: someday\n\n\n"
+      "From y Tue Dec 22 10:00:00 2026\nDate: someday\n\n\n"
       "From z\n\n");
+  const platform::ClockReading now = platform::ReadClock();
   ASSERT_EQ(r.Packet.Messages.size(), 3u);
   EXPECT_EQ(r.Packet.Messages[0].DateTime, "06 Jan 95  07:10:00");
   EXPECT_EQ(r.Packet.Messages[0].Subject, "\x8D");
   EXPECT_EQ(Text(r.Packet.Messages[0]).back(), "H\xE0");
-  EXPECT_EQ(r.Packet.Messages[1].DateTime, "");
-  EXPECT_EQ(r.Packet.Messages[2].DateTime, "");
+  // Without a date to read, the envelope's; without that, the import's.
+  EXPECT_EQ(r.Packet.Messages[1].DateTime, "22 Dec 26  10:00:00");
+  const std::string today = std::to_string(100 + now.Day).substr(1) + " " +
+                            std::string(common::kMonthNames[now.Month]) + " " +
+                            std::to_string(100 + now.Year % 100).substr(1) + "  ";
+  EXPECT_EQ(r.Packet.Messages[2].DateTime.substr(0, 11), today);
+  EXPECT_EQ(r.Packet.Messages[2].DateTime.size(), 19u);
   EXPECT_EQ(r.Console, "...");
 
   // A NUL in front of 0x01 would vanish in the packet and leave a kludge.

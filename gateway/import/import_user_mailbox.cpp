@@ -7,7 +7,8 @@
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
 #include "platform/console.h"
-#include "platform/file_io.h"
+#include "platform/host_path.h"
+#include "platform/mailbox_lock.h"
 
 namespace zelta {
 
@@ -23,16 +24,30 @@ ShortString MailboxFolder(const ShortString& rmail_path) {
   return rmail_path.Copy(1, cut) + "MAIL\\BOXES\\";
 }
 
+ShortString MailboxName(const ShortString& mailbox_folder, const UserEntry& user) {
+  return mailbox_folder + user.Login;
+}
+
 void ImportUserMailbox(const GatewayConfig& config, const UserEntry& user,
-                       const ShortString& mailbox_folder) {
+                       const ShortString& mailbox_folder, int lock_wait_seconds) {
   platform::ConsoleWrite("  " + user.Login + ": ");
   platform::ConsoleFlush();
-  const ShortString mailbox_name = mailbox_folder + user.Login;
-  Mailbox mailbox;
-  if (!mailbox.Open(mailbox_name)) {
-    platform::ConsoleWriteLine("Ничего"_cp866);
-    return;
+  const ShortString mailbox_name = MailboxName(mailbox_folder, user);
+  // Held from opening to renaming: a delivery meanwhile waits for it and
+  // then makes a new mailbox.
+  platform::MailboxLock lock;
+  switch (lock.Lock(mailbox_name, lock_wait_seconds)) {
+    case platform::MailboxLock::Outcome::kNoMailbox:
+      platform::ConsoleWriteLine("Ничего"_cp866);
+      return;
+    case platform::MailboxLock::Outcome::kBusy:
+      platform::ConsoleWriteLine("ящик занят, пропускаю"_cp866);
+      return;
+    case platform::MailboxLock::Outcome::kLocked:
+      break;
   }
+  Mailbox mailbox;
+  mailbox.Attach(lock.Descriptor());
   Packet packet;
   packet.Create(user.InFolder, config.GateAddress, user.Address);
   mailbox.SkipLine();
@@ -40,12 +55,14 @@ void ImportUserMailbox(const GatewayConfig& config, const UserEntry& user,
   if (mailbox.Failed()) common::FatalError("Что-то случилось с "_cp866 + common::ShownName(packet.FileName()));
   const ShortString working_name = packet.FileName();
   // The mailbox keeps its name until the packet is visible as ".PKT", so a
-  // failed run imports everything again.
+  // failed run imports everything again; a failed rename of the mailbox
+  // would import it again on every run, so it is fatal: at worst a
+  // duplicate, never a loss.
   if (!packet.Close()) common::FatalError("Как переименовать "_cp866 + common::ShownName(working_name) + "?");
   mailbox.Close();
-  const ShortString backup_name = mailbox_name + ".BAK";
-  platform::DeleteFile(backup_name);
-  platform::RenameFile(mailbox_name, backup_name);
+  if (lock.RenameTo(mailbox_name + ".BAK") != 0)
+    common::FatalError("Как переименовать "_cp866 + common::ShownName(mailbox_name) + "?");
+  lock.Unlock();
   platform::ConsoleWriteLine("");
 }
 

@@ -11,11 +11,19 @@ namespace zelta {
 // followed by "MAIL\BOXES\".
 common::ShortString MailboxFolder(const common::ShortString& rmail_path);
 
-// Prints the user's console line. Without a mailbox: "Ничего", nothing made.
+// The user's mailbox in the mailbox folder.
+common::ShortString MailboxName(const common::ShortString& mailbox_folder, const UserEntry& user);
+
+// How long a run waits for a mailbox held by someone else.
+inline constexpr int kMailboxLockWaitSeconds = 60;
+
+// Prints the user's console line. Without a mailbox: "Ничего", nothing made;
+// one whose lock is not had in lock_wait_seconds is left for the next run.
 // Otherwise every message goes into a packet in InFolder that becomes ".PKT"
 // when complete, and then the mailbox becomes the backup login + ".BAK".
 void ImportUserMailbox(const GatewayConfig& config, const UserEntry& user,
-                       const common::ShortString& mailbox_folder);
+                       const common::ShortString& mailbox_folder,
+                       int lock_wait_seconds = kMailboxLockWaitSeconds);
 
 }  // namespace zelta
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "common/dates.h"
@@ -17,10 +18,22 @@ struct NamedZone {
   int Minutes;
 };
 
+// The zones of RFC 822 and those that mail from Europe, Russia and the
+// Pacific names most often.
 constexpr NamedZone kNamedZones[] = {
-    {"UT", 0},        {"GMT", 0},       {"Z", 0},         {"EST", -5 * 60},
-    {"EDT", -4 * 60}, {"CST", -6 * 60}, {"CDT", -5 * 60}, {"MST", -7 * 60},
-    {"MDT", -6 * 60}, {"PST", -8 * 60}, {"PDT", -7 * 60},
+    {"UT", 0},           {"GMT", 0},          {"Z", 0},            {"UTC", 0},
+    {"EST", -5 * 60},    {"EDT", -4 * 60},    {"CST", -6 * 60},    {"CDT", -5 * 60},
+    {"MST", -7 * 60},    {"MDT", -6 * 60},    {"PST", -8 * 60},    {"PDT", -7 * 60},
+    {"WET", 0},          {"WEST", 60},        {"BST", 60},         {"IST", 60},
+    {"CET", 60},         {"CEST", 2 * 60},    {"MET", 60},         {"MEST", 2 * 60},
+    {"MEZ", 60},         {"MESZ", 2 * 60},    {"EET", 2 * 60},     {"EEST", 3 * 60},
+    {"MSK", 3 * 60},     {"MSD", 4 * 60},     {"SAMT", 4 * 60},    {"YEKT", 5 * 60},
+    {"OMST", 6 * 60},    {"KRAT", 7 * 60},    {"IRKT", 8 * 60},    {"YAKT", 9 * 60},
+    {"VLAT", 10 * 60},   {"MAGT", 11 * 60},   {"PETT", 12 * 60},   {"JST", 9 * 60},
+    {"KST", 9 * 60},     {"HKT", 8 * 60},     {"AWST", 8 * 60},    {"ACST", 9 * 60 + 30},
+    {"AEST", 10 * 60},   {"AEDT", 11 * 60},   {"NZST", 12 * 60},   {"NZDT", 13 * 60},
+    {"AKST", -9 * 60},   {"AKDT", -8 * 60},   {"HST", -10 * 60},   {"AST", -4 * 60},
+    {"ADT", -3 * 60},    {"NST", -3 * 60 - 30}, {"NDT", -2 * 60 - 30},
 };
 
 constexpr int kMinutesPerDay = 24 * 60;
@@ -103,9 +116,13 @@ int DaysInMonth(int month, int year) {
 
 // "+hhmm", "-hhmm" or a known name; nothing for anything else.
 std::optional<int> ZoneOffset(std::string_view word) {
-  if (word.size() == 5 && (word[0] == '+' || word[0] == '-')) {
-    std::optional<int> hhmm = WholeNumber(word.substr(1), 4, 4);
-    if (!hhmm || *hhmm % 100 > 59) return std::nullopt;
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+    // "+hhmm", and in ISO 8601 dates also "+hh:mm" and "+hh".
+    std::string digits(word.substr(1));
+    if (digits.size() == 5 && digits[2] == ':') digits.erase(2, 1);
+    if (digits.size() == 2) digits += "00";
+    std::optional<int> hhmm = WholeNumber(digits, 4, 4);
+    if (!hhmm || *hhmm % 100 > 59 ) return std::nullopt;
     int minutes = *hhmm / 100 * 60 + *hhmm % 100;
     return word[0] == '-' ? -minutes : minutes;
   }
@@ -228,7 +245,60 @@ void PutTwoDigits(char* out, int value) {
 
 std::optional<MailDate> ParseMailDate(const ShortString& text) {
   if (std::optional<MailDate> date = ParseFixedLayout(text.view())) return date;
+  if (std::optional<MailDate> date = ParseIsoDate(text.view())) return date;
   return ParseMailDateWords(text);
+}
+
+std::optional<MailDate> ParseIsoDate(std::string_view t) {
+  while (!t.empty() && IsSeparator(static_cast<unsigned char>(t[0]))) t.remove_prefix(1);
+  MailDate date;
+  std::optional<int> year = TakeNumber(&t, 4, 4);
+  if (!year || !t.starts_with('-')) return std::nullopt;
+  t.remove_prefix(1);
+  std::optional<int> month = TakeNumber(&t, 2, 2);
+  if (!month || !t.starts_with('-')) return std::nullopt;
+  t.remove_prefix(1);
+  std::optional<int> day = TakeNumber(&t, 2, 2);
+  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*month, *year))
+    return std::nullopt;
+  date.Year = *year;
+  date.Month = *month;
+  date.Day = *day;
+  if (t.empty()) return date;  // a day alone: its midnight, zone unknown
+  if (t[0] != 'T' && t[0] != 't' && t[0] != ' ') return std::nullopt;
+  t.remove_prefix(1);
+  std::string_view rest;
+  if (!ParseTime(t, &date, &rest)) return std::nullopt;
+  if (rest.starts_with('.') || rest.starts_with(',')) {  // a fraction of the second
+    rest.remove_prefix(1);
+    while (!rest.empty() && IsDigit(static_cast<unsigned char>(rest[0]))) rest.remove_prefix(1);
+  }
+  while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+  rest = rest.substr(0, rest.find_first_of(" \t("));
+  date.ZoneMinutes = ZoneOffset(rest);
+  return date;
+}
+
+std::optional<MailDate> ParseEnvelopeDate(std::string_view envelope) {
+  Words words(envelope);
+  words.Next();  // the sender
+  std::string_view word = words.Next();
+  if (IsDayName(word)) word = words.Next();
+  MailDate date;
+  date.Month = MonthNumber(word);
+  std::optional<int> day = WholeNumber(words.Next(), 1, 2);
+  std::string_view zone_word;
+  if (date.Month == 0 || !day || !ParseTime(words.Next(), &date, &zone_word) ||
+      !zone_word.empty())
+    return std::nullopt;
+  std::string_view year_word = words.Next();
+  // Some servers write the zone in front of the year.
+  if (ZoneOffset(year_word)) year_word = words.Next();
+  std::optional<int> year = WholeNumber(year_word, 4, 4);
+  if (!year || *day < 1 || *day > DaysInMonth(date.Month, *year)) return std::nullopt;
+  date.Year = *year;
+  date.Day = *day;
+  return date;
 }
 
 std::optional<MailDate> ParseMailDateWords(const ShortString& text) {
@@ -283,6 +353,20 @@ ShortString FidoDateText(const ShortString& header, const ShortString& time_zone
   if (!date) return ShortString();
   if (date->ZoneMinutes)
     AdjustDateHour(&*date, CachedTimeZoneMinutes(time_zone) - *date->ZoneMinutes);
+  return FidoDateOf(*date);
+}
+
+ShortString MessageDateText(const ShortString& header, const ShortString& envelope,
+                            const ShortString& time_zone, MailDate (*now)()) {
+  ShortString text = FidoDateText(header, time_zone);
+  if (!text.empty()) return text;
+  // The server's envelope line is in its local time, taken as the gate's.
+  if (std::optional<MailDate> date = ParseEnvelopeDate(envelope.view())) return FidoDateOf(*date);
+  return FidoDateOf(now());
+}
+
+ShortString FidoDateOf(const MailDate& date_in) {
+  const MailDate* date = &date_in;
   // "DD Mon YY  HH:MM:SS"
   char out[] = "00 Mon 00  00:00:00";
   PutTwoDigits(out, date->Day);

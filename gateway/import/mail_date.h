@@ -4,6 +4,7 @@
 #define GATEWAY_IMPORT_MAIL_DATE_H_
 
 #include <optional>
+#include <string_view>
 
 #include "common/short_string.h"
 
@@ -29,6 +30,14 @@ std::optional<MailDate> ParseMailDate(const common::ShortString& text);
 // layout "Ddd, DD Mon YYYY HH:MM:SS +ZZZZ" that ParseMailDate tries first.
 std::optional<MailDate> ParseMailDateWords(const common::ShortString& text);
 
+// ISO 8601: "YYYY-MM-DD", then "T" or a blank, the time with optional
+// seconds and fraction, and "Z", "+hh:mm", "+hhmm", "+hh" or a zone name.
+std::optional<MailDate> ParseIsoDate(std::string_view text);
+// The date of an envelope line after "From ": the sender, an optional
+// weekday, month, day, time, an optional zone and the year (the form of
+// asctime). Its zone is not read: the time is the server's local time.
+std::optional<MailDate> ParseEnvelopeDate(std::string_view envelope);
+
 // Moves a valid date by minutes, carrying into day, month and year.
 void AdjustDateHour(MailDate* date, int minutes);
 
@@ -41,6 +50,13 @@ int TimeZoneMinutes(const common::ShortString& time_zone);
 // the header is no date.
 common::ShortString FidoDateText(const common::ShortString& header,
                                  const common::ShortString& time_zone);
+// "DD Mon YY  HH:MM:SS" of a valid date.
+common::ShortString FidoDateOf(const MailDate& date);
+// The Fido date of a message, never empty: of its Date header, else of its
+// envelope line (see ParseEnvelopeDate), else the date that now() reads.
+common::ShortString MessageDateText(const common::ShortString& header,
+                                    const common::ShortString& envelope,
+                                    const common::ShortString& time_zone, MailDate (*now)());
 
 }  // namespace zelta
 

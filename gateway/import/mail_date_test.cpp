@@ -191,3 +191,80 @@ TEST(AdjustDateHour, HugeShiftsStayInRange) {
 
 }  // namespace
 }  // namespace zelta
+
+namespace zelta {
+namespace {
+
+TEST(FidoDateText, ZoneNamesBeyondTheUsSet) {
+  const DateCase cases[] = {
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 UTC", "05 Jan 95  15:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 WET", "05 Jan 95  15:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 WEST", "05 Jan 95  14:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 BST", "05 Jan 95  14:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 CET", "05 Jan 95  14:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 cest", "05 Jan 95  13:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 MET", "05 Jan 95  14:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 MEST", "05 Jan 95  13:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 EET", "05 Jan 95  13:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 EEST", "05 Jan 95  12:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 MSK", "05 Jan 95  12:00:00"},
+      {"+0300", "Thu, 05 Jan 1995 12:00:00 MSD", "05 Jan 95  11:00:00"},
+      {"0", "Thu, 05 Jan 1995 12:00:00 JST", "05 Jan 95  03:00:00"},
+  };
+  for (const DateCase& c : cases)
+    EXPECT_EQ(FidoDateText(c.Header, c.TimeZone), c.Expected) << c.Header << " in " << c.TimeZone;
+}
+
+TEST(FidoDateText, Iso8601Dates) {
+  const DateCase cases[] = {
+      {"+0300", "2026-12-22T10:00:00Z", "22 Dec 26  13:00:00"},
+      {"+0300", "2026-12-22T10:00:00+03:00", "22 Dec 26  10:00:00"},
+      {"+0300", "2026-12-22 10:00:00.125 +0100", "22 Dec 26  12:00:00"},
+      {"0", "2026-12-31T23:30-01", "01 Jan 27  00:30:00"},
+      {"0", "2026-12-22T10:00:00", "22 Dec 26  10:00:00"},
+      {"0", "2026-12-22", "22 Dec 26  00:00:00"},
+      {"0", "  2024-02-29t01:02:03 MSK", "28 Feb 24  22:02:03"},
+      {"0", "2023-02-29T01:02:03Z", ""},
+      {"0", "2026-13-01T00:00:00Z", ""},
+      {"0", "2026-12-22X10:00", ""},
+      {"0", "2026-12-22T25:00", ""},
+  };
+  for (const DateCase& c : cases)
+    EXPECT_EQ(FidoDateText(c.Header, c.TimeZone), c.Expected) << c.Header << " in " << c.TimeZone;
+}
+
+MailDate FixedNow() {
+  MailDate now;
+  now.Year = 2026;
+  now.Month = 12;
+  now.Day = 24;
+  now.Hour = 23;
+  now.Minute = 59;
+  now.Second = 58;
+  return now;
+}
+
+TEST(MessageDateText, HeaderThenEnvelopeThenNowAndNeverEmpty) {
+  const struct {
+    const char* Header;
+    const char* Envelope;
+    const char* Expected;
+  } cases[] = {
+      {"Thu, 05 Jan 1995 12:00:00 +0000", "a@b Tue Dec 22 10:00:00 2026", "05 Jan 95  15:00:00"},
+      {"", "a@b Tue Dec 22 10:00:00 2026", "22 Dec 26  10:00:00"},
+      {"someday", "a@b Tue Dec  2 10:00:00 2026", "02 Dec 26  10:00:00"},
+      {"", "a@b Dec 22 10:00 2026", "22 Dec 26  10:00:00"},
+      {"", "a@b Tue Dec 22 10:00:00 +0100 2026", "22 Dec 26  10:00:00"},
+      {"", "MAILER-DAEMON Fri Feb 29 00:00:00 2024", "29 Feb 24  00:00:00"},
+      {"", "a@b Sat Feb 29 00:00:00 2025", "24 Dec 26  23:59:58"},
+      {"", "a@b Tue Dec 22 10:00:00", "24 Dec 26  23:59:58"},
+      {"", "a@b", "24 Dec 26  23:59:58"},
+      {"", "", "24 Dec 26  23:59:58"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MessageDateText(c.Header, c.Envelope, "+0300", &FixedNow), c.Expected)
+        << c.Header << " / " << c.Envelope;
+}
+
+}  // namespace
+}  // namespace zelta

@@ -3,67 +3,21 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "common/byte_vectors.h"
-#include "platform/background_transfer.h"
 #include "platform/file_io.h"
-#include "platform/io_buffer.h"
 
 namespace zelta {
 namespace {
 
 using common::ShortString;
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCtrlZ = 0x1A;
-
-bool IsLineStop(std::uint8_t c) { return c == kCr || c == kLf || c == kCtrlZ; }
-
-using common::Bytes16;
-using common::Bytes32;
-using common::FirstMarked;
-using common::Splat;
-
-// The first CR, LF or Ctrl-Z in [start, stop), or stop. Sixteen bytes at a
-// time are tested for any byte below 0x1B, which all three are; tabs and
-// other control bytes that pass that test are rare in mail.
-const std::uint8_t* FirstLineStop(const std::uint8_t* start, const std::uint8_t* stop) {
-  Bytes16 below;
-  Splat(kCtrlZ + 1, &below);
-  while (stop - start >= 16) {
-    Bytes16 bytes;
-    std::memcpy(&bytes, start, sizeof bytes);
-    const Bytes16 stops = (Bytes16)(bytes < below);
-    int first = FirstMarked(stops);
-    if (first == 16) {
-      start += 16;
-      continue;
-    }
-    const std::uint8_t* at = start + first;
-    if (IsLineStop(*at)) return at;
-    start = at + 1;
-  }
-  for (; start < stop; ++start)
-    if (IsLineStop(*start)) return start;
-  return stop;
-}
-
-// The line with NUL dropped and Replaced replaced.
-std::size_t CopyLine(std::string_view line, LineCopy copy, std::uint8_t* out) {
-  std::size_t n = 0;
-  for (char ch : line) {
-    auto c = static_cast<std::uint8_t>(ch);
-    if (c == 0) continue;
-    out[n++] = c == copy.Replaced ? copy.Replacement : c;
-  }
-  return n;
-}
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr std::string_view kSeparator = "From ";
 
 struct KeptHeader {
   std::string_view Name;
-  ShortString MailHeaders::*Field;
+  std::string MailHeaders::*Field;
 };
 
 constexpr KeptHeader kKeptHeaders[] = {
@@ -78,25 +32,6 @@ constexpr KeptHeader kKeptHeaders[] = {
     {"REFERENCES", &MailHeaders::References},
 };
 
-// Appends text to the field, dropping bytes from its front when it is full.
-void AppendKeepingTail(ShortString* field, std::string_view text) {
-  if (field->size() + text.size() <= ShortString::kCapacity) {
-    field->Append(text);
-    return;
-  }
-  std::string joined = field->str();
-  joined += text;
-  field->Assign(std::string_view(joined).substr(joined.size() - ShortString::kCapacity));
-}
-
-constexpr std::size_t LongestKept() {
-  std::size_t longest = 0;
-  for (const KeptHeader& kept : kKeptHeaders)
-    if (kept.Name.size() > longest) longest = kept.Name.size();
-  return longest;
-}
-constexpr std::size_t kLongestKept = LongestKept();
-
 // The kept names are ASCII capitals, which UpperText's other mapping
 // (0x81 to 0xA7) can never produce, so ASCII upper case is enough here.
 bool IsNamed(std::string_view name, std::string_view upper) {
@@ -109,304 +44,235 @@ bool IsNamed(std::string_view name, std::string_view upper) {
   return true;
 }
 
-// Most header lines are of names not kept: the length and the first letter
-// (bit 0x20 cleared, which maps only a letter's two cases together) turn
-// nearly all of them away before a full comparison.
-ShortString* KeptField(MailHeaders* headers, std::string_view name) {
-  if (name.empty()) return nullptr;
-  const char first = static_cast<char>(name[0] & ~0x20);
+std::string* KeptField(MailHeaders* headers, std::string_view name) {
   for (const KeptHeader& kept : kKeptHeaders)
-    if (name.size() == kept.Name.size() && first == kept.Name[0] && IsNamed(name, kept.Name))
-      return &(headers->*kept.Field);
+    if (IsNamed(name, kept.Name)) return &(headers->*kept.Field);
   return nullptr;
 }
 
-}  // namespace
+// Values are kept up to the buffer's size, so a hostile header cannot make
+// the import hold more than that.
+void AppendValue(std::string* value, std::string_view text) {
+  const std::size_t room = Mailbox::kBufferSize - value->size();
+  value->append(text.substr(0, text.size() < room ? text.size() : room));
+}
 
-bool IsSeparatorLine(const ShortString& line) { return line.StartsWith("From "); }
+// Unfolded values read with a blank for each tab, without blanks at the ends.
+void TidyValue(std::string* value) {
+  for (char& c : *value)
+    if (c == '\t') c = ' ';
+  const std::size_t first = value->find_first_not_of(' ');
+  if (first == std::string::npos) {
+    value->clear();
+    return;
+  }
+  value->erase(0, first);
+  value->erase(value->find_last_not_of(' ') + 1);
+}
+
+// ">From " quoting as mail servers write it: one '>' comes off.
+std::string_view Unquoted(std::string_view line) {
+  const std::size_t first = line.find_first_not_of('>');
+  if (first == 0 || first == std::string_view::npos) return line;
+  if (line.substr(first).starts_with(kSeparator)) line.remove_prefix(1);
+  return line;
+}
+
+}  // namespace
 
 Mailbox::Mailbox() : buffer_(platform::MakeIoBuffer(kBufferSize)) {}
 
 Mailbox::~Mailbox() { Close(); }
 
+void Mailbox::Reset() {
+  eof_ = fd_ < 0;
+  failed_ = skip_lf_ = in_line_ = body_start_ = holding_empty_ = has_pending_ = false;
+  envelope_.Clear();
+  pos_ = end_ = 0;
+}
+
 bool Mailbox::Open(const ShortString& name) {
   Close();
-  failed_ = false;
-  holding_empty_ = false;
-  has_pending_ = false;
-  pos_ = end_ = 0;
   int dos_error = 0;
   fd_ = platform::OpenFile(name, platform::kOpenRead, &dos_error);
-  ended_ = fd_ < 0;
+  owns_fd_ = fd_ >= 0;
+  Reset();
   return fd_ >= 0;
+}
+
+void Mailbox::Attach(int fd) {
+  Close();
+  fd_ = fd;
+  Reset();
 }
 
 void Mailbox::Close() {
   int ignored = 0;
-  if (reader_ != nullptr) reader_->Wait(&ignored);
-  if (fd_ >= 0) platform::CloseFile(fd_, &ignored);
+  if (fd_ >= 0 && owns_fd_) platform::CloseFile(fd_, &ignored);
   fd_ = -1;
-  ended_ = true;
+  owns_fd_ = false;
+  eof_ = true;
   pos_ = end_ = 0;
 }
 
-// A full block means more may follow (a short read comes only at the end),
-// so the next one is read ahead; small files never start a thread.
+// Keeps the bytes not yet scanned and reads after them.
 void Mailbox::Fill() {
-  int dos_error = 0;
-  long n = 0;
-  if (fd_ >= 0 && reader_ != nullptr && reader_->Busy()) {
-    n = reader_->Wait(&dos_error);
-    std::swap(buffer_, spare_);
-  } else if (fd_ >= 0) {
-    n = platform::ReadFile(fd_, buffer_.get(), kBufferSize, &dos_error);
+  if (eof_) return;
+  if (pos_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
   }
-  if (n == static_cast<long>(kBufferSize)) ReadAhead();
+  int dos_error = 0;
+  const long n = platform::ReadFile(fd_, buffer_.get() + end_, kBufferSize - end_, &dos_error);
   if (n <= 0) {
     failed_ = failed_ || n < 0;
-    ended_ = true;
-    pos_ = end_ = 0;
+    eof_ = true;
     return;
   }
-  pos_ = 0;
-  end_ = static_cast<std::size_t>(n);
+  end_ += static_cast<std::size_t>(n);
 }
 
-void Mailbox::ReadAhead() {
-  if (reader_ == nullptr) {
-    reader_ = std::make_unique<platform::BackgroundTransfer>();
-    spare_ = platform::MakeIoBuffer(kBufferSize);
-  }
-  reader_->StartRead(fd_, spare_.get(), kBufferSize);
-}
-
-bool Mailbox::HasByteSlow() {
-  if (ended_) return false;
+bool Mailbox::HasByte() {
   if (pos_ == end_) Fill();
-  if (ended_) return false;
-  if (buffer_[pos_] == kCtrlZ) ended_ = true;
-  return !ended_;
+  return pos_ < end_;
 }
 
 bool Mailbox::AtEnd() { return !has_pending_ && !HasByte(); }
 
-bool Mailbox::ReadLine(ShortString* line) {
-  line->Clear();
-  if (!HasByte()) return false;
-  while (HasByte()) {
-    const std::uint8_t* start = buffer_.get() + pos_;
-    const std::uint8_t* at = FirstLineStop(start, buffer_.get() + end_);
-    const std::uint8_t* stop = buffer_.get() + end_;
-    // Past 255 bytes Append refuses, so the rest of a long line is skipped.
-    line->Append(std::string_view(reinterpret_cast<const char*>(start),
-                                  static_cast<std::size_t>(at - start)));
-    pos_ += static_cast<std::size_t>(at - start);
-    if (at == stop) continue;
-    if (*at == kCtrlZ) {
-      ended_ = true;
-      break;
-    }
-    ++pos_;
-    if (*at == kCr && HasByte() && buffer_[pos_] == kLf) ++pos_;
-    break;
+bool Mailbox::NextLine(std::string_view* line, bool* ends) {
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (HasByte() && buffer_[pos_] == kLf) ++pos_;
   }
-  return true;
-}
-
-// Most lines end inside the buffer and are given in place; one that runs
-// into a refill (or whose CR is the buffer's last byte) is copied.
-bool Mailbox::ReadLineView(std::string_view* line) {
   if (!HasByte()) return false;
-  const std::uint8_t* start = buffer_.get() + pos_;
-  const std::uint8_t* stop = buffer_.get() + end_;
-  const std::uint8_t* at = FirstLineStop(start, stop);
-  if (at == stop || (*at == kCr && at + 1 == stop)) {
-    ReadLine(&line_);
-    *line = line_.view();
-    return true;
-  }
-  std::size_t n = static_cast<std::size_t>(at - start);
-  pos_ += n;
-  if (*at == kCtrlZ) {
-    ended_ = true;
-  } else {
-    ++pos_;
-    if (*at == kCr && at[1] == kLf) ++pos_;
-  }
-  if (n > ShortString::kCapacity) n = ShortString::kCapacity;
-  *line = std::string_view(reinterpret_cast<const char*>(start), n);
-  return true;
-}
-
-// ReadLineView and the copy in one pass, 32 bytes at a time; a line
-// near the buffer's end or longer than is kept takes the plain way. Made
-// part of its one caller's loop, which then sets up the vectors only once.
-[[gnu::always_inline]] inline bool Mailbox::ReadLineCopy(std::string_view* line, LineCopy copy,
-                                                         std::uint8_t* out, std::size_t* size) {
-  if (!HasByte()) return false;
-  const std::uint8_t* start = buffer_.get() + pos_;
-  const std::uint8_t* stop = buffer_.get() + end_;
-  Bytes32 below, replaced, change;
-  Splat(kCtrlZ + 1, &below);
-  Splat(copy.Replaced, &replaced);
-  Splat(copy.Replaced ^ copy.Replacement, &change);
-  constexpr std::ptrdiff_t kWidth = sizeof(Bytes32);
-  const std::uint8_t* p = start;
-  std::uint8_t* o = out;
-  while (stop - p >= kWidth && p - start + kWidth <= static_cast<std::ptrdiff_t>(ShortString::kCapacity)) {
-    Bytes32 v;
-    std::memcpy(&v, p, sizeof v);
-    const Bytes32 stops = (Bytes32)(v < below);
-    const int first = FirstMarked(stops);
-    v ^= (Bytes32)(v == replaced) & change;
-    std::memcpy(o, &v, sizeof v);
-    if (first == kWidth) {
-      p += kWidth;
-      o += kWidth;
-      continue;
-    }
-    p += first;
-    o += first;
-    if (IsLineStop(*p)) {
-      if (*p == kCr && p + 1 == stop) break;  // a LF may follow after the refill
-      std::size_t n = static_cast<std::size_t>(p - start);
-      pos_ += n;
-      if (*p == kCtrlZ) {
-        ended_ = true;
-      } else {
-        ++pos_;
-        if (*p == kCr && p[1] == kLf) ++pos_;
-      }
-      *line = std::string_view(reinterpret_cast<const char*>(start), n);
-      *size = static_cast<std::size_t>(o - out);
+  for (;;) {
+    const char* start = reinterpret_cast<const char*>(buffer_.get()) + pos_;
+    const std::size_t left = end_ - pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, kLf, left));
+    const std::size_t before_lf = lf != nullptr ? static_cast<std::size_t>(lf - start) : left;
+    const char* cr = static_cast<const char*>(std::memchr(start, kCr, before_lf));
+    const char* stop = cr != nullptr ? cr : lf;
+    if (stop != nullptr) {
+      const std::size_t n = static_cast<std::size_t>(stop - start);
+      skip_lf_ = *stop == kCr;
+      pos_ += n + 1;
+      *line = std::string_view(start, n);
+      *ends = true;
       return true;
     }
-    if (*p != 0) ++o;  // other control bytes are kept, as copied
-    ++p;
+    // No end in the buffer: read more, unless the buffer is full (a piece
+    // of a long line is given) or the file has ended (its last line).
+    if (!eof_ && (pos_ > 0 || end_ < kBufferSize)) {
+      Fill();
+      continue;
+    }
+    pos_ = end_;
+    *line = std::string_view(start, left);
+    *ends = eof_;
+    return true;
   }
-  ReadLineView(line);
-  *size = CopyLine(*line, copy, out);
-  return true;
+}
+
+void Mailbox::StartMessage(std::string_view separator) {
+  envelope_.Assign(separator.substr(separator.size() < kSeparator.size() ? separator.size()
+                                                                         : kSeparator.size()));
 }
 
 void Mailbox::SkipLine() {
-  ShortString ignored;
-  ReadLine(&ignored);
+  std::string_view line;
+  bool ends = false;
+  if (!NextLine(&line, &ends)) return;
+  StartMessage(line);
+  while (!ends && NextLine(&line, &ends)) {
+  }
 }
 
-MailHeaders Mailbox::ReadHeaders() {
-  MailHeaders headers;
-  holding_empty_ = false;
-  has_pending_ = false;
-  ShortString* continued = nullptr;
+const MailHeaders& Mailbox::ReadHeaders() {
+  MailHeaders& headers = headers_;
+  for (const KeptHeader& kept : kKeptHeaders) (headers.*kept.Field).clear();
+  holding_empty_ = has_pending_ = in_line_ = false;
+  body_start_ = true;
+  std::string* continued = nullptr;
   std::string_view line;
-  while (ReadLineView(&line) && !line.empty()) {
-    if (line[0] == ' ' || line[0] == '\t') {
-      if (continued == &headers.References)
-        AppendKeepingTail(continued, line);
-      else if (continued != nullptr)
-        continued->Append(line);
+  bool ends = false;
+  bool line_begins = true;
+  while (NextLine(&line, &ends)) {
+    const bool begins = line_begins;
+    line_begins = ends;
+    if (!begins) {
+      if (continued != nullptr) AppendValue(continued, line);
       continue;
     }
-    // No kept name is longer than kLongestKept: a colon further on is not
-    // looked for.
-    std::size_t colon = line.substr(0, kLongestKept + 1).find(':');
-    continued =
-        colon == std::string_view::npos ? nullptr : KeptField(&headers, line.substr(0, colon));
-    // The value starts after the colon and the one character after it.
-    if (continued == &headers.References) continued->Clear();
-    std::string_view value = line.substr(colon + 2 < line.size() ? colon + 2 : line.size());
-    if (continued == &headers.References)
-      AppendKeepingTail(continued, value);
-    else if (continued != nullptr)
-      continued->Assign(value);
+    if (line.empty()) break;
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (continued != nullptr) AppendValue(continued, line);
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    continued = colon == std::string_view::npos ? nullptr
+                                                : KeptField(&headers, line.substr(0, colon));
+    if (continued != nullptr) {
+      continued->clear();
+      AppendValue(continued, line.substr(colon + 1));
+    }
   }
+  for (const KeptHeader& kept : kKeptHeaders) TidyValue(&(headers.*kept.Field));
   return headers;
 }
 
-bool Mailbox::ReadBodyLine(ShortString* line) {
-  std::string_view view;
-  bool more = ReadBodyLine(&view);
-  line->Assign(view);
-  return more;
-}
-
-bool Mailbox::ReadBodyLine(std::string_view* line) {
+bool Mailbox::ReadBody(std::string_view* piece, bool* ends) {
   if (has_pending_) {
     has_pending_ = false;
-    *line = pending_;
+    *piece = pending_;
+    *ends = pending_ends_;
+    in_line_ = !pending_ends_;
     return true;
   }
-  while (ReadLineView(line)) {
-    if (line->empty()) {
-      // Of a run of empty lines the last is held back: it may stand in front
-      // of the next separator.
-      if (holding_empty_) return true;
-      holding_empty_ = true;
-      continue;
+  std::string_view line;
+  while (NextLine(&line, ends)) {
+    if (in_line_) {  // the rest of a long line: ordinary text
+      in_line_ = !*ends;
+      *piece = line;
+      return true;
     }
-    if (!holding_empty_) return true;
-    holding_empty_ = false;
-    if (line->starts_with("From ")) {
-      *line = std::string_view();
-      return false;
-    }
-    // Stays valid: nothing is read before it is given.
-    pending_ = *line;
-    has_pending_ = true;
-    *line = std::string_view();
-    return true;
-  }
-  holding_empty_ = false;
-  *line = std::string_view();
-  return false;
-}
-
-// The same cutting as ReadBodyLine. A line read while an empty one is held
-// is copied one byte further on, where it stays unless it is a separator.
-// Most of a run is spent here: on x86-64 a second copy for processors with
-// 32-byte registers is chosen at load time (GCC; Clang does not link
-// cloned member functions).
-#if defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-bool Mailbox::ReadBodyText(LineCopy copy, std::uint8_t* out, std::size_t room, std::size_t* size) {
-  std::size_t n = 0;
-  auto end_line = [&](std::size_t count) {
-    if (count != 0 && out[n] == copy.LeadReplaced) out[n] = copy.LeadReplacement;
-    n += count;
-    out[n++] = copy.LineEnd;
-  };
-  if (has_pending_) {
-    has_pending_ = false;
-    end_line(CopyLine(pending_, copy, out));
-  }
-  while (room - n >= kTextRoom) {
-    const std::size_t held = holding_empty_ ? 1 : 0;
-    std::string_view line;
-    std::size_t count = 0;
-    if (!ReadLineCopy(&line, copy, out + n + held, &count)) {
+    const bool separator = line.starts_with(kSeparator);
+    const bool at_start = body_start_;
+    body_start_ = false;
+    if (separator && (at_start || holding_empty_)) {
       holding_empty_ = false;
-      *size = n;
+      StartMessage(line);
+      while (!*ends && NextLine(&line, ends)) {
+      }
       return false;
     }
     if (line.empty()) {
-      if (holding_empty_) out[n++] = copy.LineEnd;
+      // Of a run of empty lines the last is held back: it may stand in front
+      // of the next separator.
+      if (holding_empty_) {
+        *piece = line;
+        return true;
+      }
       holding_empty_ = true;
       continue;
     }
+    in_line_ = !*ends;
     if (holding_empty_) {
+      // Stays valid: nothing is read before it is given.
       holding_empty_ = false;
-      if (line.starts_with("From ")) {
-        *size = n;
-        return false;
-      }
-      out[n++] = copy.LineEnd;
+      pending_ = Unquoted(line);
+      pending_ends_ = *ends;
+      has_pending_ = true;
+      in_line_ = false;
+      *piece = std::string_view();
+      *ends = true;
+      return true;
     }
-    end_line(count);
+    *piece = Unquoted(line);
+    return true;
   }
-  *size = n;
-  return true;
+  holding_empty_ = false;
+  return false;
 }
 
 }  // namespace zelta

@@ -15,65 +15,34 @@ namespace {
 
 using common::ShortString;
 
-constexpr LineCopy kCopy{0x8D, 0x48, 0x01, '@', '\n'};
-
-std::string Copied(const std::string& line) {
-  std::string out;
-  for (char c : line) {
-    if (c == '\0') continue;
-    bool replaced = static_cast<std::uint8_t>(c) == kCopy.Replaced;
-    out += replaced ? static_cast<char>(kCopy.Replacement) : c;
-  }
-  if (!out.empty() && static_cast<std::uint8_t>(out[0]) == kCopy.LeadReplaced)
-    out[0] = static_cast<char>(kCopy.LeadReplacement);
-  return out;
-}
-
-// The body as ReadBodyText gives it with the given room, as "|" and a line
-// per line.
-std::string BodyText(Mailbox& mailbox, std::size_t room) {
-  std::vector<std::uint8_t> out(room);
-  std::string text;
-  bool more = true;
-  while (more) {
-    std::size_t size = 0;
-    more = mailbox.ReadBodyText(kCopy, out.data(), room, &size);
-    EXPECT_LE(size, room);
-    text.append(reinterpret_cast<const char*>(out.data()), size);
-  }
-  std::string lines;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines += "|" + text.substr(start, end - start);
-  return lines;
-}
-
-// Each message as its subject followed by "|" and a body line per line. The
-// mailbox is read again as copied text, in the least room and in more,
-// which must give the same lines with the copy's changes.
+// Each message as its subject followed by "|" and a body line per line (the
+// pieces of a long line joined); every piece but a line's last must fill
+// the buffer.
 std::vector<std::string> Cut(const std::string& bytes) {
   platform::testing::TestFolder dir;
   platform::testing::WriteBytes(dir / "box", bytes);
-  const std::size_t rooms[] = {0, Mailbox::kTextRoom, 1024};
-  std::vector<std::string> messages[3];
-  for (int pass = 0; pass < 3; ++pass) {
-    Mailbox mailbox;
-    EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
-    mailbox.SkipLine();
-    while (!mailbox.AtEnd()) {
-      std::string m = mailbox.ReadHeaders().Subject.str();
-      if (pass == 0) {
-        ShortString line;
-        while (mailbox.ReadBodyLine(&line)) m += "|" + Copied(line.str());
-      } else {
-        m += BodyText(mailbox, rooms[pass]);
+  std::vector<std::string> messages;
+  Mailbox mailbox;
+  EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
+  mailbox.SkipLine();
+  while (!mailbox.AtEnd()) {
+    std::string m = mailbox.ReadHeaders().Subject;
+    std::string_view piece;
+    bool ends = true;
+    bool line_begins = true;
+    while (mailbox.ReadBody(&piece, &ends)) {
+      if (line_begins) m += "|";
+      if (!ends) {
+        EXPECT_EQ(piece.size(), Mailbox::kBufferSize);
       }
-      messages[pass].push_back(m);
+      m += piece;
+      line_begins = ends;
     }
-    EXPECT_FALSE(mailbox.Failed());
+    EXPECT_TRUE(line_begins) << "a message ended inside a line";
+    messages.push_back(m);
   }
-  EXPECT_EQ(messages[0], messages[1]);
-  EXPECT_EQ(messages[0], messages[2]);
-  return messages[0];
+  EXPECT_FALSE(mailbox.Failed());
+  return messages;
 }
 
 struct CutCase {
@@ -84,6 +53,7 @@ struct CutCase {
 
 TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
   const std::string x300(300, 'x');
+  const std::string x10k(10000, 'x');
   const CutCase cases[] = {
       {"CR LF", "From a\r\nSubject: one\r\n\r\nb1\r\n\r\nFrom b\r\nSubject: two\r\n\r\nb2\r\n",
        {"one|b1", "two|b2"}},
@@ -91,10 +61,12 @@ TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
       {"CR", "From a\rSubject: one\r\rb1\r\rFrom b\rSubject: two\r\rb2", {"one|b1", "two|b2"}},
       {"mixed ends", "From a\nSubject: s\n\na\r\r\nb\n\rc", {"s|a||b||c"}},
       {"first line is whatever", "junk\nSubject: s\n\nb\n", {"s|b"}},
-      {"From inside a body", "From a\nSubject: s\n\nFrom here\nx\nFrom there\n",
-       {"s|From here|x|From there"}},
-      {"From right after the headers", "From a\nSubject: s\n\nFrom b\nSubject: t\n",
-       {"s|From b|Subject: t"}},
+      {"From inside a body", "From a\nSubject: s\n\nb\nFrom here\nx\nFrom there\n",
+       {"s|b|From here|x|From there"}},
+      {"header-only message before another", "From a\nSubject: s\n\nFrom b\nSubject: t\n\nc\n",
+       {"s", "t|c"}},
+      {"header-only messages in a row", "From a\nSubject: s\n\nFrom b\nSubject: t\n\n\nFrom c\n\n",
+       {"s", "t", ""}},
       {"not quite a separator", "From a\nSubject: s\n\nb\n\nfrom x\n\nFromx\n",
        {"s|b||from x||Fromx"}},
       {"two empty lines kept as one", "From a\nSubject: s\n\nb\n\n\nFrom b\nSubject: t\n\nc\n",
@@ -107,52 +79,72 @@ TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
       {"separator at the very end", "From a\nSubject: s\n\nb\n\nFrom b\n", {"s|b"}},
       {"empty", "", {}},
       {"only a separator", "From a\n", {}},
-      {"Ctrl-Z ends the file", "From a\nSubject: s\n\nb1\nb\x1a" "2\n\nFrom c\nSubject: t\n",
-       {"s|b1|b"}},
-      {"Ctrl-Z after CR", "From a\nSubject: s\n\nb1\r\x1a\nmore", {"s|b1"}},
-      {"long line cut", "From a\nSubject: s\n\n" + x300 + "\nnext\n",
-       {"s|" + std::string(255, 'x') + "|next"}},
-      {"NUL bytes dropped, 0x8D replaced", std::string("From a\nSubject: s\n\nb\0c\x8d\n", 24),
-       {"s|bcH"}},
-      {"a leading 0x01 replaced, after NULs", std::string("From a\n\n\x01x\x01\n\0\x01y\n", 16),
-       {"|@x\x01|@y"}},
+      {"Ctrl-Z is data", "From a\nSubject: s\n\nb1\nb\x1a" "2\n\nFrom c\nSubject: t\n\n\x1a\n",
+       {"s|b1|b\x1a" "2", "t|\x1a"}},
+      {"long lines whole", "From a\nSubject: s\n\n" + x300 + "\n" + x10k + "\nnext\n",
+       {"s|" + x300 + "|" + x10k + "|next"}},
+      {"From quoting undone", "From a\n\n>From x\n>>From y\n>From\n>From:\n>>>From z\n>x\n",
+       {"|From x|>From y|>From|>From:|>>From z|>x"}},
+      {"quoted From after an empty line", "From a\n\nb\n\n>From x\n", {"|b||From x"}},
+      {"bytes pass unchanged", std::string("From a\nSubject: s\n\nb\0c\x8d\n\x01k\n", 27),
+       {std::string("s|b\0c\x8d|\x01k", 9)}},
   };
   for (const CutCase& c : cases) EXPECT_EQ(Cut(c.Bytes), c.Messages) << c.Name;
 }
 
 TEST(Mailbox, LongLinesAcrossTheBufferEnd) {
-  // Lines that straddle the read buffer, a CR LF split by it, and a line
-  // longer than the buffer.
+  // Lines that straddle the read buffer, a CR LF split by it, lines longer
+  // than the buffer, a separator right after one.
   std::string bytes = "From a\nSubject: s\n\n";
-  bytes += std::string(Mailbox::kBufferSize - bytes.size() - 1, 'y') + "\r\nz\n";
-  bytes += std::string(Mailbox::kBufferSize * 2, 'w') + "\nend";
+  const std::string y(Mailbox::kBufferSize - bytes.size() - 1, 'y');
+  const std::string w(Mailbox::kBufferSize * 2 + 7, 'w');
+  bytes += y + "\r\nz\n" + w + "\nend\n\nFrom b\nSubject: " + w + "\n\n>" + w + "\n";
   std::vector<std::string> messages = Cut(bytes);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "s|" + std::string(255, 'y') + "|z|" + std::string(255, 'w') + "|end");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "s|" + y + "|z|" + w + "|end");
+  // The subject stops at the buffer's size (less the blank after the colon).
+  EXPECT_EQ(messages[1].size(), Mailbox::kBufferSize - 1 + 2 + w.size());
+  EXPECT_TRUE(messages[1].substr(Mailbox::kBufferSize - 1) == "|>" + w);
 }
 
 TEST(Mailbox, LineEndsAtEveryPlaceAmongControlAndHighBytes) {
-  // Bytes just below and above the line ends, NUL and high bytes in front
-  // of the end, which falls at every place of a 32-byte vector.
-  const std::string noise("a\t\x01\x19\x1b\x80\xff\0\x1c\x9a\x8d", 11);
-  std::vector<std::size_t> lengths;
-  for (std::size_t length = 1; length <= 70; ++length) lengths.push_back(length);
-  for (std::size_t length = 236; length <= 275; ++length) lengths.push_back(length);
-  for (std::size_t length : lengths) {
+  // Bytes near the line ends (Ctrl-Z among them), NUL and high bytes in
+  // front of the end, which falls at every place of a 32-byte block.
+  const std::string noise("a\t\x01\x19\x1a\x1b\x80\xff\0\x1c\x9a\x8d", 12);
+  for (std::size_t length = 1; length <= 300; ++length) {
     std::string line;
     for (std::size_t i = 0; i < length; ++i) line += noise[i % noise.size()];
-    for (char end : {'\r', '\n', '\x1a'}) {
-      std::string kept = Copied(line.substr(0, ShortString::kCapacity));
-      std::vector<std::string> expected = {"|" + kept + (end == '\x1a' ? "" : "|tail")};
-      EXPECT_EQ(Cut("From a\n\n" + line + end + "tail\n"), expected)
+    for (char end : {'\r', '\n'}) {
+      EXPECT_EQ(Cut("From a\n\n" + line + end + "tail\n"),
+                std::vector<std::string>{"|" + line + "|tail"})
           << length << " bytes, end " << static_cast<int>(end);
     }
   }
 }
 
+TEST(Mailbox, KeepsTheEnvelopeOfEachMessage) {
+  platform::testing::TestFolder dir;
+  platform::testing::WriteBytes(dir / "box", "From a@b Tue Dec 22 10:00:00 2026\n\nx\n\nFrom c\n\n");
+  Mailbox mailbox;
+  ASSERT_TRUE(mailbox.Open(ShortString(dir / "box")));
+  mailbox.SkipLine();
+  mailbox.ReadHeaders();
+  EXPECT_EQ(mailbox.Envelope(), "a@b Tue Dec 22 10:00:00 2026");
+  std::string_view piece;
+  bool ends = false;
+  while (mailbox.ReadBody(&piece, &ends)) {
+  }
+  mailbox.ReadHeaders();
+  EXPECT_EQ(mailbox.Envelope(), "c");
+}
+
 std::string Render(const MailHeaders& h) {
-  return "F=" + h.From.str() + " T=" + h.To.str() + " S=" + h.Subject.str() + " D=" +
-         h.Date.str() + " O=" + h.Organization.str() + " N=" + h.Newsgroups.str();
+  std::string text = "F=" + h.From + " T=" + h.To + " S=" + h.Subject + " D=" + h.Date +
+                     " O=" + h.Organization + " N=" + h.Newsgroups;
+  if (!h.MessageId.empty()) text += " M=" + h.MessageId;
+  if (!h.InReplyTo.empty()) text += " I=" + h.InReplyTo;
+  if (!h.References.empty()) text += " R=" + h.References;
+  return text;
 }
 
 MailHeaders HeadersOf(const std::string& block) {
@@ -164,32 +156,40 @@ MailHeaders HeadersOf(const std::string& block) {
   return mailbox.ReadHeaders();
 }
 
-TEST(Mailbox, ReadsTheSixHeaders) {
+TEST(Mailbox, ReadsTheKeptHeaders) {
   const struct {
     std::string Block;
     std::string Expected;
   } cases[] = {
       {"From: a\nTo: b\nSubject: c\nDate: d\nOrganization: e\nNewsgroups: f\n\nbody: x\n",
        "F=a T=b S=c D=d O=e N=f"},
-      {"fRoM: a\nsubject:xyz\nNEWSGROUPS:  g\n", "F=a T= S=yz D= O= N= g"},
+      {"fRoM: a\nsubject:xyz\nNEWSGROUPS:  g\n", "F=a T= S=xyz D= O= N=g"},
       {"Subject: one\nSubject: two\n", "F= T= S=two D= O= N="},
-      {"Subject:\nFrom\nReply-To: x\nMessage-ID: <y>\n: z\n", "F= T= S= D= O= N="},
-      {"Subject: long\n  and folded\n\tonce more\nX-Other: a\n more\n", "F= T= S=long  and folded\tonce more D= O= N="},
+      {"Subject:\nFrom\nReply-To: x\n: z\n", "F= T= S= D= O= N="},
+      {"Subject: long\n  and folded\n\tonce more \nX-Other: a\n more\n",
+       "F= T= S=long  and folded once more D= O= N="},
+      {"Subject:\ttabbed\tvalue\t\n", "F= T= S=tabbed value D= O= N="},
       {" leading continuation\nTo: t\n", "F= T=t S= D= O= N="},
       {"Newsgroups: a.b,\n c.d\nNo colon here\n e\n", "F= T= S= D= O= N=a.b, c.d"},
       {"From: a\n\nSubject: body\n", "F=a T= S= D= O= N="},
-      // Names near the kept ones, and a colon beyond the longest kept name.
+      {"Message-ID: <1@a>\nIn-Reply-To: <0@a>\nreferences: <x@a>\n <0@a>\n",
+       "F= T= S= D= O= N= M=<1@a> I=<0@a> R=<x@a> <0@a>"},
+      // Names near the kept ones.
       {"Organizations: n\nXrom: n\nFROM-: n\nfrom : n\nDate:: n\nOrganizatioN: y\n",
-       "F= T= S= D= n O=y N="},
+       "F= T= S= D=: n O=y N="},
       {"To-long-for-a-kept-name: a: b\nSUBJECT :x\nT\xcf: z\n", "F= T= S= D= O= N="},
   };
   for (const auto& c : cases) EXPECT_EQ(Render(HeadersOf(c.Block)), c.Expected) << c.Block;
 }
 
-TEST(Mailbox, FoldedValuesAreCutAt255) {
+TEST(Mailbox, FoldedValuesAreKeptWhole) {
   MailHeaders h = HeadersOf("Subject: " + std::string(200, 's') + "\n " + std::string(200, 't') +
                             "\n");
-  EXPECT_EQ(h.Subject.str(), std::string(200, 's') + " " + std::string(54, 't'));
+  EXPECT_EQ(h.Subject, std::string(200, 's') + " " + std::string(200, 't'));
+  // A value stops growing at the buffer's size.
+  std::string block = "Subject: x\n";
+  for (int i = 0; i < 300; ++i) block += " " + std::string(1000, 'y') + "\n";
+  EXPECT_EQ(HeadersOf(block).Subject.size(), Mailbox::kBufferSize - 1);
 }
 
 TEST(Mailbox, KeepsTheIdentityHeadersUnfolded) {
@@ -198,16 +198,16 @@ TEST(Mailbox, KeepsTheIdentityHeadersUnfolded) {
       "\nMessage-ID: <body@x>\n");
   EXPECT_EQ(h.MessageId, "<a@b.c>");
   EXPECT_EQ(h.InReplyTo, "<p@b.c> (comment)");
-  EXPECT_EQ(h.References, "<r1@b.c>\t<r2@b.c>");
+  EXPECT_EQ(h.References, "<r1@b.c> <r2@b.c>");
 }
 
-// The parent's id ends the References list: a long list keeps its end.
-TEST(Mailbox, LongReferencesKeepTheirLastBytes) {
+// The parent's id ends the References list: a long list is kept whole.
+TEST(Mailbox, LongReferencesAreKeptWhole) {
   std::string ids;
   for (int i = 0; i < 30; ++i) ids += " <id" + std::to_string(i) + "@example.org>\n";
   MailHeaders folded = HeadersOf("References:" + ids + " <last@example.org>\n");
-  ASSERT_EQ(folded.References.size(), 255u);
-  EXPECT_TRUE(folded.References.view().ends_with("<id29@example.org> <last@example.org>"));
+  EXPECT_TRUE(folded.References.starts_with("<id0@example.org> <id1@example.org>"));
+  EXPECT_TRUE(folded.References.ends_with("<id29@example.org> <last@example.org>"));
   MailHeaders one_line = HeadersOf("References: <x>\n" + ids + "References: <only@x>\n");
   EXPECT_EQ(one_line.References, "<only@x>");
 }
@@ -228,15 +228,6 @@ TEST(Mailbox, AReadFailureEndsTheFileAndIsKept) {
   if (!mailbox.Open(ShortString(dir / "box"))) GTEST_SKIP() << "no /proc/self/mem";
   EXPECT_TRUE(mailbox.AtEnd());
   EXPECT_TRUE(mailbox.Failed());
-}
-
-TEST(IsSeparatorLine, ExactlyFromAndABlank) {
-  EXPECT_TRUE(IsSeparatorLine("From "));
-  EXPECT_TRUE(IsSeparatorLine("From uucp Thu Jan  5 12:00:00 1995"));
-  EXPECT_FALSE(IsSeparatorLine("From"));
-  EXPECT_FALSE(IsSeparatorLine("from x"));
-  EXPECT_FALSE(IsSeparatorLine(">From x"));
-  EXPECT_FALSE(IsSeparatorLine("From:x"));
 }
 
 }  // namespace

@@ -210,64 +210,49 @@ void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view
 
 }  // namespace
 
-// PutChar for each byte but NUL, made in a local copy that goes into the
-// stream's buffer as one block: a store per byte into the buffer would make
-// the compiler reload the stream's position every time.
-void PacketMessage::WriteText(std::string_view text) {
-  std::uint8_t out[common::ShortString::kCapacity];
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t chunk = text.size() - i < sizeof out ? text.size() - i : sizeof out;
-    std::size_t n = CopyText(reinterpret_cast<const std::uint8_t*>(text.data() + i), chunk, out);
-    packet_->Stream().Write(out, n);
-    if (n != 0) last_char_ = out[n - 1];
-    i += chunk;
-  }
-}
-
 void PacketMessage::WriteLine(const common::ShortString& line) { WriteLineBytes(line.view()); }
 
-// A line that fits goes out with its CR as one block.
-void PacketMessage::WriteLineBytes(std::string_view line) {
-  if (line.size() > common::ShortString::kCapacity) {
-    WriteText(line);
-    PutChar(kCr);
-    return;
-  }
+void PacketMessage::WriteLineBytes(std::string_view line) { WriteLinePart(line, true); }
+
+// Copied in blocks straight into the stream's buffer, the CR with the last.
+void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
+  constexpr std::size_t kBlock = 512;
   common::CheckedStream& stream = packet_->Stream();
-  std::uint8_t* out = stream.ReserveWrite(line.size() + 1);
-  std::size_t n = CopyText(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), out);
-  out[n++] = kCr;
-  stream.CommitWrite(n);
-  last_char_ = kCr;
+  do {
+    const std::size_t take = part.size() < kBlock ? part.size() : kBlock;
+    std::uint8_t* out = stream.ReserveWrite(take + 1);
+    std::size_t n = CopyText(reinterpret_cast<const std::uint8_t*>(part.data()), take, out);
+    if (n != 0) {
+      if (at_line_start_ && out[0] == kKludgeMark) out[0] = '@';
+      at_line_start_ = false;
+    }
+    part.remove_prefix(take);
+    if (part.empty() && ends) {
+      out[n++] = kCr;
+      at_line_start_ = true;
+    }
+    if (n != 0) last_char_ = out[n - 1];
+    stream.CommitWrite(n);
+  } while (!part.empty());
 }
 
-std::span<std::uint8_t> PacketMessage::ReserveText(std::size_t count) {
-  return packet_->Stream().ReserveWriteRoom(count);
-}
-
-void PacketMessage::CommitText(const std::uint8_t* room, std::size_t n) {
-  packet_->Stream().CommitWrite(n);
-  if (n != 0) last_char_ = room[n - 1];
-}
-
-// The kludge mark, name and value go out piece by piece, so a long value is
-// not cut at the short string's 255 bytes.
 void PacketMessage::WriteKludge(const common::ShortString& text) {
   PutChar(kKludgeMark);
   WriteLine(text);
 }
 
-// Mark, name, blank, value and CR as one block.
-void PacketMessage::WriteKludgeValue(const common::ShortString& name,
-                                     const common::ShortString& value) {
-  PutJoinedLine(packet_->Stream(), name.view(), {value.view()});
-  last_char_ = kCr;
+void PacketMessage::WriteKludgeValue(std::string_view name, std::string_view value) {
+  PutChar(kKludgeMark);
+  WriteLinePart(name, false);
+  PutChar(' ');
+  WriteLinePart(value, true);
 }
 
 void PacketMessage::PutChar(std::uint8_t c) {
   if (c == kSoftBreak) c = kSoftBreakStandIn;
   packet_->Stream().WriteByte(c);
   last_char_ = c;
+  at_line_start_ = c == kCr;
 }
 
 void PacketMessage::Close() {

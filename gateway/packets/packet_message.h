@@ -62,19 +62,19 @@ class PacketMessage {
   // marker (the packet's file is then closed).
   static std::optional<PacketMessage> ReadNext(Packet& packet);
 
-  // A NUL byte inside a line or inside one of the four strings of Create
-  // is dropped: it would end the text or the string early in the file.
+  // Text from outside is made safe here, and only here: a NUL byte (inside
+  // a line or one of the four strings of Create) is dropped, as it would end
+  // the text or the string early in the file; kSoftBreak is written as
+  // kSoftBreakStandIn; a line whose first byte is the kludge mark begins
+  // with '@' instead, so that no text line turns into a kludge.
   void WriteLine(const common::ShortString& line);
-  // WriteLine for bytes that are not in a short string (at most 255 are kept
-  // by the callers; any length is written).
+  // WriteLine for bytes of any length.
   void WriteLineBytes(std::string_view line);
-  // Text made in place: room for count bytes or more (count at most 1023);
-  // CommitText(room, n) writes the first n bytes as they stand. The caller
-  // has ended each line with CR, dropped NUL and replaced kSoftBreak.
-  std::span<std::uint8_t> ReserveText(std::size_t count);
-  void CommitText(const std::uint8_t* room, std::size_t n);
+  // A line given in parts: the line goes on until a part that ends it.
+  void WriteLinePart(std::string_view part, bool ends);
   void WriteKludge(const common::ShortString& text);
-  void WriteKludgeValue(const common::ShortString& name, const common::ShortString& value);
+  // The value is written whole, however long.
+  void WriteKludgeValue(std::string_view name, std::string_view value);
   void PutChar(std::uint8_t c);
 
   // The next text line, whole, up to the CR or NUL that ends it; lastChar()
@@ -102,11 +102,11 @@ class PacketMessage {
  private:
   explicit PacketMessage(Packet* packet) : packet_(packet) {}
   void WriteString(const common::ShortString& text, std::size_t max_length);
-  void WriteText(std::string_view text);
 
   Packet* packet_;
   PackedMessageHeader header_;
   std::uint8_t last_char_ = 0;
+  bool at_line_start_ = true;  // nothing of the current text line written yet
   common::ShortString date_time_;
   common::ShortString to_name_;
   common::ShortString from_name_;

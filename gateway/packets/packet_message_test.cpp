@@ -370,9 +370,8 @@ TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
   EXPECT_TRUE(lines[1].starts_with("\x01MSGID: 2:5020/1234.7 "));
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], "plain");
-  EXPECT_EQ(lines[4],
-            "\x01"
-            "KLUDGE value");
+  // A text line never turns into a kludge: WriteKludge writes those.
+  EXPECT_EQ(lines[4], "@KLUDGE value");
   EXPECT_EQ(lines[5], "HH");
   EXPECT_EQ(lines[6], std::string(255, 'y'));
   EXPECT_EQ(lines[7], "");

@@ -1,11 +1,19 @@
 // zelta IN and OutIn on users' mailboxes: the packets written, byte for byte
 // with the clock fixed, the console lines, and what becomes of the mailboxes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <lockfile.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gateway/export/export_test_support.h"
@@ -141,7 +149,7 @@ std::string ExpectedIvanPacket() {
                          {"AREA:TALK", topt, msgid, "\x01REPLYADDR poster@news.org", reply_to,
                           "\x01RFC-From: poster@news.org (Poster Name)",
                           "\x01Newsgroups: alt.unknown, fido.talk", "Article text."}) +
-         ExpectedMessage("", all, "Quoted", "Lost",
+         ExpectedMessage("05 Jan 95  12:00:00", all, "Quoted", "Lost",
                          {"AREA:BAD", "AREA:ALT.NOWHERE", "FROM: 2:5020/1234.0",
                           "REASON: Unknown area tag", topt, msgid, "\x01REPLYADDR x@y.org",
                           reply_to, "\x01RFC-From: x@y.org (Quoted)", "Lost text."}) +
@@ -214,7 +222,7 @@ TEST(ZeltaIn, HostileMailboxesStillGiveWellFormedPackets) {
       {"no first separator", "Subject: a\n\nbody\n\nFrom b\nSubject: b\n\nx\n", 2},
       {"binary bytes", "From a\n" + binary + "\n\n" + binary + "\n\nFrom b\n\x01\x8D:\n\n\0\0\n", 2},
       {"megabyte lines", "From a\nSubject: " + megabyte_line + "\n\n" + megabyte_line + "\n", 1},
-      {"Ctrl-Z in the middle", "From a\nSubject: a\n\nx\n\nFrom b\n\nhalf\x1Arest\n\nFrom c\n\n", 2},
+      {"Ctrl-Z in the middle", "From a\nSubject: a\n\nx\n\nFrom b\n\nhalf\x1Arest\n\nFrom c\n\n", 3},
       {"headers without values", "From a\nFrom:\nSubject:\nNewsgroups:\nDate:\n\nx\n", 1},
       {"From of one bracket", "From a\nFrom: (\n\n\nFrom b\nFrom: <\n\n", 2},
   };
@@ -284,6 +292,331 @@ TEST(ZeltaOutIn, ExportsThenImports) {
   std::map<std::string, std::string> packets = g.Packets();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(MaskSerials(packets.begin()->second), ExpectedIvanPacket());
+}
+
+}  // namespace
+
+namespace {
+
+// A message as the tosser sees it: its four strings, its kludges (without
+// the MSGID serial) and its text lines.
+struct Arrived {
+  std::string Date;
+  std::string To;
+  std::string From;
+  std::string Subject;
+  std::vector<std::string> Text;
+  std::vector<std::string> Kludges;
+  bool operator==(const Arrived&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Arrived& m) {
+  out << "[" << m.Date << "|" << m.To << "|" << m.From << "|" << m.Subject << "]";
+  for (const std::string& line : m.Text) out << " {" << line.substr(0, 60) << "}";
+  for (const std::string& line : m.Kludges) out << " <" << line.substr(1, 60) << ">";
+  return out;
+}
+
+std::vector<Arrived> ArrivedMessages(const ParsedPacket& packet) {
+  std::vector<Arrived> messages;
+  for (const zelta::testing::ParsedMessage& m : packet.Messages) {
+    Arrived a{m.DateTime, m.ToName, m.FromName, m.Subject, {}, {}};
+    // The text ends with CR and the NUL: the last piece is empty.
+    for (std::size_t i = 0; i + 1 < m.Lines.size(); ++i) {
+      const std::string& line = m.Lines[i];
+      if (!line.starts_with('\x01'))
+        a.Text.push_back(line);
+      else if (!line.starts_with(kMsgidPrefix) && !line.starts_with("\x01TOPT") &&
+               !line.starts_with("\x01REPLY"))
+        a.Kludges.push_back(line);
+    }
+    messages.push_back(a);
+  }
+  return messages;
+}
+
+std::vector<Arrived> ImportedMessages(Gateway& g, const std::string& mailbox) {
+  e2e::WriteFile(g.Box("ivan"), mailbox);
+  e2e::RunResult r = g.Run("IN");
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  std::map<std::string, std::string> packets = g.Packets();
+  if (packets.size() != 1) return {};
+  ParsedPacket parsed = zelta::testing::ParsePacket(packets.begin()->second);
+  EXPECT_TRUE(parsed.WellFormed);
+  return ArrivedMessages(parsed);
+}
+
+std::string Letter(const std::string& envelope, const std::string& headers,
+                   const std::string& body) {
+  return "From " + envelope + "\nFrom: a@b.org\n" + headers + "\n" + body;
+}
+
+Arrived Netmail(const std::string& date, const std::string& subject,
+                std::vector<std::string> text, std::vector<std::string> kludges = {}) {
+  kludges.insert(kludges.begin(), "\x01RFC-From: a@b.org ()");
+  return {date, "Ivan Petrov", "a@b.org", subject, std::move(text), std::move(kludges)};
+}
+
+TEST(ZeltaIn, EveryMessageOfTheCutsArrivesWhole) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  const std::string env = "a@b.org Tue Dec 22 09:00:00 2026";
+  const std::string dated = "Date: Tue, 22 Dec 2026 08:00:00 +0300\n";
+  const std::string line10k(10000, 'w');
+  const std::string subject300(300, 's');
+  const std::string now = "22 Dec 26  10:00:";  // the fake clock, to the minute
+  const struct {
+    const char* Name;
+    std::string Mailbox;
+    std::vector<Arrived> Messages;
+  } cases[] = {
+      {"a header-only message before another",
+       Letter(env, dated + "Subject: one\n", "") + Letter(env, dated + "Subject: two\n", "b\n"),
+       {Netmail("22 Dec 26  08:00:00", "one", {}), Netmail("22 Dec 26  08:00:00", "two", {"b"})}},
+      {"Ctrl-Z in a body",
+       Letter(env, dated + "Subject: z\n", "be\x1a" "fore\n\x1a\n\n") +
+           Letter(env, dated + "Subject: after\n", "x\n"),
+       {Netmail("22 Dec 26  08:00:00", "z", {"be\x1a" "fore", "\x1a"}),
+        Netmail("22 Dec 26  08:00:00", "after", {"x"})}},
+      {"a 10,000-byte line", Letter(env, dated + "Subject: long\n", line10k + "\nend\n"),
+       {Netmail("22 Dec 26  08:00:00", "long", {line10k, "end"})}},
+      {"From quoting", Letter(env, dated + "Subject: q\n", ">From here\n>>From there\n>Fromage\n"),
+       {Netmail("22 Dec 26  08:00:00", "q", {"From here", ">From there", ">Fromage"})}},
+      {"Subject:x and tabs", Letter(env, dated + "Subject:x\tand\n\ty\n", "b\n"),
+       {Netmail("22 Dec 26  08:00:00", "x and y", {"b"})}},
+      {"a long subject whole in its kludge",
+       Letter(env, dated + "Subject: " + subject300.substr(0, 100) + "\n " + subject300.substr(100) + "\n", ""),
+       {Netmail("22 Dec 26  08:00:00", subject300.substr(0, 71), {},
+                {"\x01Subject: " + subject300.substr(0, 100) + " " + subject300.substr(100)})}},
+      {"RFC 822 with a European zone name",
+       Letter(env, "Date: Tue, 22 Dec 2026 08:00:00 CET\nSubject: d\n", ""),
+       {Netmail("22 Dec 26  10:00:00", "d", {})}},
+      {"ISO 8601", Letter(env, "Date: 2026-12-22T05:30:00Z\nSubject: d\n", ""),
+       {Netmail("22 Dec 26  08:30:00", "d", {})}},
+      {"no Date: the envelope's", Letter(env, "Subject: d\n", ""),
+       {Netmail("22 Dec 26  09:00:00", "d", {})}},
+      {"an unreadable Date: the envelope's", Letter(env, "Date: soon\nSubject: d\n", ""),
+       {Netmail("22 Dec 26  09:00:00", "d", {})}},
+  };
+  for (const auto& c : cases) {
+    Gateway g;
+    EXPECT_EQ(ImportedMessages(g, c.Mailbox), c.Messages) << c.Name;
+  }
+  // Neither a date nor an envelope date: the time of the import.
+  Gateway g;
+  std::vector<Arrived> undated = ImportedMessages(g, Letter("a@b.org", "Subject: d\n", ""));
+  ASSERT_EQ(undated.size(), 1u);
+  EXPECT_EQ(undated[0].Date.substr(0, now.size()), now);
+  EXPECT_EQ(undated[0].Date.size(), 19u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kManyMessages = 3000;
+
+std::string Numbered(const std::string& kind, std::size_t i) {
+  return "From a@b.org Tue Dec 22 09:00:00 2026\nFrom: a@b.org\nSubject: " + kind + " " +
+         std::to_string(i) + "\n\nline of " + kind + "\n\n";
+}
+
+std::string ManyMessages() {
+  std::string mailbox;
+  for (std::size_t i = 0; i < kManyMessages; ++i) mailbox += Numbered("letter", i);
+  return mailbox;
+}
+
+// The subjects of the messages of every complete packet (all must be
+// well formed), counted.
+std::map<std::string, int> PacketSubjects(const Gateway& g) {
+  std::map<std::string, int> subjects;
+  for (const auto& [name, bytes] : g.Packets()) {
+    if (!name.ends_with(".pkt")) continue;
+    ParsedPacket parsed = zelta::testing::ParsePacket(bytes);
+    EXPECT_TRUE(parsed.WellFormed) << name;
+    for (const auto& m : parsed.Messages) ++subjects[m.Subject];
+  }
+  return subjects;
+}
+
+std::map<std::string, std::string> ImportEnvironment(const Gateway& g) {
+  return {{"ZELTA", g.dir.Path()},
+          {"TEMP", g.dir / "tmp"},
+          {"STAND_IN_SPOOL", g.dir / "spool"},
+          {"TZ", "UTC"}};
+}
+
+// zelta itself on the fake clock, without the faketime program in between
+// (a signal to that would not reach zelta).
+std::map<std::string, std::string> FakeClockEnvironment(const Gateway& g) {
+  std::map<std::string, std::string> env = ImportEnvironment(g);
+  env["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketime.so.1";
+  env["FAKETIME"] = "@2026-12-22 10:00:00 i0.02";
+  return env;
+}
+
+std::vector<std::string> FakeClockZelta() { return {ZELTA_BIN, "IN"}; }
+
+void Pause(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  const std::string mailbox = ManyMessages();
+  std::uintmax_t packet_size = 0;  // of a whole run's packet
+  {
+    Gateway whole;
+    e2e::WriteFile(whole.Box("ivan"), mailbox);
+    const int pid = e2e::Start(FakeClockZelta(), whole.dir / "run", FakeClockEnvironment(whole));
+    ASSERT_EQ(e2e::Wait(pid, whole.dir / "run").ExitCode, 0);
+    ASSERT_EQ(whole.Packets().size(), 1u);
+    packet_size = whole.Packets().begin()->second.size();
+  }
+  Gateway g;
+  e2e::WriteFile(g.Box("ivan"), mailbox);
+  // Where each run is killed: at its start, when its working packet has
+  // reached a share of its size, when the packet is final, when the
+  // mailbox is renamed.
+  auto working_share = [&](double share) {
+    return [&g, share, packet_size] {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(g.dir / "in", ignored))
+        if (entry.path().extension() == ".ppp" &&
+            entry.file_size(ignored) >= share * static_cast<double>(packet_size))
+          return true;
+      return false;
+    };
+  };
+  std::size_t final_packets = 0;
+  auto packet_final = [&] { return PacketSubjects(g).size() > final_packets; };
+  auto mailbox_renamed = [&] { return !e2e::Exists(g.Box("ivan")); };
+  const std::vector<std::function<bool()>> kill_points = {
+      [] { return true; },  working_share(0.01), working_share(0.3), working_share(0.6),
+      working_share(0.9),   working_share(0.99), packet_final,       mailbox_renamed,
+  };
+  int killed = 0;
+  for (std::size_t k = 0; k < kill_points.size(); ++k) {
+    final_packets = PacketSubjects(g).size();
+    const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!kill_points[k]() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    kill(pid, SIGKILL);
+    killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
+    const bool mailbox_kept = e2e::ReadFile(g.Box("ivan")) == mailbox ||
+                              e2e::ReadFile(g.Box("ivan.bak")) == mailbox;
+    EXPECT_TRUE(mailbox_kept) << "after kill " << k;
+    for (const auto& [name, bytes] : g.Packets())
+      EXPECT_TRUE(name.ends_with(".pkt") || name.ends_with(".ppp")) << name;
+    if (!e2e::Exists(g.Box("ivan"))) e2e::WriteFile(g.Box("ivan"), mailbox);  // mail came again
+  }
+  EXPECT_GE(killed, 6) << "the runs were to be killed while they ran";
+  e2e::RunResult last =
+      e2e::Wait(e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g)), g.dir / "run");
+  EXPECT_EQ(last.ExitCode, 0) << last.Output;
+  EXPECT_FALSE(e2e::Exists(g.Box("ivan")));
+  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan.bak")), mailbox);
+  std::map<std::string, int> subjects = PacketSubjects(g);
+  for (std::size_t i = 0; i < kManyMessages; ++i)
+    EXPECT_GE(subjects["letter " + std::to_string(i)], 1) << i;
+}
+
+// Delivery as Debian's mail servers make it: the dot-lock, then an fcntl
+// lock on the mailbox, then the message appended.
+bool AppendUnderLock(const std::string& box, const std::string& message) {
+  const std::string lock = box + ".lock";
+  for (int tries = 0; lockfile_create(lock.c_str(), 0, L_PID) != L_SUCCESS; ++tries) {
+    if (tries > 3000) return false;
+    Pause(10);
+  }
+  int fd = open(box.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+  struct flock hold = {};
+  hold.l_type = F_WRLCK;
+  hold.l_whence = SEEK_SET;
+  bool written = fd >= 0 && fcntl(fd, F_SETLKW, &hold) == 0 &&
+                 write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size());
+  if (fd >= 0) close(fd);
+  lockfile_remove(lock.c_str());
+  return written;
+}
+
+TEST(ZeltaIn, MailDeliveredDuringTheRunIsInThePacketOrInTheNewMailbox) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  Gateway g;
+  e2e::WriteFile(g.Box("ivan"), ManyMessages());
+  const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
+  constexpr std::size_t kAppended = 30;
+  for (std::size_t i = 0; i < kAppended; ++i) {
+    ASSERT_TRUE(AppendUnderLock(g.Box("ivan"), Numbered("appended", i))) << i;
+    Pause(20);
+  }
+  e2e::RunResult r = e2e::Wait(pid, g.dir / "run");
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  std::map<std::string, int> subjects = PacketSubjects(g);
+  const std::string new_mailbox = e2e::ReadFile(g.Box("ivan"));
+  for (std::size_t i = 0; i < kManyMessages; ++i)
+    EXPECT_EQ(subjects["letter " + std::to_string(i)], 1) << i;
+  std::size_t in_packet = 0;
+  for (std::size_t i = 0; i < kAppended; ++i) {
+    const std::string subject = "appended " + std::to_string(i);
+    const bool in_mailbox = new_mailbox.find("Subject: " + subject + "\n") != std::string::npos;
+    in_packet += subjects[subject];
+    EXPECT_EQ(subjects[subject] + (in_mailbox ? 1 : 0), 1) << subject;
+  }
+  EXPECT_LT(in_packet, kAppended) << "the run held the mailbox while it read";
+}
+
+TEST(ZeltaIn, AMailboxHeldTooLongIsLeftForTheNextRun) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  Gateway g;
+  e2e::WriteFile(g.Box("ivan"), kIvanMailbox);
+  // A live holder: this process.
+  e2e::WriteFile(g.Box("ivan.lock"), std::to_string(getpid()) + "\n");
+  // The minute's wait passes a hundred times faster on this clock.
+  e2e::RunResult r = e2e::Run({"faketime", "-f", "+0 x100", ZELTA_BIN, "IN"}, g.dir / "run",
+                              ImportEnvironment(g));
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output, kHead + kInLine +
+                          "  ivan: ящик занят, пропускаю\n  petr: Ничего\n  olga: Ничего\n\n");
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
+  EXPECT_TRUE(g.Packets().empty());
+}
+
+TEST(ZeltaIn, AMailboxThatCannotBeRenamedIsFatalAfterThePacket) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  Gateway g;
+  e2e::WriteFile(g.Box("ivan"), kIvanMailbox);
+  std::filesystem::create_directories(g.Box("ivan.bak") + "/taken");
+  e2e::RunResult r = g.Run("IN");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....Как переименовать " + g.Box("ivan") + "?\n");
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
+  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
+  std::map<std::string, std::string> packets = g.Packets();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_TRUE(packets.begin()->first.ends_with(".pkt"));
+}
+
+// A small file system of its own for the in-folder: only root can make one.
+TEST(ZeltaIn, AFullDiskIsFatalAndLeavesTheMailboxAndNoPacket) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  Gateway g;
+  if (mount("tmpfs", (g.dir / "in").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string mailbox = ManyMessages();
+  e2e::WriteFile(g.Box("ivan"), mailbox);
+  e2e::RunResult r = g.Run("IN");
+  const std::vector<std::string> left = e2e::ListFolder(g.dir / "in");
+  umount((g.dir / "in").c_str());
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Output.find("Ошибка работы с \""), std::string::npos) << r.Output;
+  EXPECT_TRUE(r.Output.ends_with("\n")) << r.Output;
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), mailbox);
+  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
+  for (const std::string& name : left) EXPECT_FALSE(name.ends_with(".pkt")) << name;
 }
 
 }  // namespace

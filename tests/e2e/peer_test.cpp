@@ -220,3 +220,40 @@ TEST(Peer, TheOwnArticleComesBackWithItsMsgid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mailbox cuts that once lost mail: the tosser takes every message and
+// puts none in BAD.
+TEST(Peer, TheTosserTakesEveryMessageOfTheHardCuts) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  const std::string head = "From ann@b.example.org Tue Dec 22 09:00:00 2026\n"
+                           "From: Ann Smith <ann@b.example.org>\n";
+  const std::string long_line(10000, 'w');
+  e2e::WriteFile(p.root / "uucp/mail/boxes/point",
+                 head + "Subject: headers only\n\n" +
+                 head + "Subject: Ctrl-Z\n\nbefore\x1a" "after\n\n" +
+                 head + "Subject: a long line\n\n" + long_line + "\n\n" +
+                 head + "Subject:quoted\n\n>From the start\n>>From deeper\n\n" +
+                 head + "Subject: no date\nMessage-ID: <1@b.example.org>\n\n\x01PATH: 1\nlast\n");
+  e2e::RunResult in = p.Zelta("IN");
+  ASSERT_EQ(in.ExitCode, 0) << in.Output;
+  EXPECT_NE(in.Output.find("  point: .....\n"), std::string::npos) << in.Output;
+
+  e2e::RunResult toss = p.Crashmail("TOSS");
+  EXPECT_EQ(toss.ExitCode, 0) << toss.Output;
+  EXPECT_TRUE(e2e::ListFolder(p.root / "inbound").empty()) << "a packet it refused stays";
+  EXPECT_EQ(p.AreaText("bad"), "") << e2e::ReadFile(p.root / "crashmail.log");
+  std::size_t stored = 0;
+  for (const std::string& name : e2e::ListFolder(p.root / "msg/netmail"))
+    stored += name.ends_with(".msg") ? 1 : 0;
+  EXPECT_EQ(stored, 5u) << e2e::ReadFile(p.root / "crashmail.log");
+  const std::string netmail = p.AreaText("netmail");
+  for (const std::string& text :
+       {std::string("before\x1a" "after\r"), long_line + "\r", std::string("From the start\r"),
+        std::string(">From deeper\r"), std::string("@PATH: 1\r")})
+    EXPECT_NE(netmail.find(text), std::string::npos) << text.substr(0, 40);
+}
+
+}  // namespace

@@ -17,10 +17,12 @@
 #include "common/fatal_error.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_message.h"
+#include "gateway/import/import_test_support.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_message.h"
+#include "platform/host_path.h"
 
 namespace {
 
@@ -75,6 +77,36 @@ std::size_t Import(const std::string& mailbox_name, const zelta::GatewayConfig& 
   return count;
 }
 
+// Only the gate's own lines may be kludges: text from the mailbox never is.
+bool OnlyGateKludges(const std::string& packet_name) {
+  std::FILE* f = std::fopen(packet_name.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::string bytes;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+  std::fclose(f);
+  static const std::string_view kGateKludges[] = {"\x01TOPT ", "\x01MSGID: ", "\x01REPLYADDR ",
+                                                  "\x01REPLYTO ", "\x01RFC-From: "};
+  zelta::testing::ParsedPacket packet = zelta::testing::ParsePacket(bytes);
+  if (!packet.WellFormed) return false;
+  for (const auto& m : packet.Messages) {
+    bool in_kludges = true;  // the gate's kludges come first, then the text
+    for (const std::string& line : m.Lines) {
+      if (line.starts_with("AREA:") || line.starts_with("FROM: ") || line.starts_with("REASON: "))
+        continue;
+      bool gate = false;
+      for (std::string_view kludge : kGateKludges) gate = gate || line.starts_with(kludge);
+      const bool other_kludge = line.starts_with('\x01') && !gate &&
+                                !line.starts_with("\x01RFC-Organization: ") &&
+                                !line.starts_with("\x01Subject: ") &&
+                                !line.starts_with("\x01Newsgroups: ");
+      if (other_kludge || (!in_kludges && line.starts_with('\x01'))) return false;
+      if (!line.starts_with('\x01')) in_kludges = false;
+    }
+  }
+  return true;
+}
+
 std::size_t CountMessages(const common::ShortString& packet_name) {
   zelta::Packet packet;
   packet.Open(packet_name);
@@ -113,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The packet reader stops at the end marker: a NUL leaked into the text
     // or a missing terminator would change the count or run past the end.
     if (CountMessages(packet_name) != imported) __builtin_trap();
+    if (!OnlyGateKludges(platform::HostPath(packet_name.view()))) __builtin_trap();
   } catch (const FatalStop&) {
     __builtin_trap();  // nothing in an import of a readable file may be fatal
   }
