@@ -9,8 +9,8 @@
 namespace zelta {
 namespace {
 
-void WriteDecoded(Mailbox& mailbox, const mime::MimeHeaders& mime_headers,
-                  std::string_view charset, PacketMessage& message) {
+void WriteDecoded(Mailbox& mailbox, const mime::MimeHeaders& mime_headers, std::string_view charset,
+                  PacketMessage& message) {
   mime::MimeBody body(mime_headers);
   std::string_view piece;
   bool ends = false;
@@ -47,7 +47,8 @@ void DecodeMailHeaders(std::string_view charset, MailHeaders* headers) {
 void DecodeSender(std::string_view charset, Sender* sender) {
   const bool same = sender->DisplayName == sender->Address;
   sender->Address = mime::DecodeHeaderText(sender->Address, charset);
-  sender->DisplayName = same ? sender->Address : mime::DecodeHeaderText(sender->DisplayName, charset);
+  sender->DisplayName =
+      same ? sender->Address : mime::DecodeHeaderText(sender->DisplayName, charset);
 }
 
 void WriteCharsetKludge(PacketMessage& message) {

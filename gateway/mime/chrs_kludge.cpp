@@ -15,10 +15,10 @@ struct FidoName {
 // to iconv. IBMPC names the PC code page of the writer's country: on a
 // Russian point that is CP866, as Russian editors write it.
 constexpr FidoName kFidoNames[] = {
-    {"CP866", "CP866"},      {"IBMPC", "CP866"},      {"+7_FIDO", "CP866"},    {"RUSSIAN", "CP866"},
-    {"ALT", "CP866"},        {"LATIN-1", "ISO-8859-1"}, {"LATIN-2", "ISO-8859-2"},
-    {"LATIN-5", "ISO-8859-9"}, {"LATIN-9", "ISO-8859-15"}, {"MAC", "MACINTOSH"},
-    {"CP10000", "MACINTOSH"}, {"ASCII", "ASCII"},
+    {"CP866", "CP866"},        {"IBMPC", "CP866"},        {"+7_FIDO", "CP866"},
+    {"RUSSIAN", "CP866"},      {"ALT", "CP866"},          {"LATIN-1", "ISO-8859-1"},
+    {"LATIN-2", "ISO-8859-2"}, {"LATIN-5", "ISO-8859-9"}, {"LATIN-9", "ISO-8859-15"},
+    {"MAC", "MACINTOSH"},      {"CP10000", "MACINTOSH"},  {"ASCII", "ASCII"},
 };
 
 std::string_view FirstWord(std::string_view text) {

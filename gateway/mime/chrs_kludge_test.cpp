@@ -10,10 +10,12 @@ TEST(CharsetOfChrs, FidoIdentifiersAndIconvNames) {
     const char* value;
     const char* charset;
   } cases[] = {
-      {"CP866 2", "CP866"},   {" IBMPC 2", "CP866"},       {"+7_FIDO 2", "CP866"},
-      {"KOI8-R 2", "KOI8-R"}, {"koi8-r 2", "koi8-r"},      {"UTF-8 4", "UTF-8"},
-      {"LATIN-1 2", "ISO-8859-1"}, {"CP1251 2", "CP1251"}, {"CP437 2", "CP437"},
-      {"", "CP866"},          {"NO-SUCH 2", "CP866"},      {"UTF-8//IGNORE 4", "CP866"},
+      {"CP866 2", "CP866"},        {" IBMPC 2", "CP866"},
+      {"+7_FIDO 2", "CP866"},      {"KOI8-R 2", "KOI8-R"},
+      {"koi8-r 2", "koi8-r"},      {"UTF-8 4", "UTF-8"},
+      {"LATIN-1 2", "ISO-8859-1"}, {"CP1251 2", "CP1251"},
+      {"CP437 2", "CP437"},        {"", "CP866"},
+      {"NO-SUCH 2", "CP866"},      {"UTF-8//IGNORE 4", "CP866"},
   };
   for (const Case& c : cases) EXPECT_EQ(CharsetOfChrs(c.value), c.charset) << c.value;
 }

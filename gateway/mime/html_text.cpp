@@ -15,14 +15,18 @@ struct TagRule {
 };
 
 constexpr TagRule kTagRules[] = {
-    {"p", Break::kParagraph},   {"h1", Break::kParagraph},  {"h2", Break::kParagraph},
-    {"h3", Break::kParagraph},  {"h4", Break::kParagraph},  {"h5", Break::kParagraph},
-    {"h6", Break::kParagraph},  {"blockquote", Break::kParagraph}, {"table", Break::kParagraph},
-    {"ul", Break::kParagraph},  {"ol", Break::kParagraph},  {"pre", Break::kParagraph},
-    {"hr", Break::kParagraph},  {"br", Break::kLine},       {"div", Break::kLine},
-    {"tr", Break::kLine},       {"li", Break::kLine},       {"dt", Break::kLine},
-    {"dd", Break::kLine},       {"section", Break::kLine},  {"article", Break::kLine},
-    {"header", Break::kLine},   {"footer", Break::kLine},   {"title", Break::kLine},
+    {"p", Break::kParagraph},     {"h1", Break::kParagraph},
+    {"h2", Break::kParagraph},    {"h3", Break::kParagraph},
+    {"h4", Break::kParagraph},    {"h5", Break::kParagraph},
+    {"h6", Break::kParagraph},    {"blockquote", Break::kParagraph},
+    {"table", Break::kParagraph}, {"ul", Break::kParagraph},
+    {"ol", Break::kParagraph},    {"pre", Break::kParagraph},
+    {"hr", Break::kParagraph},    {"br", Break::kLine},
+    {"div", Break::kLine},        {"tr", Break::kLine},
+    {"li", Break::kLine},         {"dt", Break::kLine},
+    {"dd", Break::kLine},         {"section", Break::kLine},
+    {"article", Break::kLine},    {"header", Break::kLine},
+    {"footer", Break::kLine},     {"title", Break::kLine},
 };
 
 // Elements whose content is not text for the reader.
@@ -34,13 +38,12 @@ struct Entity {
 };
 
 constexpr Entity kEntities[] = {
-    {"amp", '&'},       {"lt", '<'},        {"gt", '>'},        {"quot", '"'},
-    {"apos", '\''},     {"nbsp", 0xA0},     {"mdash", 0x2014},  {"ndash", 0x2013},
-    {"laquo", 0xAB},    {"raquo", 0xBB},    {"ldquo", 0x201C},  {"rdquo", 0x201D},
-    {"bdquo", 0x201E},  {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"hellip", 0x2026},
-    {"copy", 0xA9},     {"reg", 0xAE},      {"trade", 0x2122},  {"euro", 0x20AC},
-    {"bull", 0x2022},   {"middot", 0xB7},   {"deg", 0xB0},      {"times", 0xD7},
-    {"shy", 0xAD},      {"zwnj", 0x200C},   {"zwj", 0x200D},    {"numero", 0x2116},
+    {"amp", '&'},       {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
+    {"nbsp", 0xA0},     {"mdash", 0x2014}, {"ndash", 0x2013},  {"laquo", 0xAB},   {"raquo", 0xBB},
+    {"ldquo", 0x201C},  {"rdquo", 0x201D}, {"bdquo", 0x201E},  {"lsquo", 0x2018}, {"rsquo", 0x2019},
+    {"hellip", 0x2026}, {"copy", 0xA9},    {"reg", 0xAE},      {"trade", 0x2122}, {"euro", 0x20AC},
+    {"bull", 0x2022},   {"middot", 0xB7},  {"deg", 0xB0},      {"times", 0xD7},   {"shy", 0xAD},
+    {"zwnj", 0x200C},   {"zwj", 0x200D},   {"numero", 0x2116},
 };
 
 void AppendUtf8(char32_t c, std::string* out) {
@@ -126,7 +129,8 @@ std::size_t DecodeEntity(std::string_view html, std::size_t i, std::string* out)
     if (start >= name.size()) return 0;
     for (std::size_t k = start; k < name.size(); ++k) {
       char ch = platform::LowerAscii(name[k]);
-      int digit = ch >= '0' && ch <= '9' ? ch - '0' : (hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
+      int digit =
+          ch >= '0' && ch <= '9' ? ch - '0' : (hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
       if (digit < 0) return 0;
       code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
       if (code > 0x10FFFF) code = 0x110000;
@@ -181,7 +185,9 @@ std::size_t SkipHidden(std::string_view html, std::size_t from, const std::strin
   for (std::size_t k = html.find("</", from); k != std::string_view::npos;
        k = html.find("</", k + 2)) {
     std::size_t n = 0;
-    while (n < name.size() && k + 2 + n < html.size() && platform::LowerAscii(html[k + 2 + n]) == name[n]) ++n;
+    while (n < name.size() && k + 2 + n < html.size() &&
+           platform::LowerAscii(html[k + 2 + n]) == name[n])
+      ++n;
     if (n == name.size()) return ReadTag(html, k).End;
   }
   return html.size();
@@ -210,7 +216,8 @@ std::string HtmlToText(std::string_view html) {
       i = end == std::string_view::npos ? html.size() : end + 3;
     } else if (ch == '<' && i + 1 < html.size() &&
                (html[i + 1] == '/' || html[i + 1] == '!' || html[i + 1] == '?' ||
-                (platform::LowerAscii(html[i + 1]) >= 'a' && platform::LowerAscii(html[i + 1]) <= 'z'))) {
+                (platform::LowerAscii(html[i + 1]) >= 'a' &&
+                 platform::LowerAscii(html[i + 1]) <= 'z'))) {
       Tag tag = ReadTag(html, i);
       i = tag.End;
       if (!tag.Closing && IsHidden(tag.Name))

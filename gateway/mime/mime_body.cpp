@@ -53,7 +53,7 @@ bool IsAttachment(GMimeObject* object) {
   return disposition != nullptr && g_mime_content_disposition_is_attachment(disposition);
 }
 
-// The decoded content of a leaf part, or only its decoded size.
+// The decoded content of a leaf part.
 std::string ContentOf(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (content == nullptr) return std::string();
@@ -65,6 +65,7 @@ std::string ContentOf(GMimePart* part) {
   return result;
 }
 
+// The decoded size of a part, counted without keeping its bytes.
 std::size_t ContentSize(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (content == nullptr) return 0;
@@ -118,8 +119,7 @@ GMimeObject* PreferredAlternative(GMimeMultipart* alternatives) {
   return fallback;
 }
 
-void WalkMessage(GMimeMessage* message, std::string_view configured, int depth,
-                 std::string* out) {
+void WalkMessage(GMimeMessage* message, std::string_view configured, int depth, std::string* out) {
   constexpr const char* kShown[] = {"From", "To", "Date", "Subject"};
   SeparatePart(out);
   for (const char* name : kShown) {
@@ -219,7 +219,8 @@ struct MimeBody::Buffer {
 };
 
 bool IsMimeHeaderName(std::string_view name) {
-  return platform::EqualIgnoringAsciiCase(name, "MIME-Version") || platform::EqualIgnoringAsciiCase(name, "Content-Type") ||
+  return platform::EqualIgnoringAsciiCase(name, "MIME-Version") ||
+         platform::EqualIgnoringAsciiCase(name, "Content-Type") ||
          platform::EqualIgnoringAsciiCase(name, "Content-Transfer-Encoding");
 }
 
@@ -238,7 +239,8 @@ bool KeepMimeHeader(std::string_view name, std::string_view value, MimeHeaders* 
 bool NeedsMimeParser(const MimeHeaders& headers) {
   std::string_view encoding = Trimmed(headers.TransferEncoding);
   bool plain_encoding = encoding.empty() || platform::EqualIgnoringAsciiCase(encoding, "7bit") ||
-                        platform::EqualIgnoringAsciiCase(encoding, "8bit") || platform::EqualIgnoringAsciiCase(encoding, "binary");
+                        platform::EqualIgnoringAsciiCase(encoding, "8bit") ||
+                        platform::EqualIgnoringAsciiCase(encoding, "binary");
   std::string type = MediaType(headers.ContentType);
   return !plain_encoding || !(type.empty() || type == "text/plain");
 }

@@ -45,7 +45,8 @@ const std::string kAlternative =
     "--b1--\n";
 
 // <html><head><title>T</title><style>p{}</style></head><body><p>Привет,&nbsp;мир&hellip;</p>
-// <p>Вторая<br>строка &laquo;в&raquo; &#1044;&#x430;</p><ul><li>один</li><li>два</li></ul></body></html>
+// <p>Вторая<br>строка &laquo;в&raquo;
+// &#1044;&#x430;</p><ul><li>один</li><li>два</li></ul></body></html>
 const std::string kHtmlOnly =
     "--h\n"
     "Content-Type: text/html; charset=utf-8\n"
@@ -150,8 +151,7 @@ const BodyCase kCases[] = {
 };
 
 TEST(MimeBody, RealShapedMessagesGiveCp866Text) {
-  for (const BodyCase& c : kCases)
-    EXPECT_EQ(Decode(c.headers, c.body, "UTF-8"), c.want) << c.name;
+  for (const BodyCase& c : kCases) EXPECT_EQ(Decode(c.headers, c.body, "UTF-8"), c.want) << c.name;
 }
 
 TEST(MimeBody, AHugeBodyIsParsedUpToItsLimitAndSaysWhatWasLeft) {

@@ -27,10 +27,11 @@ struct Gateway {
     for (const char* folder : {"run", "tmp", "spool", "in", "out"}) e2e::MakeFolder(dir / folder);
     e2e::WriteFile(dir / "ZELTA.CFG",
                    "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
-                   "ORGANIZATION " + std::string("Пример, Москва"_cp866) +
+                   "ORGANIZATION " +
+                       std::string("Пример, Москва"_cp866) +
                        "\nTIMEZONE +0300\nSERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
-                       "RMAIL " STAND_IN_RMAIL "\n" + charset_line +
-                       "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " +
+                       "RMAIL " STAND_IN_RMAIL "\n" +
+                       charset_line + "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " +
                        (dir / "out") +
                        "\nAREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\n"
                        "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
@@ -77,16 +78,18 @@ std::vector<ExportCase> ExportCases() {
        Message(ivan, "Olga", std::string("Привет из Fido"_cp866),
                std::string("\x01MSGID: 2:5020/1234.1 1\rTO: Ольга Орлова <olga@example.ru>\r\r"
                            "Привет, Ольга!\r\rHа связи -- До H\r"_cp866)),
-       "Ольга Орлова <olga@example.ru>", "Иван Петров <ivan@gate.example.org>",
-       "Привет из Fido", "Привет, Ольга!\n\nНа связи -- До H\n"},
+       "Ольга Орлова <olga@example.ru>", "Иван Петров <ivan@gate.example.org>", "Привет из Fido",
+       "Привет, Ольга!\n\nНа связи -- До H\n"},
       {"Koi8EchomailByItsChrs",
        Message("Ivan A. Petrov", "All", "\xF0\xD2\xC9\xD7\xC5\xD4",
-               "AREA:TALK\r\x01" "CHRS: KOI8-R 2\r\xF4\xC5\xCB\xD3\xD4 KOI8\r"),
+               "AREA:TALK\r\x01"
+               "CHRS: KOI8-R 2\r\xF4\xC5\xCB\xD3\xD4 KOI8\r"),
        "news@srv.example.org", "\"Ivan A. Petrov\" <ivan@gate.example.org>", "Привет",
        "Текст KOI8\n"},
       {"Utf8NetmailByItsChrs",
        Message("Ivan", "x", "\xD0\x94\xD0\xB0",
-               "\x01" "CHRS: UTF-8 4\rTO: anna@example.org\r\r\xE2\x80\x9CQuote\xE2\x80\x9D H\r"),
+               "\x01"
+               "CHRS: UTF-8 4\rTO: anna@example.org\r\r\xE2\x80\x9CQuote\xE2\x80\x9D H\r"),
        "anna@example.org", "Ivan <ivan@gate.example.org>", "Да", "“Quote” H\n"},
       {"ToNameWithoutAddress",
        Message("Ivan", std::string("Сергей Иванов"_cp866), "Plain", "No address line\r"),
@@ -97,8 +100,9 @@ std::vector<ExportCase> ExportCases() {
 // One JSON line per mail from the checker, with the expected fields.
 std::string Expected(const ExportCase& c) {
   return "{\"defects\": [], \"headers\": {\"Content-Type\": \"text/plain; charset=\\\"UTF-8\\\"\", "
-         "\"From\": \"" + c.from + "\", \"Organization\": \"Пример, Москва\", \"Subject\": \"" +
-         c.subject + "\", \"To\": \"" + c.to + "\"}, \"text\": \"" + c.text + "\"}";
+         "\"From\": \"" +
+         c.from + "\", \"Organization\": \"Пример, Москва\", \"Subject\": \"" + c.subject +
+         "\", \"To\": \"" + c.to + "\"}, \"text\": \"" + c.text + "\"}";
 }
 
 std::string JsonText(std::string text) {

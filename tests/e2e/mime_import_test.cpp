@@ -24,7 +24,9 @@ using zelta::testing::TestMessage;
 
 const common::FidoAddress kGate{2, 5020, 1234, 0};
 const common::FidoAddress kIvan{2, 5020, 1234, 1};
-const std::string kChrs = "\x01" "CHRS: CP866 2";
+const std::string kChrs =
+    "\x01"
+    "CHRS: CP866 2";
 
 std::string Cp866(std::string_view text) { return std::string(text); }
 
@@ -37,19 +39,26 @@ struct Gateway {
     std::filesystem::create_symlink(STAND_IN_RMAIL, dir / "uucp/rmail");
     e2e::WriteFile(dir / "ZELTA.CFG",
                    "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
-                   "ORGANIZATION " + Cp866("Пример"_cp866) + "\nTIMEZONE +0300\n"
-                   "SERVER news@srv.example.org\nNEWSSUBJECT " + Cp866("Списки"_cp866) + "\n"
-                   "RMAIL " + (dir / "uucp/rmail") + "\n" + charset_line +
-                   "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " + (dir / "out") +
-                   "\nAREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
-                   "AREA BADMAIL BAD\n");
+                   "ORGANIZATION " +
+                       Cp866("Пример"_cp866) +
+                       "\nTIMEZONE +0300\n"
+                       "SERVER news@srv.example.org\nNEWSSUBJECT " +
+                       Cp866("Списки"_cp866) +
+                       "\n"
+                       "RMAIL " +
+                       (dir / "uucp/rmail") + "\n" + charset_line +
+                       "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " + (dir / "out") +
+                       "\nAREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
+                       "AREA BADMAIL BAD\n");
   }
   std::string Box() const { return dir / "uucp/mail/boxes/ivan"; }
   e2e::RunResult Run(const std::string& parameter) {
     return e2e::Run({"faketime", "-f", "@2026-12-22 10:00:00 i0.01", ZELTA_BIN, parameter},
                     dir / "run",
-                    {{"ZELTA", dir.Path()}, {"TEMP", dir / "tmp"},
-                     {"STAND_IN_SPOOL", dir / "spool"}, {"TZ", "UTC"},
+                    {{"ZELTA", dir.Path()},
+                     {"TEMP", dir / "tmp"},
+                     {"STAND_IN_SPOOL", dir / "spool"},
+                     {"TZ", "UTC"},
                      // faketime is preloaded before a sanitizer runtime
                      {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
   }
@@ -124,60 +133,60 @@ std::vector<ImportCase> ImportCases() {
        "From: =?utf-8?B?0J7Qu9GM0LPQsA==?= <olga@example.ru>\n"
        "To: =?utf-8?Q?=D0=98=D0=B2=D0=B0=D0=BD?= <ivan@gate.example.org>\n"
        "Subject: =?utf-8?B?0J/RgNC40LLQtdGC?= =?utf-8?Q?_=E2=80=94_=D0=BA=D0=B0=D0=BA?=\n"
-       " =?utf-8?Q?_=D0=B4=D0=B5=D0=BB=D0=B0?=\n" + date +
-       "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
-       "Content-Transfer-Encoding: quoted-printable\n\n"
-       "=D0=94=D0=BE=D0=B1=D1=80=D1=8B=D0=B9 =D0=B4=D0=B5=D0=BD=D1=8C, =\n"
-       "=C2=AB=D0=98=D0=B2=D0=B0=D0=BD=C2=BB!\n\n=E2=80=94 =D0=9E.\n",
-       "olga@example.ru", Cp866("Привет -- как дела"_cp866),
-       Cp866("olga@example.ru (Ольга)"_cp866),
+       " =?utf-8?Q?_=D0=B4=D0=B5=D0=BB=D0=B0?=\n" +
+           date +
+           "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+           "Content-Transfer-Encoding: quoted-printable\n\n"
+           "=D0=94=D0=BE=D0=B1=D1=80=D1=8B=D0=B9 =D0=B4=D0=B5=D0=BD=D1=8C, =\n"
+           "=C2=AB=D0=98=D0=B2=D0=B0=D0=BD=C2=BB!\n\n=E2=80=94 =D0=9E.\n",
+       "olga@example.ru", Cp866("Привет -- как дела"_cp866), Cp866("olga@example.ru (Ольга)"_cp866),
        Lines("Добрый день, <<Иван>>!\n\n-- О.\n"_cp866)},
       {"Base64Utf8",
        "From: Anna <anna@example.org>\nSubject: Base64\n" + date +
-       "MIME-Version: 1.0\nContent-Type: text/plain; charset=\"UTF-8\"\n"
-       "Content-Transfer-Encoding: base64\n\n0KLQtdC60YHRggrQktGC0L7RgNCw0Y8g0YHRgtGA0L7QutCw\n",
+           "MIME-Version: 1.0\nContent-Type: text/plain; charset=\"UTF-8\"\n"
+           "Content-Transfer-Encoding: "
+           "base64\n\n0KLQtdC60YHRggrQktGC0L7RgNCw0Y8g0YHRgtGA0L7QutCw\n",
        "anna@example.org", "Base64", "anna@example.org (Anna)",
        Lines("Текст\nВторая строка\n"_cp866)},
       {"Koi8rEightBitWithoutDeclaration",
-       "From: petr@example.ru\nSubject: \xF0\xD2\xC9\xD7\xC5\xD4\n" + date + "\n"
-       "\xF3\xD4\xD2\xCF\xCB\xC1 \xD7 KOI8-R\n",
+       "From: petr@example.ru\nSubject: \xF0\xD2\xC9\xD7\xC5\xD4\n" + date +
+           "\n"
+           "\xF3\xD4\xD2\xCF\xCB\xC1 \xD7 KOI8-R\n",
        "petr@example.ru", Cp866("Привет"_cp866), "petr@example.ru ()",
        Lines("Строка в KOI8-R\n"_cp866)},
       {"Windows1251Declared",
        "From: petr@example.ru\nSubject: cp1251\n" + date +
-       "MIME-Version: 1.0\nContent-Type: text/plain; charset=windows-1251\n"
-       "Content-Transfer-Encoding: 8bit\n\n\xD1\xF2\xF0\xEE\xEA\xE0 \x96 \x93\xEE\xEA\x94\n",
-       "petr@example.ru", "cp1251", "petr@example.ru ()",
-       Lines("Строка - \"ок\"\n"_cp866)},
+           "MIME-Version: 1.0\nContent-Type: text/plain; charset=windows-1251\n"
+           "Content-Transfer-Encoding: 8bit\n\n\xD1\xF2\xF0\xEE\xEA\xE0 \x96 \x93\xEE\xEA\x94\n",
+       "petr@example.ru", "cp1251", "petr@example.ru ()", Lines("Строка - \"ок\"\n"_cp866)},
       {"AlternativeGivesPlainText",
        "From: shop@example.com\nSubject: Order\n" + date +
-       "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"alt\"\n\n"
-       "--alt\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n"
-       "\xD0\x97\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7 1\n--alt\n"
-       "Content-Type: text/html; charset=utf-8\n\n<p>HTML</p>\n--alt--\n",
+           "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"alt\"\n\n"
+           "--alt\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n"
+           "\xD0\x97\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7 1\n--alt\n"
+           "Content-Type: text/html; charset=utf-8\n\n<p>HTML</p>\n--alt--\n",
        "shop@example.com", "Order", "shop@example.com ()", Lines("Заказ 1\n"_cp866)},
       {"HtmlOnly",
        "From: news@example.com\nSubject: Letter\n" + date +
-       "MIME-Version: 1.0\nContent-Type: text/html; charset=utf-8\n"
-       "Content-Transfer-Encoding: quoted-printable\n\n"
-       "<html><body><h1>=D0=9D=D0=BE=D0=B2=D0=BE=D1=81=D1=82=D0=B8</h1><p>a &amp; b<br>c</p>\n"
-       "</body></html>\n",
-       "news@example.com", "Letter", "news@example.com ()",
-       Lines("Новости\n\na & b\nc\n"_cp866)},
+           "MIME-Version: 1.0\nContent-Type: text/html; charset=utf-8\n"
+           "Content-Transfer-Encoding: quoted-printable\n\n"
+           "<html><body><h1>=D0=9D=D0=BE=D0=B2=D0=BE=D1=81=D1=82=D0=B8</h1><p>a &amp; b<br>c</p>\n"
+           "</body></html>\n",
+       "news@example.com", "Letter", "news@example.com ()", Lines("Новости\n\na & b\nc\n"_cp866)},
       {"Attachment",
        "From: boss@example.org\nSubject: Report\n" + date +
-       "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=mix\n\n"
-       "preamble\n--mix\nContent-Type: text/plain; charset=utf-8\n\n"
-       "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xD0\xB2\xD0\xBE \xD0\xB2\xD0\xBB\xD0\xBE\xD0"
-       "\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB8.\n--mix\n"
-       "Content-Type: application/pdf\nContent-Disposition: attachment; filename=\"r.pdf\"\n"
-       "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQKJeLjz9MK\n--mix--\n",
+           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=mix\n\n"
+           "preamble\n--mix\nContent-Type: text/plain; charset=utf-8\n\n"
+           "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xD0\xB2\xD0\xBE \xD0\xB2\xD0\xBB\xD0\xBE\xD0"
+           "\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB8.\n--mix\n"
+           "Content-Type: application/pdf\nContent-Disposition: attachment; filename=\"r.pdf\"\n"
+           "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQKJeLjz9MK\n--mix--\n",
        "boss@example.org", "Report", "boss@example.org ()",
        Lines("Отчёт во вложении.\n[Вложение: r.pdf, application/pdf, 15 байт]\n"_cp866)},
       {"BrokenMimeArrivesRaw",
        "From: odd@example.org\nSubject: Broken\n" + date +
-       "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"never\"\n\n"
-       "--other\nplain words\n--other--\n",
+           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"never\"\n\n"
+           "--other\nplain words\n--other--\n",
        "odd@example.org", "Broken", "odd@example.org ()",
        Lines("--other\nplain words\n--other--\n")},
   };
@@ -228,9 +237,9 @@ TEST(ZeltaOutThenIn, TheFidoTextComesBackAsWritten) {
   written.FromName = Cp866("Иван Петров"_cp866);
   written.ToName = "Ivan";
   written.Subject = Cp866("Встреча в пятницу"_cp866);
-  const std::vector<std::string> body = {
-      Cp866("Hаташа, привет!"_cp866), "", Cp866("Встречаемся в 10:00, \"как всегда\"."_cp866),
-      "Plain ASCII line", Cp866("Иван"_cp866)};
+  const std::vector<std::string> body = {Cp866("Hаташа, привет!"_cp866), "",
+                                         Cp866("Встречаемся в 10:00, \"как всегда\"."_cp866),
+                                         "Plain ASCII line", Cp866("Иван"_cp866)};
   written.Text = "TO: ivan@gate.example.org\r\r";
   for (const std::string& line : body) written.Text += line + "\r";
   e2e::WriteFile(g.dir / "out/00000001.pkt", PacketBytes(kIvan, kGate, {written}));
