@@ -12,6 +12,16 @@ imports mailboxes into FidoNet packets; vornik selects articles from a news serv
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without dpkg-shlibdeps CPack would quietly make a package with no Depends.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/debian/cpack-checks.cmake [=[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  find_program(ZELTA_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(NOT ZELTA_DPKG_SHLIBDEPS)
+    message(FATAL_ERROR "dpkg-shlibdeps not found: install dpkg-dev (and file) to make the package")
+  endif()
+endif()
+]=])
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/debian/cpack-checks.cmake)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dma | mail-transport-agent")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "uucp, crashmail")
 # /etc/zelta/zelta.cfg is the user's to edit: an upgrade keeps the changes.

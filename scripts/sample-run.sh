@@ -13,7 +13,7 @@ if [ ! -x "$zelta" ]; then
   zelta="$root/build-sample/gateway/zelta"
   echo "== Building zelta in build-sample/"
   cmake -S "$root" -B "$root/build-sample" -DCMAKE_BUILD_TYPE=Release -DZELTA_TESTS=OFF >/dev/null
-  cmake --build "$root/build-sample" --target zelta -j 2 >/dev/null
+  cmake --build "$root/build-sample" --target zelta vornik -j 2 >/dev/null
 fi
 
 home="${1:-$(mktemp -d "${TMPDIR:-/tmp}/zelta-sample.XXXXXX")}"
@@ -27,6 +27,10 @@ cp "$root/sample/rmail" "$home/uucp/rmail"
 # The mail side speaks UTF-8 (CHARSET UTF-8); the gateway's data is CP866.
 cp "$root/sample/mailbox.txt" "$home/uucp/mail/boxes/ivan"
 python3 "$root/sample/make_outbound.py" "$home/ivan/out/5f3a0000.pkt"
+# The article lists that the news robot sent, for vornik.
+rm -rf "$home/news"
+sed "s|@HOME@|$home|g" "$root/sample/VORNIK.CFG.in" > "$home/VORNIK.CFG"
+python3 "$root/sample/make_news.py" "$home/news"
 
 echo "== Scratch folder: $home"
 echo "== zelta OutIn"
@@ -51,3 +55,6 @@ done
 
 echo "== Mailboxes after the run"
 ls -l "$home/uucp/mail/boxes"
+
+echo "== Article lists for vornik in $home/news; to choose articles:"
+echo "   VORNIK=$home $(dirname "$(dirname "$zelta")")/selector/vornik"

@@ -128,10 +128,14 @@ void ArticleListView::HandleEvent(tui::Event& event) {
 void ArticleListView::ShowBars(bool show) {
   for (tui::ScrollBar* bar : {HScrollBar(), VScrollBar()}) {
     if (bar == nullptr) continue;
-    if (show)
+    if (show) {
+      // Up with the list: nothing else lies in the bars' places, and the
+      // drawing then finds them near the top, not below every other page.
+      bar->MakeFirst();
       bar->Show();
-    else
+    } else {
       bar->Hide();
+    }
   }
 }
 

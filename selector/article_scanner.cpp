@@ -121,22 +121,26 @@ NewsGroup& FindOrAddGroup(GroupTable& groups, const ShortString& name) {
   return groups.Insert(std::move(group));
 }
 
-void ScanMessage(const SelectorConfig& config, const ShortString& file_name, GroupTable& groups,
+// True when the message held a GROUP line.
+bool ScanMessage(const SelectorConfig& config, const ShortString& file_name, GroupTable& groups,
                  UserName& user) {
   MessageStream stream(file_name.view());
   UserName to_name;
   stream.Seek(stored_message::kToNameOffset);
   stream.Read(to_name.Bytes.data(), to_name.Bytes.size());
-  if (to_name.IsEmpty()) return;
+  if (to_name.IsEmpty()) return false;
   user = to_name;
   stream.Seek(stored_message::kHeaderSize);
   ShortString line;
+  bool list = false;
   for (;;) {
     ReadLineInto(stream, line);
     if (stream.Failed()) break;
     if (!line.StartsWith("GROUP")) continue;
+    list = true;
     ReadGroupBlock(config, stream, FindOrAddGroup(groups, line.From(7)));
   }
+  return list;
 }
 
 }  // namespace
@@ -160,7 +164,8 @@ void CompletePendingArticle(const SelectorConfig& config, NewsGroup& group,
                             [&] { return MakeArticle(config, pending, fields); });
 }
 
-void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user) {
+void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,
+                      ListFiles* lists) {
   ShortString pattern = config.NewsFolder + "*.msg"sv;
   platform::ConsoleWrite((common::ShownName(pattern) + "  "sv).view());
   platform::ConsoleFlush();
@@ -168,7 +173,8 @@ void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName
   for (const platform::DirEntry& entry :
        platform::SearchDirectory(pattern.view(), platform::SearchKind::kOrdinaryFiles)) {
     if (entry.IsFolder) continue;
-    ScanMessage(config, config.NewsFolder + entry.Name, groups, user);
+    ShortString name = config.NewsFolder + entry.Name;
+    if (ScanMessage(config, name, groups, user) && lists != nullptr) lists->insert(name.str());
   }
   groups.RemoveIf([](const NewsGroup& group) { return group.Articles.Empty(); });
   if (groups.Empty()) common::FatalError("Нет списков статей"_cp866);

@@ -6,6 +6,7 @@
 #include "common/short_string.h"
 #include "selector/article_table.h"
 #include "selector/group_table.h"
+#include "selector/list_files.h"
 #include "selector/message_stream.h"
 #include "selector/selector_config.h"
 #include "selector/user_name.h"
@@ -14,9 +15,10 @@ namespace vornik {
 
 // Prints the folder pattern, reads every NewsFolder *.msg with a to-name
 // into groups (groups without articles removed) and sets user to the
-// to-name of the last of them. Fatal "Нет списков статей" when no article
-// was found.
-void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user);
+// to-name of the last of them; the names of the messages with a GROUP line
+// go into lists. Fatal "Нет списков статей" when no article was found.
+void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,
+                      ListFiles* lists = nullptr);
 
 // The next text line: CR ends it, LF bytes are dropped, the first 255
 // bytes are kept. Empty once the stream has failed.

@@ -117,12 +117,13 @@ std::string Dump(const GroupTable& groups) {
 struct Scan {
   GroupTable Groups;
   UserName User;
+  ListFiles Lists;
 };
 
 void ScanFolder(const TempFolder& folder, Scan& scan) {
   SelectorConfig config;
   config.NewsFolder = common::ShortString(folder.Prefix());
-  ScanArticleLists(config, scan.Groups, scan.User);
+  ScanArticleLists(config, scan.Groups, scan.User, &scan.Lists);
 }
 
 // A list line with number, size, author and subject in their columns.
@@ -204,6 +205,8 @@ TEST(ScanArticleListsTest, WhichMessagesAreScannedAndTheUserName) {
   Scan scan;
   ScanFolder(folder, scan);
   EXPECT_EQ(Dump(scan.Groups), "[a] 1 x;\n");
+  // Only messages with a GROUP line are lists; the others stay after the run.
+  EXPECT_EQ(scan.Lists, ListFiles{folder.Prefix() + "1.MSG"});
   // 4.msg holds 14 bytes of to-name: it still counts as the last one scanned.
   EXPECT_EQ(scan.User.Text(), std::string(14, 'q'));
 

@@ -25,13 +25,14 @@ common::ShortString GroupTitleText(const common::ShortString& name, int page, in
 GroupTitle::GroupTitle(const tui::Rect& bounds, std::string_view text, tui::View* list)
     : tui::Label(bounds, text, list) {}
 
+// Selecting the title with the top-select option and then its list again
+// leaves both on top, the list uppermost, with the focus where it was; the
+// same order is made here without passing the focus to and fro, which
+// would tell every view of every page about it four more times.
 void GroupTitle::Raise() {
   raising_ = true;
-  constexpr std::uint16_t kRaiseOptions = tui::ofSelectable | tui::ofTopSelect;
-  Options |= kRaiseOptions;
-  Select();
-  Options &= static_cast<std::uint16_t>(~kRaiseOptions);
-  Link()->Select();
+  MakeFirst();
+  Link()->MakeFirst();
   raising_ = false;
 }
 

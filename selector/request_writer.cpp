@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/file_io.h"
+#include "selector/message_stream.h"
 #include "selector/stored_message_format.h"
 
 namespace vornik {
@@ -72,26 +73,28 @@ void WriteHeaderFields(const ShortString& request, const UserName& user) {
   stream.Close();
 }
 
-// Received messages and those already sent: all but the user's own
-// messages waiting to leave.
-bool IsProcessed(const ShortString& file_name) {
-  common::CheckedStream stream(file_name, platform::kOpenReadShared);
-  std::uint8_t bytes[2];
-  stream.Seek(stored_message::kAttributeOffset);
-  stream.Read(bytes, sizeof bytes);
-  stream.Close();
-  std::uint16_t attribute = stored_message::DecodeWord(bytes);
-  return (attribute & stored_message::kAttrSent) != 0 ||
-         (attribute & stored_message::kAttrLocal) == 0;
+// Messages already sent, and the received ones that the scan read lists
+// from; a received message with no list (a bounce, the robot's complaint)
+// stays to be read. A file shorter than the header (or unreadable) is no
+// message, and is left alone.
+bool IsProcessed(const ShortString& file_name, const ListFiles& lists) {
+  MessageStream stream(file_name.view());
+  std::uint8_t header[stored_message::kHeaderSize];
+  stream.Read(header, sizeof header);
+  if (stream.Failed()) return false;
+  std::uint16_t attribute = stored_message::DecodeWord(header + stored_message::kAttributeOffset);
+  if ((attribute & stored_message::kAttrSent) != 0) return true;
+  if ((attribute & stored_message::kAttrLocal) != 0) return false;
+  return lists.count(file_name.str()) != 0;
 }
 
-void DeleteProcessedMessages(const ShortString& folder) {
+void DeleteProcessedMessages(const ShortString& folder, const ListFiles& lists) {
   std::vector<std::string> noted;
   ShortString pattern = folder + "*.msg"sv;
   for (const platform::DirEntry& entry :
        platform::SearchDirectory(pattern.view(), platform::SearchKind::kOrdinaryFiles)) {
     ShortString name = folder + entry.Name;
-    if (IsProcessed(name)) noted.push_back(name.str());
+    if (IsProcessed(name, lists)) noted.push_back(name.str());
   }
   std::sort(noted.begin(), noted.end());
   bool failed = false;
@@ -109,7 +112,7 @@ ShortString FreeMessageName(const ShortString& folder) {
 }  // namespace
 
 void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
-                  const MarkedTotals& totals) {
+                  const MarkedTotals& totals, const ListFiles& lists) {
   ShortString request = config.NewsFolder + "REQUEST"sv;
   int written = 0;
   {
@@ -128,7 +131,7 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
   platform::ConsoleWrite((common::LongToText(totals.MarkedCount()) + " статей ("_cp866 +
                           common::TrimBoth(totals.MarkedSizeText()) + ")... "sv)
                              .view());
-  DeleteProcessedMessages(config.NewsFolder);
+  DeleteProcessedMessages(config.NewsFolder, lists);
   ShortString target = FreeMessageName(config.NewsFolder);
   if (platform::RenameFile(request.view(), target.view()) != 0)
     common::FatalError("Как переименовать "_cp866 + common::ShownName(request) + "?"sv);

@@ -4,6 +4,7 @@
 #define SELECTOR_REQUEST_WRITER_H_
 
 #include "selector/group_table.h"
+#include "selector/list_files.h"
 #include "selector/marked_totals.h"
 #include "selector/selector_config.h"
 #include "selector/user_name.h"
@@ -11,11 +12,12 @@
 namespace vornik {
 
 // Writes NewsFolder REQUEST from the marks, releases the groups, deletes the
-// received and sent messages, renames the request to the lowest free
+// messages already sent and the received ones among lists (files shorter
+// than a message header are left alone), renames the request to the lowest free
 // number from 2 on and prints the summary; then releases the
 // configuration. Fatal "ничего не выбрал" when no article is marked.
 void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
-                  const MarkedTotals& totals);
+                  const MarkedTotals& totals, const ListFiles& lists);
 
 }  // namespace vornik
 

@@ -38,6 +38,7 @@ struct Selection {
   MarkedTotals Totals;
   UserName User;
   SelectorConfig Config;
+  ListFiles Lists;
 };
 
 // Groups with their articles; the marked ones are toggled as the screen would.
@@ -69,7 +70,7 @@ TEST(WriteRequestTest, RequestByteForByte) {
   auto result = RunInChild([&] {
     Selection s;
     Fill(s, folder.Prefix(), kTwoGroups);
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Output, "4 статей (12.8K)... OK\n");
@@ -96,30 +97,46 @@ TEST(WriteRequestTest, RequestByteForByte) {
   EXPECT_EQ(bytes.substr(190), text);
 }
 
-TEST(WriteRequestTest, DeletesReceivedAndSentMessagesAndTakesTheFreeNumber) {
+TEST(WriteRequestTest, DeletesListsAndSentMessagesAndTakesTheFreeNumber) {
+  struct Message {
+    std::string Name;
+    std::uint16_t Attribute;
+    bool List;  // the scan read a list from it
+  };
   struct Case {
     const char* Name;
-    std::vector<std::pair<std::string, std::uint16_t>> Messages;
+    std::vector<Message> Messages;
     std::vector<std::string> After;
   };
   const Case cases[] = {
       {"empty folder", {}, {"2.msg"}},
       {"lists go, the user's unsent stay",
-       {{"1.msg", 0}, {"2.MSG", kLocal}, {"3.msg", kLocal | kSent}, {"5.msg", kSent}, {"6.msg", kLocal}},
+       {{"1.msg", 0, true},
+        {"2.MSG", kLocal, false},
+        {"3.msg", kLocal | kSent, false},
+        {"5.msg", kSent, false},
+        {"6.msg", kLocal, false}},
        {"2.MSG", "3.msg", "6.msg"}},
-      {"1 stays, 2 is free", {{"1.msg", kLocal}, {"4.msg", 0xFEF7}}, {"1.msg", "2.msg"}},
-      {"a run of kept numbers", {{"2.msg", kLocal}, {"3.msg", 0xFFFF ^ kSent}, {"5.msg", kLocal}},
+      {"received without a list stays",
+       {{"1.msg", 0, true}, {"2.msg", 0, false}, {"4.msg", 0xFEF7, false}},
+       {"2.msg", "3.msg", "4.msg"}},
+      {"1 stays, 2 is free", {{"1.msg", kLocal, false}, {"4.msg", 0xFEF7, true}}, {"1.msg", "2.msg"}},
+      {"a run of kept numbers",
+       {{"2.msg", kLocal, false}, {"3.msg", 0xFFFF ^ kSent, true}, {"5.msg", kLocal, false}},
        {"2.msg", "3.msg", "4.msg", "5.msg"}},
-      {"an old request is overwritten", {{"REQUEST", 0}, {"notes.txt", 0}}, {"2.msg", "notes.txt"}},
+      {"an old request is overwritten", {{"REQUEST", 0, false}, {"notes.txt", 0, false}},
+       {"2.msg", "notes.txt"}},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    for (const auto& [name, attribute] : c.Messages)
-      WriteBytes(folder / name, StoredMessage("User", "text\r", attribute));
+    for (const Message& m : c.Messages)
+      WriteBytes(folder / m.Name, StoredMessage("User", "text\r", m.Attribute));
     auto result = RunInChild([&] {
       Selection s;
       Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
-      WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+      for (const Message& m : c.Messages)
+        if (m.List) s.Lists.insert(folder.Prefix() + m.Name);
+      WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
     });
     EXPECT_EQ(result.ExitCode, 0) << c.Name;
     EXPECT_EQ(result.Output, "1 статей (1)... OK\n") << c.Name;
@@ -134,25 +151,33 @@ TEST(WriteRequestTest, NothingMarkedLeavesTheFolder) {
     Selection s;
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}, {"t", 2, "1", false}}}});
     s.Totals.Toggle(s.Groups.At(0).Articles.At(0));  // marked and unmarked again
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Output, "ничего не выбрал\n");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"1.msg"});
 }
 
-TEST(WriteRequestTest, ShortMessageIsAStreamErrorBeforeAnyDeletion) {
+// Shorter than the header, with the sent bit where the attribute would be,
+// or with no byte at all: no message, so it stays and the run goes on.
+TEST(WriteRequestTest, FileShorterThanTheHeaderIsNoMessage) {
   TempFolder folder;
+  std::string short_sent(189, 'x');
+  short_sent[186] = static_cast<char>(kSent);
+  short_sent[187] = 0;
   WriteBytes(folder / "1.msg", StoredMessage("User", ""));
-  WriteBytes(folder / "2.msg", std::string(187, 'x'));
+  WriteBytes(folder / "2.msg", short_sent);
+  WriteBytes(folder / "3.msg", "");
   auto result = RunInChild([&] {
     Selection s;
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "2K", true}}}});
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+    s.Lists.insert(folder.Prefix() + "1.msg");
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
-  EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(result.Output, "1 статей (2.0K)... Ошибка работы с \"" + folder.Prefix() + "2.msg\" (-3, 0)\n");
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"1.msg", "2.msg", "request"}));
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Output, "1 статей (2.0K)... OK\n");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+  EXPECT_EQ(ReadBytes(folder / "2.msg"), short_sent);
 }
 
 // An immutable file cannot be deleted even by root; skipped where the flag
@@ -177,7 +202,8 @@ TEST(WriteRequestTest, UndeletableMessageStopsTheRenameButNotTheOtherDeletions) 
   auto result = RunInChild([&] {
     Selection s;
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+    s.Lists = {folder.Prefix() + "1.msg", folder.Prefix() + "3.msg"};
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
   SetImmutable(folder / "2.msg", false);
   EXPECT_EQ(result.ExitCode, 1);
@@ -193,7 +219,7 @@ TEST(WriteRequestTest, FailedRenameIsFatal) {
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
     // A folder named like the free number: FileExists is false, the rename fails.
     std::filesystem::create_directory(folder / "2.msg");
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals);
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Output, "1 статей (1)... Как переименовать " + folder.Prefix() + "request?\n");

@@ -17,9 +17,10 @@ int RunSelector() {
   config.Load();
   GroupTable groups;
   UserName user;
-  ScanArticleLists(config, groups, user);
+  ListFiles lists;
+  ScanArticleLists(config, groups, user, &lists);
   RunSelectionScreen(groups);
-  WriteRequest(config, groups, user, RunningTotals());
+  WriteRequest(config, groups, user, RunningTotals(), lists);
   return 0;
 }
 

@@ -52,8 +52,8 @@ class SelectionScreenTest : public ::testing::Test {
 
   // Builds the window on a width x height terminal and runs it over the
   // events, which the test ends with Esc.
-  void Start(int width = 80, int height = 25) {
-    terminal_ = std::make_unique<tui::ScriptedTerminal>(width, height);
+  void Start(int width = 80, int height = 25, bool colors = true) {
+    terminal_ = std::make_unique<tui::ScriptedTerminal>(width, height, colors);
     app_ = std::make_unique<SelectorApp>(*terminal_);
     window_ = app_->Add(BuildSelectionWindow(groups_, width, height));
   }
@@ -306,6 +306,70 @@ TEST_F(SelectionScreenTest, CriticalErrorLineShowsTheMessageAndPrompt) {
   EXPECT_EQ(S().At(17, 24).Char, 0x11);  // restored
   terminal_->Push(tui::Event::Key(tui::kbEsc));
   EXPECT_FALSE(app_->SystemError(9, 'A'));
+  terminal_->PushLoss();
+  EXPECT_FALSE(app_->SystemError(9, 'A'));  // cancelled, not waited for
+}
+
+// Every resize redraws the whole window at the new size, with the list's
+// focus, its scroll position and the marks as they were; shrinking and
+// growing back gives the first screen again.
+TEST_F(SelectionScreenTest, ResizeRedrawsKeepingFocusAndMarks) {
+  AddGroup("fido.test", kArticles);
+  Start();
+  Keys({tui::kbSpace});  // Alpha marked, the focus on Beta
+  tui::Screen before = S();
+  struct Size {
+    int Width, Height;
+  };
+  for (Size size : {Size{120, 40}, Size{40, 12}, Size{80, 25}}) {
+    terminal_->PushResize(size.Width, size.Height);
+    Run({});
+    const tui::Screen& s = S();
+    ASSERT_EQ(s.Width(), size.Width);
+    ASSERT_EQ(s.Height(), size.Height);
+    EXPECT_EQ(s.At(size.Width - 1, size.Height - 1).Char, 0xBC) << size.Width;  // the corner
+    EXPECT_EQ(s.At(size.Width - 2, size.Height - 1).Char, 0x10) << size.Width;  // the bar's arrow
+    EXPECT_EQ(s.RowText(4, 1, 5), " petr") << size.Width;  // the focused author
+    EXPECT_EQ(s.At(2, 7).Attr, before.At(2, 7).Attr) << size.Width;  // marked Alpha
+    EXPECT_EQ(s.At(2, 8).Attr, before.At(2, 8).Attr) << size.Width;  // focused Beta
+  }
+  for (int y = 0; y < 25; ++y) EXPECT_EQ(S().RowText(y), before.RowText(y)) << y;
+  EXPECT_EQ(RunningTotals().MarkedCount(), 1);
+  EXPECT_EQ(FocusedList()->Focused(), 1);
+}
+
+TEST_F(SelectionScreenTest, LostTerminalEndsTheRunAsLost) {
+  AddGroup("g", kArticles);
+  Start();
+  terminal_->PushKeys({tui::kbSpace});
+  terminal_->PushLoss();
+  EXPECT_EQ(app_->ExecView(window_), tui::cmTerminalLost);
+  EXPECT_EQ(terminal_->RanDry(), 0);
+  tui::ScriptedTerminal lost(80, 25);
+  lost.PushLoss();
+  GroupTable groups;
+  groups.Insert(NewsGroup{common::ShortString("g"), ArticleTable()})
+      .Articles.Insert(ArticleEntry(1, " ", ' ', "1K", "a", "s"));
+  EXPECT_FALSE(RunSelectionScreenOn(lost, groups));
+  tui::ScriptedTerminal closed(80, 25);
+  EXPECT_TRUE(RunSelectionScreenOn(closed, groups));  // Esc, when the script runs dry
+}
+
+// Without colours the four states of a row differ in their monochrome
+// attributes: plain, reverse for the focus, bold and underline for a mark.
+TEST_F(SelectionScreenTest, MonochromeRowsShowFocusAndMarksApart) {
+  AddGroup("fido.test", kArticles);
+  Start(80, 25, false);
+  Keys({tui::kbSpace, tui::kbUp});  // Alpha marked and focused, Beta plain
+  Keys({tui::kbDown, tui::kbDown, tui::kbSpace, tui::kbUp});  // Gamma marked, focus on Beta
+  const tui::Screen& s = S();
+  EXPECT_EQ(s.At(20, 7).Attr, 0x09);  // marked
+  EXPECT_EQ(s.At(20, 8).Attr, 0x70);  // focused
+  EXPECT_EQ(s.At(20, 9).Attr, 0x09);  // marked
+  EXPECT_EQ(s.At(20, 10).Attr, 0x07);  // an empty row
+  Keys({tui::kbUp});
+  EXPECT_EQ(S().At(20, 7).Attr, 0x79);  // focused and marked
+  EXPECT_EQ(S().At(20, 8).Attr, 0x07);  // plain
 }
 
 }  // namespace

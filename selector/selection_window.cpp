@@ -1,5 +1,7 @@
 #include "selector/selection_window.h"
 
+#include <algorithm>
+
 #include "common/cp866.h"
 #include "selector/article_list_view.h"
 #include "selector/group_title.h"
@@ -26,31 +28,45 @@ std::string WindowPalette() {
 struct InfoLinePlace {
   std::uint16_t Command;
   tui::Rect (*Bounds)(int w);
+  std::uint8_t GrowMode;  // the same places at any other width
 };
+
+constexpr std::uint8_t kFollowRight = tui::gfGrowLoX | tui::gfGrowHiX;
 
 // In insertion order.
 constexpr InfoLinePlace kInfoLines[] = {
-    {cmArticleAuthor, [](int w) { return tui::Rect(1, 4, w - 8, 5); }},
-    {cmArticleSize, [](int) { return tui::Rect(1, 5, 6, 6); }},
-    {cmMarkedSize, [](int w) { return tui::Rect(w - 13, 5, w - 2, 6); }},
-    {cmMarkedCount, [](int w) { return tui::Rect(w - 8, 4, w - 2, 5); }},
+    {cmArticleAuthor, [](int w) { return tui::Rect(1, 4, w - 8, 5); }, tui::gfGrowHiX},
+    {cmArticleSize, [](int) { return tui::Rect(1, 5, 6, 6); }, 0},
+    {cmMarkedSize, [](int w) { return tui::Rect(w - 13, 5, w - 2, 6); }, kFollowRight},
+    {cmMarkedCount, [](int w) { return tui::Rect(w - 8, 4, w - 2, 5); }, kFollowRight},
 };
+
+tui::Rect TitleBounds(int w) { return tui::Rect(1, 2, std::min(79, w - 1), 3); }
 
 void AddPage(SelectionWindow& window, NewsGroup& group, int page, int pages, int w, int h) {
   auto* h_bar = window.Add(std::make_unique<tui::ScrollBar>(tui::Rect(17, h - 1, w - 1, h)));
   h_bar->Options |= tui::ofPostProcess;
+  h_bar->GrowMode = tui::gfGrowLoY | tui::gfGrowHiX | tui::gfGrowHiY;
   auto* v_bar = window.Add(std::make_unique<tui::ScrollBar>(tui::Rect(w - 1, 7, w, h - 1)));
+  v_bar->GrowMode = tui::gfGrowLoX | tui::gfGrowHiX | tui::gfGrowHiY;
   auto* list = window.Add(std::make_unique<ArticleListView>(tui::Rect(1, 7, w - 1, h - 1), h_bar,
                                                             v_bar, group.Articles));
+  list->GrowMode = tui::gfGrowHiX | tui::gfGrowHiY;
   window.AddList(list);
-  window.Add(std::make_unique<GroupTitle>(tui::Rect(1, 2, 79, 3),
-                                          GroupTitleText(group.Name, page, pages).view(), list));
+  window.AddTitle(window.Add(std::make_unique<GroupTitle>(
+      TitleBounds(w), GroupTitleText(group.Name, page, pages).view(), list)));
 }
 
 }  // namespace
 
 SelectionWindow::SelectionWindow(const tui::Rect& bounds) : tui::Dialog(bounds, kAboutLine) {
+  GrowMode = tui::gfGrowHiX | tui::gfGrowHiY;
   SetPalette(WindowPalette());
+}
+
+void SelectionWindow::ChangeBounds(const tui::Rect& bounds) {
+  tui::Dialog::ChangeBounds(bounds);
+  for (tui::View* title : titles_) title->ChangeBounds(TitleBounds(Size().X));
 }
 
 std::unique_ptr<SelectionWindow> BuildSelectionWindow(GroupTable& groups, int width, int height) {
@@ -59,7 +75,8 @@ std::unique_ptr<SelectionWindow> BuildSelectionWindow(GroupTable& groups, int wi
   for (int i = 0; i < pages; ++i)
     AddPage(*window, groups.At(static_cast<std::size_t>(i)), i + 1, pages, width, height);
   for (const InfoLinePlace& place : kInfoLines)
-    window->Add(std::make_unique<InfoLine>(place.Bounds(width), place.Command));
+    window->Add(std::make_unique<InfoLine>(place.Bounds(width), place.Command))->GrowMode =
+        place.GrowMode;
   if (!window->Lists().empty()) window->Lists().front()->Select();
   common::ShortString size = FormatMarkedSize(0);
   common::ShortString count = FormatMarkedCount(0);

@@ -20,9 +20,14 @@ class SelectionWindow : public tui::Dialog {
   // The page lists in group order.
   const std::vector<ArticleListView*>& Lists() const { return lists_; }
   void AddList(ArticleListView* list) { lists_.push_back(list); }
+  void AddTitle(tui::View* title) { titles_.push_back(title); }
+
+  // The titles keep their 78 columns, but stay inside a narrower frame.
+  void ChangeBounds(const tui::Rect& bounds) override;
 
  private:
   std::vector<ArticleListView*> lists_;
+  std::vector<tui::View*> titles_;
 };
 
 // Builds the window over the whole screen of width x height for the

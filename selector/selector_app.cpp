@@ -1,5 +1,6 @@
 #include "selector/selector_app.h"
 
+#include <string>
 #include <string_view>
 
 #include "common/cp866.h"
@@ -22,6 +23,29 @@ constexpr unsigned char kAppPalette[129] = {
     0x2B, 0x2F, 0x78, 0x2E, 0x30, 0x70, 0x7F, 0x7E, 0x1F, 0x2F, 0x1A, 0x20, 0x32, 0x31, 0x71,
     0x70, 0x2F, 0x7E, 0x71, 0x13, 0x38, 0x00, 0x2E, 0x3E,
 };
+
+// Without colours: bright text bold, the rest plain, and the list rows
+// apart by the monochrome attributes (reverse for the focus, bold and
+// underline for the marks) rather than by colour.
+struct MonoColor {
+  int Color;
+  unsigned char Attr;
+};
+constexpr MonoColor kMonoListColors[] = {
+    {57, 0x07},   // a row
+    {58, 0x70},   // the focused row
+    {59, 0x0F},   // the focused row of a passive list
+    {128, 0x79},  // the focused row, marked
+    {129, 0x09},  // a marked row
+};
+
+std::string MonochromePalette() {
+  std::string palette;
+  for (unsigned char attr : kAppPalette) palette += static_cast<char>((attr & 8) != 0 ? 0x0F : 0x07);
+  for (const MonoColor& c : kMonoListColors)
+    palette[static_cast<std::size_t>(c.Color - 1)] = static_cast<char>(c.Attr);
+  return palette;
+}
 
 constexpr tui::CriticalErrorTexts kCriticalTexts = {
     {
@@ -48,18 +72,23 @@ constexpr tui::CriticalErrorTexts kCriticalTexts = {
 }  // namespace
 
 SelectorApp::SelectorApp(tui::Terminal& terminal) : tui::Application(terminal) {
-  SetPalette(std::string_view(reinterpret_cast<const char*>(kAppPalette), sizeof kAppPalette));
+  if (terminal.HasColors())
+    SetPalette(std::string_view(reinterpret_cast<const char*>(kAppPalette), sizeof kAppPalette));
+  else
+    SetPalette(MonochromePalette());
   SetCriticalErrorTexts(&kCriticalTexts);
 }
 
 const tui::CriticalErrorTexts& SelectorCriticalErrorTexts() { return kCriticalTexts; }
 
-void RunSelectionScreenOn(tui::Terminal& terminal, GroupTable& groups) {
+bool RunSelectionScreenOn(tui::Terminal& terminal, GroupTable& groups) {
   SelectorApp app(terminal);
   tui::Point size = app.Size();
   SelectionWindow* window = app.Add(BuildSelectionWindow(groups, size.X, size.Y));
-  app.ExecView(window);  // however it ends, the marks stay as they are
+  // However the user ends it, the marks stay as they are.
+  std::uint16_t end = app.ExecView(window);
   app.Remove(window);
+  return end != tui::cmTerminalLost;
 }
 
 }  // namespace vornik

@@ -17,8 +17,9 @@ class SelectorApp : public tui::Application {
 // The critical-error line's messages and prompt.
 const tui::CriticalErrorTexts& SelectorCriticalErrorTexts();
 
-// RunSelectionScreen's work on a given terminal.
-void RunSelectionScreenOn(tui::Terminal& terminal, GroupTable& groups);
+// RunSelectionScreen's work on a given terminal: true when the user closed
+// the window, false when the terminal went away.
+bool RunSelectionScreenOn(tui::Terminal& terminal, GroupTable& groups);
 
 }  // namespace vornik
 

@@ -29,10 +29,22 @@ std::uint16_t Application::ExecView(Group* view) {
   while (view->EndState() == 0) {
     terminal_.Show(screen_);
     Event event = GetEvent();
-    view->HandleEvent(event);
+    if (event.What == evCommand && event.Command == cmScreenResized) {
+      Resize(event.Where);
+    } else if (event.What == evCommand && event.Command == cmTerminalLost) {
+      view->EndModal(cmTerminalLost);
+    } else {
+      view->HandleEvent(event);
+    }
   }
   view->SetState(sfModal, false);
   return view->EndState();
+}
+
+void Application::Resize(Point size) {
+  screen_ = Screen(size.X, size.Y);
+  ChangeBounds(Rect(Point{}, size));
+  Draw();
 }
 
 void Application::PutEvent(const Event& event) { pending_.push_back(event); }
@@ -88,6 +100,9 @@ bool Application::SystemError(int code, char drive) {
   for (;;) {
     terminal_.Show(screen_);
     Event event = terminal_.NextEvent();
+    if (event.What == evCommand && event.Command == cmTerminalLost) break;  // cancel
+    // Kept for the modal loop, once the line is restored at the old size.
+    if (event.What == evCommand && event.Command == cmScreenResized) PutEvent(event);
     if (event.What != evKeyDown) continue;
     if (event.KeyCode == kbEnter || event.KeyCode == kbEsc) {
       retry = event.KeyCode == kbEnter;

@@ -35,8 +35,11 @@ class Application : public Group {
   std::string_view GetPalette() const override { return palette_; }
 
   // Runs the view, which must be one of this application's, as the modal
-  // view until it ends; returns its end command.
+  // view until it ends; returns its end command, or cmTerminalLost when
+  // the terminal went away first. A new terminal size resizes the
+  // application and its views by their grow modes and redraws them.
   std::uint16_t ExecView(Group* view);
+  void Resize(Point size);
   void PutEvent(const Event& event) override;
   // A queued event first, else the terminal's next one.
   Event GetEvent();
@@ -44,6 +47,7 @@ class Application : public Group {
   // Shows the message of the code on the bottom line with the prompt and
   // waits for Enter (retry: true) or Esc (cancel: false); the line is
   // restored afterwards. Codes outside the table count as general failure.
+  // A lost terminal cancels; a resize waits for the modal loop.
   bool SystemError(int code, char drive);
   void SetCriticalErrorTexts(const CriticalErrorTexts* texts) { critical_texts_ = texts; }
 

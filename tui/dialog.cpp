@@ -18,7 +18,7 @@ std::string DefaultDialogPalette() {
 Dialog::Dialog(const Rect& bounds, std::string_view title)
     : Group(bounds), title_(title), palette_(DefaultDialogPalette()) {
   Options |= ofSelectable;
-  Insert(std::make_unique<Frame>(Rect(Point{}, Size())));
+  Insert(std::make_unique<Frame>(Rect(Point{}, Size())))->GrowMode = gfGrowHiX | gfGrowHiY;
 }
 
 void Dialog::SetState(std::uint16_t flag, bool enable) {

@@ -59,6 +59,10 @@ inline constexpr std::uint16_t cmReleasedFocus = 51;
 inline constexpr std::uint16_t cmScrollBarChanged = 53;
 inline constexpr std::uint16_t cmScrollBarClicked = 54;
 inline constexpr std::uint16_t cmListItemSelected = 56;
+// From the terminal: a new size, and the end of its input (gone, hung up,
+// at its end, or a signal that ends the program).
+inline constexpr std::uint16_t cmScreenResized = 60;
+inline constexpr std::uint16_t cmTerminalLost = 61;
 
 // Key codes.
 inline constexpr std::uint16_t kbEsc = 0x011B;

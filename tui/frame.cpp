@@ -16,7 +16,7 @@ constexpr unsigned char kCloseMark = 0xFE;
 
 }  // namespace
 
-Frame::Frame(const Rect& bounds) : View(bounds) {}
+Frame::Frame(const Rect& bounds) : View(bounds) { SetTakesBroadcasts(false); }
 
 void Frame::Draw() {
   bool active = GetState(sfActive);

@@ -4,7 +4,30 @@
 
 namespace tui {
 
-Group::Group(const Rect& bounds) : View(bounds) {}
+namespace {
+
+// The rectangles that opaque views cover, kept few: a view inside one of
+// them is hidden. Only a handful of places differ among stacked pages, so
+// the check stays cheap whatever the number of views.
+class CoveredPlaces {
+ public:
+  bool Hides(const Rect& r) const {
+    for (const Rect& p : places_)
+      if (p.Intersect(r) == r) return true;
+    return false;
+  }
+  void Add(const Rect& r) {
+    if (places_.size() < kMaxPlaces && !Hides(r)) places_.push_back(r);
+  }
+
+ private:
+  static constexpr std::size_t kMaxPlaces = 16;
+  std::vector<Rect> places_;
+};
+
+}  // namespace
+
+Group::Group(const Rect& bounds) : View(bounds) { SetOpaque(false); }
 
 Group::~Group() {
   // Children may talk to their owner while they go; stop that first.
@@ -40,6 +63,9 @@ std::unique_ptr<View> Group::Remove(View* view) {
 
 void Group::SetCurrent(View* view) {
   if (current_ == view) return;
+  // The old and the new view, their titles and bars all change at once:
+  // draw their places once, when all is done.
+  HoldDrawing();
   View* old = current_;
   if (old != nullptr) {
     if (GetState(sfFocused)) old->SetState(sfFocused, false);
@@ -52,6 +78,7 @@ void Group::SetCurrent(View* view) {
     view->SetState(sfSelected, true);
     if (GetState(sfFocused) && current_ == view) view->SetState(sfFocused, true);
   }
+  ReleaseDrawing();
 }
 
 void Group::ResetCurrent() {
@@ -88,32 +115,90 @@ void Group::FocusNext(bool downward) {
   }
 }
 
+void Group::ChangeBounds(const Rect& bounds) {
+  Point delta = (bounds.B - bounds.A) - Size();
+  View::ChangeBounds(bounds);
+  for (View* v : order_) v->ChangeBounds(v->GrownBounds(delta));
+}
+
 void Group::Draw() {
-  for (View* v : order_)
-    if (v->Exposed()) v->Draw();
+  std::vector<View*> shown;
+  CoveredPlaces covered;
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    View* v = *it;
+    if (!v->Exposed() || covered.Hides(v->Bounds())) continue;
+    shown.push_back(v);
+    if (v->Opaque()) covered.Add(v->Bounds());
+  }
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->Draw();
+}
+
+bool Group::DrawingHeld() const {
+  for (const Group* g = this; g != nullptr; g = g->owner_)
+    if (g->held_ > 0) return true;
+  return false;
+}
+
+void Group::NoteRegion(const Rect& region) {
+  if (held_ == 0) {
+    if (owner_ != nullptr) owner_->NoteRegion(region.Moved(Bounds().A));
+    return;
+  }
+  for (const Rect& r : pending_)
+    if (r.Intersect(region) == region) return;
+  pending_.push_back(region);
+}
+
+void Group::HoldDrawing() { ++held_; }
+
+void Group::ReleaseDrawing() {
+  if (--held_ > 0) return;
+  std::vector<Rect> pending;
+  pending.swap(pending_);
+  for (const Rect& r : pending) DrawRegion(r);
+}
+
+void Group::SetStateOfViews(std::uint16_t flag, bool enable) {
+  HoldDrawing();
+  std::vector<View*> views = order_;
+  for (View* v : views)
+    if (flag != sfExposed || v->GetState(sfVisible)) v->SetState(flag, enable);
+  ReleaseDrawing();
 }
 
 void Group::DrawRegion(const Rect& region) {
+  if (DrawingHeld()) {
+    NoteRegion(region);
+    return;
+  }
   if (!Exposed()) return;
+  // From the top down, until opaque views hide the whole region: what
+  // lies below them (the other pages) is not looked at.
+  std::vector<View*> shown;
+  CoveredPlaces covered;
+  for (auto it = order_.rbegin(); it != order_.rend() && !covered.Hides(region); ++it) {
+    View* v = *it;
+    if (!v->Exposed() || !v->Bounds().Intersects(region)) continue;
+    if (covered.Hides(v->Bounds().Intersect(region))) continue;
+    shown.push_back(v);
+    if (v->Opaque()) covered.Add(v->Bounds());
+  }
   Rect saved = region_;
   bool was_clipped = region_clipped_;
   region_ = was_clipped ? region_.Intersect(region) : region;
   region_clipped_ = true;
-  for (View* v : order_)
-    if (v->Exposed() && v->Bounds().Intersects(region)) v->Draw();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->Draw();
   region_ = saved;
   region_clipped_ = was_clipped;
   for (const View* v = this; v->owner_ != nullptr; v = v->owner_) v->owner_->DrawAbove(v);
 }
 
+// Both walk down from the top: the views drawn are mostly near it, and the
+// pages stacked below stay out of the walk.
 bool Group::Covers(const View* view) const {
-  auto it = std::find(order_.begin(), order_.end(), view);
-  if (it == order_.end()) return false;
-  for (++it; it != order_.end(); ++it) {
+  for (auto it = order_.rbegin(); it != order_.rend() && *it != view; ++it) {
     const View* v = *it;
-    // Every view but a group paints each cell of its bounds.
-    if (v->Exposed() && dynamic_cast<const Group*>(v) == nullptr &&
-        v->Bounds().Intersect(view->Bounds()) == view->Bounds())
+    if (v->Exposed() && v->Opaque() && v->Bounds().Intersect(view->Bounds()) == view->Bounds())
       return true;
   }
   return false;
@@ -121,23 +206,22 @@ bool Group::Covers(const View* view) const {
 
 void Group::DrawAbove(const View* view) {
   if (!Exposed()) return;
-  auto it = std::find(order_.begin(), order_.end(), view);
-  if (it == order_.end()) return;
-  for (++it; it != order_.end(); ++it)
-    if ((*it)->Exposed() && (*it)->Bounds().Intersects(view->Bounds())) (*it)->Draw();
+  std::vector<View*> above;
+  auto it = order_.rbegin();
+  for (; it != order_.rend() && *it != view; ++it)
+    if ((*it)->Exposed() && (*it)->Bounds().Intersects(view->Bounds())) above.push_back(*it);
+  if (it == order_.rend()) return;
+  for (auto a = above.rbegin(); a != above.rend(); ++a) (*a)->Draw();
 }
 
 void Group::SetState(std::uint16_t flag, bool enable) {
   View::SetState(flag, enable);
   if (flag == sfActive) {
-    std::vector<View*> views = order_;
-    for (View* v : views) v->SetState(sfActive, enable);
+    SetStateOfViews(sfActive, enable);
   } else if (flag == sfFocused) {
     if (current_ != nullptr) current_->SetState(sfFocused, enable);
   } else if (flag == sfExposed) {
-    std::vector<View*> views = order_;
-    for (View* v : views)
-      if (v->GetState(sfVisible)) v->SetState(sfExposed, enable);
+    SetStateOfViews(sfExposed, enable);
   }
 }
 
@@ -165,22 +249,27 @@ void Group::RoutePositional(Event& event) {
 }
 
 void Group::RouteFocused(Event& event) {
-  std::vector<View*> views(order_.rbegin(), order_.rend());
+  // A plain copy (a memmove), walked from its end: the top first.
+  const std::vector<View*> stack = order_;
+  // A hidden view takes no keys: the bars of the pages below stay out.
+  auto takes = [](const View* v, std::uint16_t option) {
+    return (v->Options & option) != 0 && v->GetState(sfVisible);
+  };
   phase_ = Phase::PreProcess;
-  for (View* v : views)
-    if ((v->Options & ofPreProcess) != 0 && Deliver(v, event)) return;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (takes(*it, ofPreProcess) && Deliver(*it, event)) return;
   phase_ = Phase::Focused;
   if (Deliver(current_, event)) return;
   phase_ = Phase::PostProcess;
-  for (View* v : views)
-    if ((v->Options & ofPostProcess) != 0 && Deliver(v, event)) return;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (takes(*it, ofPostProcess) && Deliver(*it, event)) return;
   phase_ = Phase::Focused;
 }
 
 void Group::RouteBroadcast(Event& event) {
-  std::vector<View*> views(order_.rbegin(), order_.rend());
-  for (View* v : views)
-    if (Deliver(v, event)) return;
+  const std::vector<View*> stack = order_;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if ((*it)->TakesBroadcasts() && Deliver(*it, event)) return;
 }
 
 void Group::HandleEvent(Event& event) {

@@ -37,10 +37,14 @@ class Group : public View {
   // the top to the bottom) or, with downward, down it.
   void FocusNext(bool downward);
 
+  void ChangeBounds(const Rect& bounds) override;
+  // Draws the views bottom to top, leaving out those that an opaque view
+  // above hides whole (the stacked pages of a window).
   void Draw() override;
   // Redraws the views that reach into the rectangle (in this group's
   // coordinates), clipped to it, so that uncovering a small view does not
-  // cost a drawing of every view of the group.
+  // cost a drawing of every view of the group. While drawing is held, the
+  // rectangle is noted and drawn on the release.
   void DrawRegion(const Rect& region);
   void HandleEvent(Event& event) override;
   void SetState(std::uint16_t flag, bool enable) override;
@@ -57,6 +61,15 @@ class Group : public View {
 
  private:
   friend class View;
+  // While a state change passes down to every view, their own redraws are
+  // held back and the group is drawn once afterwards.
+  // Held drawing notes the places (in this group's coordinates) that need
+  // it and draws each once on the last release.
+  bool DrawingHeld() const;
+  void HoldDrawing();
+  void ReleaseDrawing();
+  void NoteRegion(const Rect& region);
+  void SetStateOfViews(std::uint16_t flag, bool enable);
   void SetCurrent(View* view);
   void ResetCurrent();
   void MoveToTop(View* view);
@@ -76,6 +89,8 @@ class Group : public View {
   std::uint16_t end_state_ = 0;
   Rect region_;  // while DrawRegion runs, drawing stays inside it
   bool region_clipped_ = false;
+  int held_ = 0;
+  std::vector<Rect> pending_;
 };
 
 }  // namespace tui

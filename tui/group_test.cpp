@@ -157,7 +157,7 @@ TEST(Group, DrawingSkipsCoveredViewsAndHidingRedrawsOnlyWhatWasUnder) {
   EXPECT_EQ(root.screen_.At(5, 0).Char, 's');  // not painted over by "high"
   EXPECT_EQ(high->draws, high_draws + 1);
   EXPECT_EQ(side->draws, side_draws);
-  EXPECT_EQ(low->draws, low_draws + 1);  // clipped to the dot's cell
+  EXPECT_EQ(low->draws, low_draws);  // "high" hides all of the dot's cell
   EXPECT_EQ(root.screen_.At(1, 0).Char, 'h');
 }
 

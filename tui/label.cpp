@@ -12,7 +12,7 @@ unsigned char HotKey(std::string_view text) {
 }
 
 Label::Label(const Rect& bounds, std::string_view text, View* link)
-    : View(bounds), text_(text), link_(link) {
+    : View(bounds), text_(text), hot_key_(HotKey(text_)), link_(link) {
   Options |= ofPreProcess | ofPostProcess;
 }
 
@@ -33,7 +33,7 @@ void Label::HandleEvent(Event& event) {
     SelectLink();
     ClearEvent(event);
   } else if (event.What == evKeyDown) {
-    unsigned char c = HotKey(text_);
+    unsigned char c = hot_key_;
     if (c == 0) return;
     bool by_alt = GetAltCode(c) == event.KeyCode;
     bool by_char = Owner() != nullptr && Owner()->CurrentPhase() == Phase::PostProcess &&
@@ -42,10 +42,10 @@ void Label::HandleEvent(Event& event) {
       SelectLink();
       ClearEvent(event);
     }
-  } else if (event.What == evBroadcast && link_ != nullptr &&
+  } else if (event.What == evBroadcast && link_ != nullptr && event.Info == link_ &&
              (event.Command == cmReceivedFocus || event.Command == cmReleasedFocus)) {
     // Every label hears every focus change; only those whose link gained or
-    // lost the focus need drawing.
+    // lost the focus (the sender) need drawing.
     bool light = link_->GetState(sfFocused);
     if (light != light_) {
       light_ = light;

@@ -19,7 +19,10 @@ class Label : public View {
   Label(const Rect& bounds, std::string_view text, View* link);
 
   const std::string& Text() const { return text_; }
-  void SetText(std::string_view text) { text_.assign(text); }
+  void SetText(std::string_view text) {
+    text_.assign(text);
+    hot_key_ = HotKey(text_);
+  }
   bool Highlighted() const { return light_; }
   View* Link() const { return link_; }
 
@@ -35,6 +38,7 @@ class Label : public View {
   void SelectLink();
 
   std::string text_;
+  unsigned char hot_key_;  // HotKey(text_), looked at on every key
   View* link_;
 };
 

@@ -11,8 +11,19 @@ namespace tui {
 ListViewer::ListViewer(const Rect& bounds, ScrollBar* h_bar, ScrollBar* v_bar)
     : View(bounds), h_bar_(h_bar), v_bar_(v_bar) {
   Options |= ofSelectable | ofFirstClick;
+  SetBarSteps();
+}
+
+void ListViewer::SetBarSteps() {
   if (v_bar_ != nullptr) v_bar_->SetStep(std::max(1, Size().Y - 1), 1);
-  if (h_bar_ != nullptr) h_bar_->SetStep(Size().X, 1);
+  if (h_bar_ != nullptr) h_bar_->SetStep(std::max(1, Size().X), 1);
+}
+
+void ListViewer::ChangeBounds(const Rect& bounds) {
+  View::ChangeBounds(bounds);
+  int rows = std::max(1, Size().Y);
+  top_item_ = std::clamp(top_item_, std::max(0, focused_ - rows + 1), focused_);
+  SetBarSteps();
 }
 
 void ListViewer::SetRange(int range) {

@@ -33,6 +33,8 @@ class ListViewer : public View {
   // The item shown in the "selected" colour when the list is not active.
   virtual bool IsSelected(int item) const { return item == focused_; }
 
+  // Keeps the focused item in view and the bars' page steps at the new size.
+  void ChangeBounds(const Rect& bounds) override;
   void Draw() override;
   void HandleEvent(Event& event) override;
   void SetState(std::uint16_t flag, bool enable) override;
@@ -40,6 +42,7 @@ class ListViewer : public View {
   std::string_view GetPalette() const override { return "\x1A\x1A\x1B\x1C\x1D"; }
 
  private:
+  void SetBarSteps();
   bool HandleKey(std::uint16_t key);
   void HandleMouse(const Event& event);
 

@@ -2,13 +2,16 @@
 
 #include <ncursesw/curses.h>
 
+#include <ncursesw/term.h>
+
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/terminal_signals.h"
 #include "tui/glyphs.h"
 #include "tui/keys.h"
 
@@ -18,28 +21,48 @@ namespace {
 // Text-mode colour numbers (blue = 1, red = 4) to curses colour numbers.
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kEscDelayMs = 25;
 
-volatile std::sig_atomic_t g_active = 0;
+// Set while the screen is up; the exit path puts the terminal back. Never
+// touched by a signal handler.
+bool g_active = false;
+SCREEN* g_screen = nullptr;
+std::string g_restore_cursor;  // terminfo rc, sent after endwin
 
 void Restore() {
-  if (g_active == 0) return;
-  g_active = 0;
+  if (!g_active) return;
+  g_active = false;
   endwin();
   // Back to where the text before the screen ended, so that what the
   // program prints next follows it on the same line.
-  std::fputs("\0338", stdout);
+  if (!g_restore_cursor.empty()) putp(g_restore_cursor.c_str());
   std::fflush(stdout);
-}
-
-extern "C" void OnSignal(int sig) {
-  Restore();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+  platform::StopWatchingTerminalSignals();
 }
 
 extern "C" void OnExit() { Restore(); }
+
+// A terminfo string capability, empty when the terminal has none.
+std::string StringCapability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// Looks the terminal up without curses printing anything, and saves the
+// cursor's place through terminfo while that description is current.
+TerminalProblem ProbeTerminal() {
+  if (!platform::StandardOutputIsTerminal()) return TerminalProblem::kNotATerminal;
+  int error = 0;
+  if (setupterm(nullptr, fileno(stdout), &error) != OK || error != 1)
+    return TerminalProblem::kUnknownType;
+  std::string save = StringCapability("sc");
+  g_restore_cursor = save.empty() ? std::string() : StringCapability("rc");
+  if (!g_restore_cursor.empty()) putp(save.c_str());
+  std::fflush(stdout);
+  del_curterm(cur_term);
+  return TerminalProblem::kNone;
+}
 
 // The CP866 byte of a typed character; 0 when CP866 has none.
 unsigned char Cp866Of(wint_t c) { return platform::Cp866FromUnicode(static_cast<char32_t>(c), 0); }
@@ -57,6 +80,7 @@ class NcursesTerminal : public Terminal {
   ~NcursesTerminal() override;
 
   Point Size() const override { return size_; }
+  bool HasColors() const override { return has_colors_; }
   void Show(const Screen& screen) override;
   Event NextEvent() override;
 
@@ -65,8 +89,10 @@ class NcursesTerminal : public Terminal {
   attr_t AttrOf(std::uint8_t attr, short* pair) const;
   bool TranslateFunctionKey(wint_t key, Event* event);
   bool TranslateChar(wint_t c, Event* event);
+  Event Resized();
 
   Point size_;
+  bool has_colors_ = false;
   bool full_colors_ = false;
   int ctrl_pgdn_ = 0, ctrl_pgup_ = 0, ctrl_left_ = 0, ctrl_right_ = 0;
 };
@@ -76,16 +102,18 @@ NcursesTerminal::NcursesTerminal() {
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
     std::setlocale(LC_CTYPE, "C.UTF-8");  // the C locale's console is UTF-8 too
-  std::fputs("\0337", stdout);  // the cursor's place, taken back in Restore
-  std::fflush(stdout);
-  initscr();
-  g_active = 1;
+  // Before the screen starts, so that curses leaves these signals to us
+  // and installs no handlers of its own.
+  platform::WatchTerminalSignals();
+  g_screen = newterm(nullptr, stdout, stdin);
+  set_term(g_screen);
+  g_active = true;
   std::atexit(OnExit);
-  for (int sig : kRestoredSignals) std::signal(sig, OnSignal);
   raw();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  typeahead(-1);  // every update whole, even with keys waiting
   set_escdelay(kEscDelayMs);
   curs_set(0);
   mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
@@ -99,11 +127,13 @@ NcursesTerminal::NcursesTerminal() {
 
 NcursesTerminal::~NcursesTerminal() {
   Restore();
-  for (int sig : kRestoredSignals) std::signal(sig, SIG_DFL);
+  delscreen(g_screen);
+  g_screen = nullptr;
 }
 
 void NcursesTerminal::SetUpColors() {
-  if (!has_colors()) return;
+  has_colors_ = has_colors();
+  if (!has_colors_) return;
   start_color();
   full_colors_ = COLORS >= 16 && COLOR_PAIRS > 256;
   if (full_colors_) {
@@ -118,8 +148,17 @@ void NcursesTerminal::SetUpColors() {
   }
 }
 
-// Without 16 colours the bright foregrounds are shown bold.
+// Without 16 colours the bright foregrounds are shown bold. Without any,
+// as the monochrome adapter showed its attributes: a background is
+// reverse video, a blue foreground is underlined.
 attr_t NcursesTerminal::AttrOf(std::uint8_t attr, short* pair) const {
+  if (!has_colors_) {
+    *pair = 0;
+    attr_t shown = (attr & 8) != 0 ? A_BOLD : A_NORMAL;
+    if ((attr & 0x70) != 0) shown |= A_REVERSE;
+    if ((attr & 7) == 1) shown |= A_UNDERLINE;
+    return shown;
+  }
   if (full_colors_) {
     *pair = static_cast<short>(attr + 1);
     return A_NORMAL;
@@ -129,6 +168,7 @@ attr_t NcursesTerminal::AttrOf(std::uint8_t attr, short* pair) const {
 }
 
 void NcursesTerminal::Show(const Screen& screen) {
+  platform::HoldTerminalSignals();
   for (int y = 0; y < screen.Height() && y < size_.Y; ++y) {
     for (int x = 0; x < screen.Width() && x < size_.X; ++x) {
       Cell cell = screen.At(x, y);
@@ -147,6 +187,7 @@ void NcursesTerminal::Show(const Screen& screen) {
     curs_set(0);
   }
   refresh();
+  platform::ReleaseTerminalSignals();
 }
 
 bool NcursesTerminal::TranslateFunctionKey(wint_t key, Event* event) {
@@ -236,17 +277,39 @@ bool NcursesTerminal::TranslateChar(wint_t c, Event* event) {
   return true;
 }
 
+// resizeterm queues a KEY_RESIZE of its own, which NextEvent passes over
+// while the size stays what it is.
+Event NcursesTerminal::Resized() {
+  int width = 0;
+  int height = 0;
+  if (platform::TerminalSize(&width, &height)) resizeterm(height, width);
+  size_ = Point{getmaxx(stdscr), getmaxy(stdscr)};
+  // What was on the terminal before is of no use at the new size.
+  clearok(curscr, TRUE);
+  Event event = Event::Message(evCommand, cmScreenResized);
+  event.Where = size_;
+  return event;
+}
+
 Event NcursesTerminal::NextEvent() {
   for (;;) {
+    if (platform::EndingSignal() != 0) return Event::Message(evCommand, cmTerminalLost);
+    if (platform::TakeResize()) return Resized();
     wint_t c = 0;
     errno = 0;
     int got = wget_wch(stdscr, &c);
-    if (got == ERR && errno != EINTR) {
-      // The input has ended (its terminal is gone, or it is no terminal):
-      // close the screen as Esc would rather than wait for ever.
-      return Event::Key(kbEsc);
+    if (got == ERR) {
+      // A signal: its flag is looked at above. Curses does not always
+      // leave errno at EINTR, and after a resize it may come back empty.
+      if (errno == EINTR || platform::SignalNoted() || !platform::InputEnded()) continue;
+      // The input has ended or fails: its terminal is gone.
+      return Event::Message(evCommand, cmTerminalLost);
     }
     Event event;
+    if (got == KEY_CODE_YES && c == KEY_RESIZE) {
+      if (Point{getmaxx(stdscr), getmaxy(stdscr)} == size_) continue;
+      return Resized();
+    }
     if (got == KEY_CODE_YES && TranslateFunctionKey(c, &event)) return event;
     if (got == OK && TranslateChar(c, &event)) return event;
   }
@@ -254,6 +317,11 @@ Event NcursesTerminal::NextEvent() {
 
 }  // namespace
 
-std::unique_ptr<Terminal> MakeNcursesTerminal() { return std::make_unique<NcursesTerminal>(); }
+OpenedTerminal OpenNcursesTerminal() {
+  OpenedTerminal opened;
+  opened.Problem = ProbeTerminal();
+  if (opened.Problem == TerminalProblem::kNone) opened.Opened = std::make_unique<NcursesTerminal>();
+  return opened;
+}
 
 }  // namespace tui

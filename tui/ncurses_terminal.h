@@ -1,7 +1,9 @@
 // The real terminal, through ncursesw: CP866 glyphs, the 16 text-mode
-// colours, keys, the mouse and the terminal's size. The terminal is put
-// back as it was when the object goes, when the process exits, and when it
-// is interrupted or terminated.
+// colours (or bold, underline and reverse video without colours), keys,
+// the mouse, resizing and the loss of the terminal. The terminal is put
+// back as it was when the object goes and when the process exits; the
+// signals that end the program are reported as cmTerminalLost, and the
+// terminal is put back by the normal path.
 #ifndef TUI_NCURSES_TERMINAL_H_
 #define TUI_NCURSES_TERMINAL_H_
 
@@ -11,8 +13,16 @@
 
 namespace tui {
 
-// Only one may exist at a time.
-std::unique_ptr<Terminal> MakeNcursesTerminal();
+enum class TerminalProblem { kNone, kNotATerminal, kUnknownType };
+
+struct OpenedTerminal {
+  std::unique_ptr<Terminal> Opened;  // null unless Problem is kNone
+  TerminalProblem Problem = TerminalProblem::kNone;
+};
+
+// Only one may exist at a time. Nothing is written to the terminal when a
+// problem is reported.
+OpenedTerminal OpenNcursesTerminal();
 
 }  // namespace tui
 

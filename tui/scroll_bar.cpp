@@ -16,7 +16,7 @@ constexpr BarChars kHorizontalChars = {0x11, 0x10, 0xB1, 0xFE, 0xB2};
 
 }  // namespace
 
-ScrollBar::ScrollBar(const Rect& bounds) : View(bounds) {}
+ScrollBar::ScrollBar(const Rect& bounds) : View(bounds) { SetTakesBroadcasts(false); }
 
 void ScrollBar::SetParams(int value, int min, int max, int page_step, int arrow_step) {
   if (max < min) max = min;

@@ -27,6 +27,15 @@ void View::SetState(std::uint16_t flag, bool enable) {
   }
 }
 
+Rect View::GrownBounds(Point delta) const {
+  Rect r = bounds_;
+  if ((GrowMode & gfGrowLoX) != 0) r.A.X += delta.X;
+  if ((GrowMode & gfGrowLoY) != 0) r.A.Y += delta.Y;
+  if ((GrowMode & gfGrowHiX) != 0) r.B.X += delta.X;
+  if ((GrowMode & gfGrowHiY) != 0) r.B.Y += delta.Y;
+  return r;
+}
+
 void View::Select() {
   if ((Options & ofSelectable) == 0 || owner_ == nullptr) return;
   if ((Options & ofTopSelect) != 0) MakeFirst();
@@ -42,7 +51,12 @@ void View::Draw() {
 }
 
 void View::DrawView() {
-  if (!Exposed() || (owner_ != nullptr && owner_->Covers(this))) return;
+  if (!Exposed()) return;
+  if (owner_ != nullptr && owner_->DrawingHeld()) {
+    owner_->NoteRegion(bounds_);
+    return;
+  }
+  if (owner_ != nullptr && owner_->Covers(this)) return;
   Draw();
   for (const View* v = this; v->owner_ != nullptr; v = v->owner_) v->owner_->DrawAbove(v);
 }

@@ -34,6 +34,16 @@ enum : std::uint16_t {
   ofPostProcess = 0x0020,
 };
 
+// Grow modes: which edges follow the owner's lower-right corner when the
+// owner changes size.
+enum : std::uint8_t {
+  gfGrowLoX = 0x01,
+  gfGrowLoY = 0x02,
+  gfGrowHiX = 0x04,
+  gfGrowHiY = 0x08,
+  gfGrowAll = 0x0F,
+};
+
 // The attribute shown for a colour that a palette cannot map.
 inline constexpr std::uint8_t kErrorAttr = 0xCF;
 
@@ -48,6 +58,13 @@ class View {
   const Rect& Bounds() const { return bounds_; }
   Point Size() const { return bounds_.B - bounds_.A; }
   Group* Owner() const { return owner_; }
+  // Moves and sizes the view (nothing is drawn); a group also moves its
+  // views by their grow modes.
+  virtual void ChangeBounds(const Rect& bounds) { bounds_ = bounds; }
+  // The bounds after the owner grew by delta (which may be negative);
+  // shrinking and growing back gives the bounds of before.
+  Rect GrownBounds(Point delta) const;
+  std::uint8_t GrowMode = 0;
 
   std::uint16_t State() const { return state_; }
   bool GetState(std::uint16_t flags) const { return (state_ & flags) == flags; }
@@ -61,6 +78,11 @@ class View {
     if (GetState(sfVisible)) SetState(sfVisible, false);
   }
   bool Exposed() const { return GetState(sfExposed); }
+  // True when Draw paints every cell of the bounds, so that the view hides
+  // whatever lies below it (false for a group, whose views may leave gaps).
+  bool Opaque() const { return opaque_; }
+  // False for views that never act on a broadcast; groups pass them by.
+  bool TakesBroadcasts() const { return takes_broadcasts_; }
 
   // Makes the view the owner's current one; a top-select view is also moved
   // to the top of the owner's stacking order.
@@ -69,7 +91,8 @@ class View {
   void MakeFirst();
 
   virtual void Draw();
-  // Draws the view and whatever lies above it, when it can be seen.
+  // Draws the view and whatever lies above it, when it can be seen and its
+  // owner is not in the middle of a change that redraws it whole.
   void DrawView();
   virtual void HandleEvent(Event& event);
   void ClearEvent(Event& event) {
@@ -105,6 +128,8 @@ class View {
 
  protected:
   virtual Screen* GetScreen() const;
+  void SetOpaque(bool opaque) { opaque_ = opaque; }
+  void SetTakesBroadcasts(bool takes) { takes_broadcasts_ = takes; }
 
  private:
   friend class Group;
@@ -113,6 +138,8 @@ class View {
   Rect bounds_;
   Group* owner_ = nullptr;
   std::uint16_t state_ = sfVisible;
+  bool opaque_ = true;
+  bool takes_broadcasts_ = true;
 };
 
 }  // namespace tui

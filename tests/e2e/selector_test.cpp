@@ -65,6 +65,21 @@ TEST(Selector, FolderWithoutListsIsLeftAlone) {
   EXPECT_EQ(e2e::ReadFile(dir / "news/2.MSG"), no_group);
 }
 
+// Standard output into a pipe: the message completes the pattern line,
+// and no screen sequence is written.
+TEST(Selector, OutputThatIsNoTerminalEndsTheRunBeforeTheScreen) {
+  e2e::TempFolder dir;
+  e2e::MakeFolder(dir / "news");
+  e2e::WriteFile(dir / "VORNIK.CFG", "NEWS " + dir.Path() + "/news\r\n");
+  const std::string list = StoredMessage("Ivan", "GROUP a\r-         1 1K Au Subject\r", 0);
+  e2e::WriteFile(dir / "news/1.msg", list);
+  e2e::RunResult r = RunVornik(dir);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Output, dir.Path() + "/news/*.msg  Вывод не на терминал\n");
+  EXPECT_EQ(e2e::ListFolder(dir / "news"), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(e2e::ReadFile(dir / "news/1.msg"), list);
+}
+
 TEST(Selector, MissingFolderHasNoLists) {
   e2e::TempFolder dir;
   e2e::WriteFile(dir / "VORNIK.CFG", "NEWS " + dir.Path() + "/none/\r\n");

@@ -44,10 +44,24 @@ class Tmux {
     Cmd({"new-session", "-d", "-x", "80", "-y", "25", command});
   }
   std::string Capture() { return Cmd({"capture-pane", "-p"}).Output; }
+  // With the attributes as escape sequences.
+  std::string CaptureAttributes() { return Cmd({"capture-pane", "-p", "-e"}).Output; }
+  void Resize(int width, int height) {
+    Cmd({"resize-window", "-x", std::to_string(width), "-y", std::to_string(height)});
+  }
   // Waits up to five seconds for the text to appear on the screen.
   bool WaitFor(const std::string& text) {
     for (int i = 0; i < 100; ++i) {
       if (Capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Waits up to five seconds for the screen to satisfy the check.
+  template <typename Check>
+  bool WaitUntil(Check check) {
+    for (int i = 0; i < 100; ++i) {
+      if (check(Capture())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -69,7 +83,7 @@ class VornikScreen : public ::testing::Test {
   void SetUp() override {
     Prepare();
     if (IsSkipped()) return;
-    Launch("");
+    Launch("", "screen");
     ASSERT_TRUE(tmux_.WaitFor("(1/2)")) << tmux_.Capture();
   }
 
@@ -82,10 +96,23 @@ class VornikScreen : public ::testing::Test {
     e2e::WriteFile(dir_ / "1.msg", StoredMessage("Ivan User", text));
     if (!tmux_.Available()) GTEST_SKIP() << "tmux is not installed";
   }
-  // Starts vornik in the pane; redirect is appended to its command.
-  void Launch(const std::string& redirect) {
-    tmux_.Start("env VORNIK='" + dir_.Path() + "' LANG=C.UTF-8 TERM=screen '" VORNIK_BIN "'" +
-                redirect + "; echo EXIT=$?; sleep 60");
+  // Starts vornik in the pane; redirect is appended to its command. The
+  // shell ignores SIGHUP so that it outlives a killed pane and notes the
+  // exit code in a file.
+  void Launch(const std::string& redirect, const std::string& term) {
+    tmux_.Start("trap '' HUP; env VORNIK='" + dir_.Path() + "' LANG=C.UTF-8 TERM=" + term + " '" +
+                VORNIK_BIN "'" + redirect + "; code=$?; echo $code >'" + dir_.Path() +
+                "/exit'; echo EXIT=$code && sleep 60");
+  }
+  // The exit code that the shell noted, once vornik has ended.
+  std::string WaitForExit() {
+    for (int i = 0; i < 100 && !e2e::Exists(dir_ / "exit"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return e2e::Exists(dir_ / "exit") ? e2e::ReadFile(dir_ / "exit") : "still running";
+  }
+  // Nothing requested and nothing deleted.
+  void ExpectFolderUntouched() {
+    EXPECT_EQ(e2e::ListFolder(dir_.Path()), (std::vector<std::string>{"1.msg", "VORNIK.CFG", "exit"}));
   }
 
   std::string RequestText() {
@@ -127,21 +154,155 @@ TEST_F(VornikScreen, UnmarkingEverythingLeavesNothingToRequest) {
   EXPECT_EQ(RequestText(), "");
 }
 
-// With its input at an end (here not a terminal at all) the screen closes as
-// on Esc instead of spinning on a read that keeps failing.
+// Focus and marks survive resizes both ways: the frame follows the new
+// size, the author line still names the focused article, and Space then
+// marks the article that had the focus before.
+TEST_F(VornikScreen, ResizeRedrawsAtTheNewSizeKeepingFocusAndMarks) {
+  tmux_.Keys({"Tab", "Space"});  // marks "Hello again", the focus moves to "Hello world"
+  ASSERT_TRUE(tmux_.WaitFor("800 ║")) << tmux_.Capture();
+  struct Size {
+    int Width, Height;
+  };
+  for (Size size : {Size{100, 30}, Size{60, 15}, Size{80, 25}}) {
+    tmux_.Resize(size.Width, size.Height);
+    // The author line of the focused article and the marked count, the
+    // size lines, and the bottom edge with the bars, all at the new width.
+    auto padded = [&size](const std::string& left, const std::string& right, int shown) {
+      return left + std::string(static_cast<std::size_t>(size.Width - shown), ' ') + right;
+    };
+    const std::vector<std::string> rows = {
+        "╔═[■]", "║ fido.test ", padded("║ ivan", "1 ║", 9), padded("║ 12K", "800 ║", 10),
+        padded("║      Vanya │   Hello world", "▒", 29),
+        "╚════════════════◄■" + [&] {
+          std::string bar;
+          for (int i = 0; i < size.Width - 21; ++i) bar += "▒";
+          return bar;
+        }() + "►╝"};
+    auto redrawn = [&rows, &size](const std::string& screen) {
+      std::size_t lines = 0;
+      for (char c : screen) lines += c == '\n';
+      if (lines != static_cast<std::size_t>(size.Height)) return false;
+      for (const std::string& row : rows)
+        if (screen.find(row) == std::string::npos) return false;
+      return true;
+    };
+    EXPECT_TRUE(tmux_.WaitUntil(redrawn)) << size.Width << "x" << size.Height << "\n"
+                                          << tmux_.Capture();
+  }
+  tmux_.Keys({"Space"});
+  ASSERT_TRUE(tmux_.WaitFor("12.8K")) << tmux_.Capture();
+  tmux_.Keys({"Escape"});
+  ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
+  EXPECT_EQ(RequestText(), std::string("GROU fido.test\rART 102\rART 101\rQUIT\r") + '\0');
+}
+
+// A killed pane hangs the terminal up: the marks are not sent, the lists
+// are not deleted.
+TEST_F(VornikScreen, KilledPaneRequestsAndDeletesNothing) {
+  tmux_.Keys({"Space"});
+  ASSERT_TRUE(tmux_.WaitFor("    1 ║")) << tmux_.Capture();
+  tmux_.Cmd({"kill-pane"});
+  EXPECT_EQ(WaitForExit(), "1\n");
+  ExpectFolderUntouched();
+}
+
+// Marks in bold and underline, the focus in reverse video.
+class VornikScreenMonochrome : public VornikScreen {
+ protected:
+  void SetUp() override {
+    Prepare();
+    if (IsSkipped()) return;
+    Launch("", "vt100");
+    ASSERT_TRUE(tmux_.WaitFor("(1/2)")) << tmux_.Capture();
+  }
+};
+
+TEST_F(VornikScreenMonochrome, ShowsMarksAndFocusApart) {
+  tmux_.Keys({"Tab", "Space"});  // "Hello again" marked, "Hello world" focused
+  ASSERT_TRUE(tmux_.WaitFor("800 ║")) << tmux_.Capture();
+  std::string screen = tmux_.CaptureAttributes();
+  auto row_of = [&screen](const std::string& text) {
+    std::size_t at = screen.find(text);
+    if (at == std::string::npos) return std::string();
+    std::size_t begin = screen.rfind('\n', at) + 1;
+    return screen.substr(begin, at - begin);
+  };
+  std::string marked = row_of(" r Hello again");
+  std::string focused = row_of("   Hello world");
+  EXPECT_NE(marked.find("\033[1;4m"), std::string::npos) << marked;
+  EXPECT_EQ(marked.find("7m"), std::string::npos) << marked;
+  EXPECT_NE(focused.find("\033[7m"), std::string::npos) << focused;
+  EXPECT_EQ(focused.find("4m"), std::string::npos) << focused;
+}
+
+// With its input at an end (here not a terminal at all) the terminal counts
+// as lost: one line, exit 1, no request, the lists stay.
 class VornikScreenWithoutInput : public VornikScreen {
  protected:
   void SetUp() override {
     Prepare();
     if (IsSkipped()) return;
-    Launch(" </dev/null");
+    Launch(" </dev/null", "screen");
   }
 };
 
-TEST_F(VornikScreenWithoutInput, EndOfInputClosesTheScreen) {
+TEST_F(VornikScreenWithoutInput, EndOfInputRequestsAndDeletesNothing) {
   ASSERT_TRUE(tmux_.WaitFor("EXIT=1")) << tmux_.Capture();
-  EXPECT_NE(tmux_.Capture().find("ничего не выбрал"), std::string::npos) << tmux_.Capture();
-  EXPECT_EQ(RequestText(), "");
+  std::string screen = tmux_.Capture();
+  EXPECT_NE(screen.find("*.msg  Терминал пропал, запрос не записан\nEXIT=1"), std::string::npos)
+      << screen;
+  ExpectFolderUntouched();
+}
+
+// A TERM that terminfo does not know: the message alone, without the
+// cursor's save sequence or anything else of a screen. script(1) keeps
+// every byte that reaches the terminal.
+class VornikScreenUnknownTerminal : public VornikScreen {
+ protected:
+  void SetUp() override { Prepare(); }
+};
+
+TEST_F(VornikScreenUnknownTerminal, WritesOneLine) {
+  tmux_.Start("script -qec \"env VORNIK='" + dir_.Path() + "' LANG=C.UTF-8 TERM=vt999x '" VORNIK_BIN
+              "'\" /dev/null >'" + dir_.Path() + "/typescript'; echo $? >'" + dir_.Path() +
+              "/exit'; sleep 60");
+  EXPECT_EQ(WaitForExit(), "1\n");
+  std::string out = e2e::ReadFile(dir_ / "typescript");
+  EXPECT_EQ(out, dir_.Path() + "/*.msg  Неизвестный терминал vt999x\r\n");
+  EXPECT_EQ(e2e::ListFolder(dir_.Path()),
+            (std::vector<std::string>{"1.msg", "VORNIK.CFG", "exit", "typescript"}));
+}
+
+// The sample's NEWS folder, as scripts/sample-run.sh lays it out, with the
+// keys and the request that the README shows.
+class VornikOnTheSample : public VornikScreen {
+ protected:
+  void SetUp() override {
+    if (!tmux_.Available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string sample = SAMPLE_DIR;
+    std::string config = e2e::ReadFile(sample + "/VORNIK.CFG.in");
+    config.replace(config.find("@HOME@"), 6, dir_.Path());
+    e2e::WriteFile(dir_ / "VORNIK.CFG", config);
+    ASSERT_EQ(e2e::Run({"python3", sample + "/make_news.py", dir_ / "news"}, dir_.Path()).ExitCode,
+              0);
+    Launch("", "screen");
+    ASSERT_TRUE(tmux_.WaitFor("(1/3)")) << tmux_.Capture();
+  }
+};
+
+TEST_F(VornikOnTheSample, WritesTheRequestOfTheReadme) {
+  std::string screen = tmux_.Capture();
+  EXPECT_NE(screen.find("║ fido.talk "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("║      Vasya │ r Echomail etiquette"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("║       Olga │   Welcome to fido.talk"), std::string::npos) << screen;
+  tmux_.Keys({"Space", "Tab", "Enter", "Escape"});
+  ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("2 статей (49.0K)... OK"), std::string::npos) << tmux_.Capture();
+  // The lists are gone, the robot's complaint stays, the request took 2.
+  EXPECT_EQ(e2e::ListFolder(dir_ / "news"), (std::vector<std::string>{"2.msg", "3.msg"}));
+  EXPECT_EQ(e2e::ReadFile(dir_ / "news/2.msg").substr(190),
+            std::string("GROU fido.talk\rART 1204\rGROU relcom.comp.os.linux\rART 5001\rQUIT\r") +
+                '\0');
 }
 
 }  // namespace

@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.Friends.Insert({"Other", "\x80\xA0"});
   vornik::GroupTable groups;
   vornik::UserName user;
+  vornik::ListFiles lists;
   try {
-    vornik::ScanArticleLists(config, groups, user);
+    vornik::ScanArticleLists(config, groups, user, &lists);
     CheckTables(groups);
     vornik::MarkedTotals totals;
     bool mark = true;
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t a = 0; a < articles.Count(); ++a, mark = !mark)
         if (mark) totals.Toggle(articles.At(a));
     }
-    vornik::WriteRequest(config, groups, user, totals);
+    vornik::WriteRequest(config, groups, user, totals, lists);
   } catch (const Fatal&) {
   }
   return 0;
