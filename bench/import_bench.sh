@@ -1,15 +1,21 @@
 #!/bin/sh
 # Times `zelta IN` on a generated mailbox of mixed mail and news against `cp`
 # of the same file, and reports the peak memory of both; fails when zelta
-# takes more than three times as long as cp.
-# Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real|both]
+# takes more than three times as long as cp (six times, and more than 16 MB,
+# for the MIME mailbox).
+# Usage: bench/import_bench.sh PATH_TO_ZELTA [MESSAGES] [real|fake|both] [mime]
 #   MESSAGES  default 100000 (about 200 MB)
 #   real      run on the real clock (the default runs under faketime with one
 #             second per clock reading); "both" runs both and reports each.
+#   mime      typical 2026 mail instead (gen_mime_mailbox.py, about 500 MB)
+#             imported with CHARSET UTF-8
 set -eu
 zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [MESSAGES] [real|both]}")
 messages=${2:-100000}
 clock=${3:-fake}
+mailbox=${4:-plain}
+limit=3
+[ "$mailbox" != mime ] || limit=6
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +34,12 @@ AREA FROMSERVER SRV.MAIL
 AREA NEWSSERVER SRV.NEWS
 AREA BADMAIL BAD
 CFG
-python3 "$here/gen_mailbox.py" "$work/source" "$messages"
+if [ "$mailbox" = mime ]; then
+  echo "CHARSET UTF-8" >> "$work/ZELTA.CFG"
+  python3 "$here/gen_mime_mailbox.py" "$work/source" "$messages"
+else
+  python3 "$here/gen_mailbox.py" "$work/source" "$messages"
+fi
 bytes=$(wc -c < "$work/source")
 
 now() { date +%s.%N; }
@@ -61,16 +72,18 @@ import_on() {
   packet_bytes=$(wc -c < "$work/in/$packet")
   echo "zelta IN ($on clock):  ${zelta_s} s, peak ${zelta_kb} KB; packet: $packet_bytes bytes"
   echo "ratio zelta/cp ($on clock): $(echo "$zelta_s / $cp_s" | bc -l | cut -c1-5)"
-  # The import is expected to stay within three times the time of the copy.
-  [ "$(echo "$zelta_s > 3 * $cp_s" | bc -l)" = 0 ] || slow=1
+  # The import is expected to stay within three times the time of the copy
+  # (MIME decoding: six times, in 16 MB).
+  [ "$(echo "$zelta_s > $limit * $cp_s" | bc -l)" = 0 ] || slow=1
+  [ "$mailbox" != mime ] || [ "$zelta_kb" -le 16384 ] || slow=1
 }
 slow=0
 
-echo "mailbox: $messages messages, $bytes bytes"
+echo "mailbox ($mailbox): $messages messages, $bytes bytes"
 echo "cp:        ${cp_s} s, peak ${cp_kb} KB"
 case "$clock" in
   both) import_on real; import_on fake ;;
   real) import_on real ;;
   *) import_on fake ;;
 esac
-[ "$slow" = 0 ] || { echo "zelta IN is more than 3 times slower than cp"; exit 1; }
+[ "$slow" = 0 ] || { echo "zelta IN is past its limit: $limit times cp (MIME: or 16 MB)"; exit 1; }

@@ -6,6 +6,7 @@
 #include "common/cp866.h"
 #include "common/fatal_error.h"
 #include "common/text.h"
+#include "platform/charset.h"
 
 namespace zelta {
 
@@ -68,6 +69,17 @@ ShortString FolderOf(const ShortString& path) {
   return slash == std::string_view::npos ? ShortString() : ShortString(text.substr(0, slash + 1));
 }
 
+// Optional, and not one of the five counted values: a file without it loads
+// as before. A later line replaces an earlier one, as for the value keywords.
+void ReadCharset(ConfigReader& reader, GatewayConfig& config) {
+  reader.NextWord();
+  if (!platform::IsKnownCharset(reader.Word().view()))
+    common::FatalError("Неизвестная кодировка на строке "_cp866 +
+                       common::LongToText(static_cast<std::int32_t>(reader.LineNumber())));
+  config.Charset = reader.Word();
+  reader.ExpectLineEnd();
+}
+
 struct Keyword {
   std::string_view Name;
   void (*Handle)(ConfigReader&, GatewayConfig&);
@@ -89,6 +101,7 @@ constexpr Keyword kKeywords[] = {
      [](ConfigReader& r, GatewayConfig& c) { c.MailboxesFolder = common::WithBackslash(r.RestOfLine()); }},
 
     {"SERIALFILE", ReadSerialFile},
+    {"CHARSET", ReadCharset},
 };
 
 ShortString RequiredTag(const GatewayConfig& config, std::string_view special_name) {

@@ -36,6 +36,9 @@ struct GatewayConfig {
   common::ShortString RmailPath;
   // MAILBOXES, ends in a backslash; empty: the mail program's MAIL\BOXES\.
   common::ShortString MailboxesFolder;
+  // The character set of the Internet side (an iconv name); empty: mail
+  // passes without any conversion or MIME handling.
+  common::ShortString Charset;
   std::vector<UserEntry> Users;
   std::vector<AreaEntry> Areas;
   common::ShortString FromServerTag;

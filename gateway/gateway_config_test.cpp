@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/test_support.h"
+
 namespace zelta {
 namespace {
 
@@ -110,6 +112,30 @@ TEST(GatewayConfig, ReleaseEmptiesTheLists) {
   c.Release();
   EXPECT_TRUE(c.Users.empty());
   EXPECT_TRUE(c.Areas.empty());
+}
+
+TEST(GatewayConfig, CharsetIsOptionalAndTakesAnIconvName) {
+  EXPECT_TRUE(LoadText(kRequired).Charset.empty());
+  EXPECT_EQ(LoadText(kRequired + "charset utf-8 ; the mail side\n").Charset, "utf-8");
+  EXPECT_EQ(LoadText("CHARSET KOI8-R\n" + kRequired + "CHARSET UTF-8\n").Charset, "UTF-8");
+}
+
+TEST(GatewayConfig, CharsetErrorsNameTheLine) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"CHARSET NO-SUCH-SET", "Неизвестная кодировка на строке 9\n"},
+      {"CHARSET UTF-8//IGNORE", "Неизвестная кодировка на строке 9\n"},
+      {"CHARSET", "Неожиданный конец строки 9\n"},
+      {"CHARSET UTF-8 KOI8-R", "Лишние символы на строке 9\n"},
+  };
+  for (const Case& c : cases) {
+    common::testing::FatalOutcome outcome =
+        common::testing::CatchFatal([&] { LoadText(kRequired + c.line + "\n"); });
+    EXPECT_EQ(outcome.ExitCode, 1) << c.line;
+    EXPECT_EQ(outcome.Output, c.message) << c.line;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ seed() {
       done ;;
     mailbox_import_fuzz) cp "$fixtures"/mailboxes/* "$corpus"/ ;;
     config_reader_fuzz) cp "$fixtures"/configs/* "$corpus"/ ;;
+    mime_body_fuzz) cp "$fixtures"/mime/* "$corpus"/ ;;
     article_scan_fuzz)  # one input holds a folder of messages cut at "@@@" lines
       for f in "$fixtures"/msg/*; do cat "$f"; printf '@@@\n'; done >"$corpus/seed-messages" ;;
   esac

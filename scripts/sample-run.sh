@@ -24,8 +24,8 @@ mkdir -p "$home/uucp/mail/boxes" "$home/ivan/in" "$home/ivan/out" "$home/olga/in
   "$home/olga/out" "$home/spool" "$home/tmp"
 sed "s|@HOME@|$home|g" "$root/sample/ZELTA.CFG.in" > "$home/ZELTA.CFG"
 cp "$root/sample/rmail" "$home/uucp/rmail"
-# The sample texts are kept in UTF-8; the gateway's data is CP866.
-iconv -f UTF-8 -t CP866 "$root/sample/mailbox.txt" > "$home/uucp/mail/boxes/ivan"
+# The mail side speaks UTF-8 (CHARSET UTF-8); the gateway's data is CP866.
+cp "$root/sample/mailbox.txt" "$home/uucp/mail/boxes/ivan"
 python3 "$root/sample/make_outbound.py" "$home/ivan/out/5f3a0000.pkt"
 # The article lists that the news robot sent, for vornik.
 rm -rf "$home/news"
@@ -41,7 +41,7 @@ echo "== Mail handed to the mail program"
 for args in "$home"/spool/*.args; do
   [ -e "$args" ] || { echo "(none)"; break; }
   echo "-- $(basename "$args" .args): rmail $(tr '\n' ' ' < "$args")"
-  iconv -f CP866 -t UTF-8 "${args%.args}.mail" | tr -d '\r' | sed 's/^/   /'
+  tr -d '\r' < "${args%.args}.mail" | sed 's/^/   /'
 done
 
 echo "== New packets for the users' tossers"

@@ -1,6 +1,7 @@
 #include "gateway/export/export_message.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "gateway/export/hand_to_rmail.h"
 #include "gateway/export/mail_date.h"
 #include "gateway/export/restore_cyrillic_en.h"
+#include "gateway/mime/chrs_kludge.h"
+#include "gateway/mime/outgoing_mail.h"
+#include "platform/ascii_case.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
 
@@ -35,6 +39,7 @@ struct Route {
   std::string Line;      // the first line not yet dealt with
   bool HaveLine = true;  // false when the text ended with the TO: line
   FidoIdentity Identity;
+  std::string TextCharset = "CP866";  // of the text: its CHRS kludge
 };
 
 bool IsKludge(std::string_view line) {
@@ -65,6 +70,12 @@ bool StartsWithUpper(std::string_view line, std::string_view prefix) {
   return true;
 }
 
+void NoteCharsetKludge(std::string_view line, std::string* charset) {
+  std::string_view value;
+  if (IsKludge(line) && mime::ChrsValue(line.substr(1), &value))
+    *charset = mime::CharsetOfChrs(value);
+}
+
 Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   Route route;
   message.ReadWholeLine(&route.Line);
@@ -79,6 +90,7 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   while (!route.Line.empty() && (IsKludge(route.Line) || route.Line.starts_with(kAreaPrefix)) &&
          !TextEnded(message)) {
     NoteIdentityKludge(ShortString(route.Line), &route.Identity);
+    NoteCharsetKludge(route.Line, &route.TextCharset);
     message.ReadWholeLine(&route.Line);
   }
   NoteIdentityKludge(ShortString(route.Line), &route.Identity);
@@ -99,24 +111,40 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   return route;
 }
 
-std::string FromValue(const PacketMessage& message, const std::string& address) {
+// With a CHARSET (charsets given) the name goes as encoded words.
+std::string FromValue(const PacketMessage& message, const std::string& address,
+                      const mime::OutgoingCharsets* charsets) {
   std::string name = message.FromName().str();
   if (name.empty()) return "<" + address + ">";
+  if (charsets != nullptr) return mime::MailDisplayName(name, *charsets) + " <" + address + ">";
   return DisplayPhrase(name) + " <" + address + ">";
+}
+
+// The mail's character sets when the configuration names one, else none:
+// then nothing is converted and no MIME header is written.
+std::optional<mime::OutgoingCharsets> MailCharsets(const GatewayConfig& config,
+                                                   const Route& route) {
+  if (config.Charset.empty()) return std::nullopt;
+  return mime::OutgoingCharsets{route.TextCharset, config.Charset.str()};
 }
 
 // Every header line of the message, in order, in this one place.
 void WriteHeader(const GatewayConfig& config, const UserEntry& user, const PacketMessage& message,
                  const Route& route, common::TextWriter& out) {
   const std::string address = user.Login.str() + "@" + config.Domain.str();
+  const std::optional<mime::OutgoingCharsets> mail = MailCharsets(config, route);
+  // The organization is the configuration's text: CP866 whatever the message.
+  const mime::OutgoingCharsets own_text{"CP866", config.Charset.str()};
   std::vector<std::string> lines = {
-      "To: " + route.To.ToValue,
+      "To: " + (mail ? mime::MailRecipient(route.To.ToValue, *mail) : route.To.ToValue),
       MessageIdLine(route.Identity, config.Domain).str(),
-      "Organization: " + config.Organization.str(),
-      "From: " + FromValue(message, address),
+      "Organization: " + (mail ? mime::MailHeaderText(config.Organization.view(), own_text)
+                               : config.Organization.str()),
+      "From: " + FromValue(message, address, mail ? &*mail : nullptr),
       "Date: " + MailDate(message.DateTime().view(), message.packet().Header(),
                           platform::ReadClock(), config.TimeZone.view()),
-      "Subject: " + message.Subject().str(),
+      "Subject: " + (mail ? mime::MailHeaderText(message.Subject().view(), *mail)
+                          : message.Subject().str()),
   };
   const ShortString parent = ParentLine(route.Identity, !route.EchoTag.empty(), config.Domain);
   if (!parent.empty()) lines.push_back(parent.str());
@@ -124,14 +152,21 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
     lines.push_back("Newsgroups: " + config.FindNameByTag(route.EchoTag).str());
   if ((message.Header().Attribute & kReturnReceipt) != 0)
     lines.push_back("Return-Receipt-To: " + address);
+  if (mail)
+    for (std::string& line : mime::MimeHeaderLines(*mail)) lines.push_back(std::move(line));
   for (std::string& line : lines) out.WriteLine(OneLine(std::move(line)));
   out.WriteLine("");
 }
 
 // SEEN-BY lines of echomail are the tossers' transport lines: held back
 // until a body line follows them, and dropped at the end of the text.
-void WriteBody(PacketMessage& message, Route& route, common::TextWriter& out) {
+// With a CHARSET the lines go out in the mail's set; the H repair is for
+// CP866 text only (in another set those bytes are no Cyrillic letters).
+void WriteBody(const GatewayConfig& config, PacketMessage& message, Route& route,
+               common::TextWriter& out) {
   if (!route.HaveLine) return;
+  const std::optional<mime::OutgoingCharsets> mail = MailCharsets(config, route);
+  const bool repair_h = !mail || platform::EqualIgnoringAsciiCase(route.TextCharset, "CP866");
   std::vector<std::string> seen_by;
   for (;;) {
     bool last = TextEnded(message);
@@ -140,8 +175,8 @@ void WriteBody(PacketMessage& message, Route& route, common::TextWriter& out) {
     } else if (!IsKludge(route.Line) && !(last && route.Line.empty())) {
       for (const std::string& held : seen_by) out.WriteLine(held);
       seen_by.clear();
-      RestoreCyrillicEn(route.Line);
-      out.WriteLine(route.Line);
+      if (repair_h) RestoreCyrillicEn(route.Line);
+      out.WriteLine(mail ? mime::MailBodyLine(route.Line, *mail) : route.Line);
     }
     if (last) return;
     message.ReadWholeLine(&route.Line);
@@ -170,7 +205,7 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user,
                          PacketMessage& message, common::TextWriter& out) {
   Route route = ReadOpening(config, message);
   WriteHeader(config, user, message, route, out);
-  WriteBody(message, route, out);
+  WriteBody(config, message, route, out);
   return route.To;
 }
 

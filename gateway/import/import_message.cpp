@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "gateway/import/from_header.h"
 #include "gateway/import/import_identity.h"
+#include "gateway/import/mail_charset.h"
 #include "gateway/import/mail_date.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/clock.h"
@@ -94,9 +95,15 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
   if (subject.size() > kSubjectField) message.WriteKludgeValue("Subject:", subject);
   if (headers.Newsgroups.find(',') != std::string::npos)
     message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
+  if (!config.Charset.empty()) WriteCharsetKludge(message);
 }
 
-void WriteBody(Mailbox& mailbox, PacketMessage& message) {
+void WriteBody(Mailbox& mailbox, const GatewayConfig& config, const MailHeaders& headers,
+               PacketMessage& message) {
+  if (!config.Charset.empty()) {
+    WriteConvertedBody(mailbox, headers, config.Charset.view(), message);
+    return;
+  }
   std::string_view piece;
   bool ends = false;
   while (mailbox.ReadBody(&piece, &ends)) message.WriteLinePart(piece, ends);
@@ -139,8 +146,16 @@ NewsArea FindNewsArea(const GatewayConfig& config, std::string_view newsgroups) 
 
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                    const GatewayConfig& config) {
-  const MailHeaders& headers = mailbox.ReadHeaders();
+  const MailHeaders& read = mailbox.ReadHeaders();
+  // Without a CHARSET the values are used as they came, without a copy.
+  MailHeaders decoded;
+  if (!config.Charset.empty()) {
+    decoded = read;
+    DecodeMailHeaders(config.Charset.view(), &decoded);
+  }
+  const MailHeaders& headers = config.Charset.empty() ? read : decoded;
   Sender sender = SplitFromHeader(headers.From);
+  if (!config.Charset.empty()) DecodeSender(config.Charset.view(), &sender);
   const bool is_news = !headers.Newsgroups.empty();
   const ShortString to(headers.To);
   Route route{&NoText(), &NoText(), &to};
@@ -164,7 +179,7 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
       user.Address, from_name, *route.ToName, ShortString(subject), date, 0,
       ImportIdLines(headers, *route.AreaTag));
   WriteKludges(message, config, headers, sender, subject);
-  WriteBody(mailbox, message);
+  WriteBody(mailbox, config, headers, message);
   message.Close();
 }
 

@@ -30,6 +30,9 @@ constexpr KeptHeader kKeptHeaders[] = {
     {"MESSAGE-ID", &MailHeaders::MessageId},
     {"IN-REPLY-TO", &MailHeaders::InReplyTo},
     {"REFERENCES", &MailHeaders::References},
+    {"MIME-VERSION", &MailHeaders::MimeVersion},
+    {"CONTENT-TYPE", &MailHeaders::ContentType},
+    {"CONTENT-TRANSFER-ENCODING", &MailHeaders::ContentTransferEncoding},
 };
 
 // The kept names are ASCII capitals, which UpperText's other mapping

@@ -24,6 +24,10 @@ struct MailHeaders {
   std::string MessageId;
   std::string InReplyTo;
   std::string References;
+  // Read only with a CHARSET: how the body is encoded.
+  std::string MimeVersion;
+  std::string ContentType;
+  std::string ContentTransferEncoding;
 };
 
 // Lines end at CR (a LF right after it is skipped) or at a lone LF; every

@@ -1,5 +1,6 @@
 // Imports any bytes as a mailbox into a packet, then reads the packet back:
 // it must hold exactly the messages imported, framed as a tosser expects.
+// Each input is imported twice: as it came, and with a CHARSET (the MIME path).
 // A fatal error is an expected outcome; a crash, a hang, a sanitizer report
 // or a malformed packet is not.
 #include <stdlib.h>
@@ -39,7 +40,7 @@ const std::string& WorkFolder() {
   return name;
 }
 
-zelta::GatewayConfig FuzzConfig() {
+zelta::GatewayConfig FuzzConfig(std::string_view charset) {
   zelta::GatewayConfig config;
   config.GateAddress = {2, 5020, 1234, 0};
   config.GateName = "Gate";
@@ -52,6 +53,7 @@ zelta::GatewayConfig FuzzConfig() {
   config.FromServerTag = "SRV.MAIL";
   config.NewsServerTag = "SRV.NEWS";
   config.BadMailTag = "BAD";
+  config.Charset = charset;
   return config;
 }
 
@@ -86,7 +88,8 @@ bool OnlyGateKludges(const std::string& packet_name) {
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
   std::fclose(f);
   static const std::string_view kGateKludges[] = {"\x01TOPT ", "\x01MSGID: ", "\x01REPLYADDR ",
-                                                  "\x01REPLYTO ", "\x01RFC-From: "};
+                                                  "\x01REPLYTO ", "\x01RFC-From: ",
+                                                  "\x01" "CHRS: "};
   zelta::testing::ParsedPacket packet = zelta::testing::ParsePacket(bytes);
   if (!packet.WellFormed) return false;
   for (const auto& m : packet.Messages) {
@@ -135,22 +138,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   common::SetFatalHandler(ThrowOnFatal);
-  static const zelta::GatewayConfig config = FuzzConfig();
+  static const zelta::GatewayConfig configs[] = {FuzzConfig(""), FuzzConfig("UTF-8")};
   if (WorkFolder().empty()) return 0;
   const std::string mailbox_name = WorkFolder() + "/mailbox";
   if (!WriteInput(mailbox_name, data, size)) return 0;
-  common::ShortString packet_name;
-  try {
-    std::size_t imported = Import(mailbox_name, config, &packet_name);
-    // The packet reader stops at the end marker: a NUL leaked into the text
-    // or a missing terminator would change the count or run past the end.
-    if (CountMessages(packet_name) != imported) __builtin_trap();
-    if (!OnlyGateKludges(platform::HostPath(packet_name.view()))) __builtin_trap();
-  } catch (const FatalStop&) {
-    __builtin_trap();  // nothing in an import of a readable file may be fatal
+  for (const zelta::GatewayConfig& config : configs) {
+    common::ShortString packet_name;
+    try {
+      std::size_t imported = Import(mailbox_name, config, &packet_name);
+      // The packet reader stops at the end marker: a NUL leaked into the
+      // text or a missing terminator would change the count or run past the end.
+      if (CountMessages(packet_name) != imported) __builtin_trap();
+      if (!OnlyGateKludges(platform::HostPath(packet_name.view()))) __builtin_trap();
+    } catch (const FatalStop&) {
+      __builtin_trap();  // nothing in an import of a readable file may be fatal
+    }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkFolder(), ignored))
+      if (entry.path().filename() != "mailbox") std::filesystem::remove(entry.path(), ignored);
   }
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(WorkFolder(), ignored))
-    if (entry.path().filename() != "mailbox") std::filesystem::remove(entry.path(), ignored);
   return 0;
 }

@@ -1,0 +1,33 @@
+// A message imported with a CHARSET: its header values and body read in the
+// mail's character sets (MIME decoded) and turned into CP866 before anything
+// uses them.
+#ifndef GATEWAY_IMPORT_MAIL_CHARSET_H_
+#define GATEWAY_IMPORT_MAIL_CHARSET_H_
+
+#include <string_view>
+
+#include "gateway/import/from_header.h"
+#include "gateway/import/mailbox.h"
+#include "gateway/packets/packet_message.h"
+
+namespace zelta {
+
+// Header values (To, Subject, Organization) decoded to CP866: encoded
+// words and 8-bit sets, as the charset configured reads them.
+void DecodeMailHeaders(std::string_view charset, MailHeaders* headers);
+// The parts of the From header, taken apart as it came (an encoded word
+// cannot hide a "<" or "(" then), decoded the same way.
+void DecodeSender(std::string_view charset, Sender* sender);
+
+// Every message imported with a CHARSET says its text is CP866.
+void WriteCharsetKludge(PacketMessage& message);
+
+// Writes the rest of the message's body: a body that needs the MIME parser
+// is collected and decoded whole, any other is converted line by line, in
+// the set its Content-Type declares, else the configured one.
+void WriteConvertedBody(Mailbox& mailbox, const MailHeaders& headers, std::string_view charset,
+                        PacketMessage& message);
+
+}  // namespace zelta
+
+#endif  // GATEWAY_IMPORT_MAIL_CHARSET_H_

@@ -1,0 +1,142 @@
+#include "gateway/mime/charset_choice.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/ascii_case.h"
+#include "platform/charset.h"
+
+namespace zelta::mime {
+namespace {
+
+constexpr const char* kCyrillicSets[] = {"KOI8-R", "CP1251", "CP866"};
+// Names come from the mail: a flood of distinct ones must not grow the cache.
+constexpr std::size_t kMaxConverters = 16;
+
+// iconv_open costs more than converting a typical line: keep them, the
+// failed ones too (Ready() false).
+platform::CharsetConverter& ConverterFor(std::string_view from, std::string_view to) {
+  static std::map<std::pair<std::string, std::string>, std::unique_ptr<platform::CharsetConverter>>
+      cache;
+  auto key = std::make_pair(std::string(from), std::string(to));
+  auto found = cache.find(key);
+  if (found != cache.end()) return *found->second;
+  if (cache.size() >= kMaxConverters) cache.clear();
+  auto converter = std::make_unique<platform::CharsetConverter>(from, to);
+  return *cache.emplace(std::move(key), std::move(converter)).first->second;
+}
+
+// Converts when the set is known and every byte is a character of it.
+bool TryUtf8(std::string_view text, std::string_view charset, std::string* out) {
+  if (charset.empty()) return false;
+  platform::CharsetConverter& converter = ConverterFor(charset, "UTF-8");
+  if (!converter.Ready()) return false;
+  out->clear();
+  return converter.ConvertIfValid(text, out);
+}
+
+// The next code point of UTF-8 text (valid, as iconv made it).
+char32_t NextCode(std::string_view utf8, std::size_t* i) {
+  auto b = static_cast<unsigned char>(utf8[(*i)++]);
+  int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  char32_t c = more == 0 ? b : b & (0x3F >> more);
+  for (; more > 0 && *i < utf8.size(); --more)
+    c = (c << 6) | (static_cast<unsigned char>(utf8[(*i)++]) & 0x3F);
+  return c;
+}
+
+// How much a reading looks like Russian: lower-case letters count for it;
+// capitals right after a lower-case letter and pseudographics against it.
+long RussianScore(std::string_view utf8) {
+  long score = 0;
+  bool after_lower = false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t c = NextCode(utf8, &i);
+    bool lower = (c >= 0x430 && c <= 0x44F) || c == 0x451;
+    bool upper = (c >= 0x410 && c <= 0x42F) || c == 0x401;
+    if (lower) ++score;
+    if (upper && after_lower) score -= 2;
+    if ((c >= 0x2500 && c <= 0x25FF) || c == '?' || (c >= 0x80 && c < 0x400)) score -= 2;
+    after_lower = lower;
+  }
+  return score;
+}
+
+std::string BestCyrillicReading(std::string_view text) {
+  std::string best;
+  long best_score = 0;
+  bool first = true;
+  for (const char* set : kCyrillicSets) {
+    std::string reading;
+    ConverterFor(set, "UTF-8").Convert(text, &reading);
+    long score = RussianScore(reading);
+    if (first || score > best_score) {
+      best = std::move(reading);
+      best_score = score;
+    }
+    first = false;
+  }
+  return best;
+}
+
+bool IsUtf8Name(std::string_view name) {
+  std::string plain;
+  for (char ch : name)
+    if (ch != '-' && ch != '_') plain += platform::LowerAscii(ch);
+  return plain == "utf8";
+}
+
+}  // namespace
+
+bool IsAscii(std::string_view text) {
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+
+std::string ToUtf8(std::string_view text, std::string_view declared, std::string_view configured) {
+  if (IsAscii(text)) return std::string(text);
+  std::string utf8;
+  if (TryUtf8(text, declared, &utf8)) return utf8;
+  if (TryUtf8(text, "UTF-8", &utf8)) return utf8;
+  if (!IsUtf8Name(configured) && TryUtf8(text, configured, &utf8)) return utf8;
+  return BestCyrillicReading(text);
+}
+
+void AppendAsCp866(std::string_view text, std::string_view declared, std::string_view configured,
+                   std::string* out) {
+  if (IsAscii(text)) {
+    out->append(text);
+    return;
+  }
+  // Mail mostly declares the set it is in: straight to CP866 then.
+  const std::size_t start = out->size();
+  for (std::string_view set : {declared, std::string_view("UTF-8")}) {
+    if (set.empty()) continue;
+    platform::CharsetConverter& converter = ConverterFor(set, "CP866");
+    if (!converter.Ready()) continue;
+    if (converter.ConvertIfValid(text, out)) return;
+    out->resize(start);
+  }
+  AppendUtf8AsCp866(ToUtf8(text, declared, configured), out);
+}
+
+void AppendUtf8AsCp866(std::string_view utf8, std::string* out) {
+  if (IsAscii(utf8)) {
+    out->append(utf8);
+    return;
+  }
+  ConverterFor("UTF-8", "CP866").Convert(utf8, out);
+}
+
+void AppendConverted(std::string_view text, std::string_view from, std::string_view to,
+                     std::string* out) {
+  if (IsAscii(text)) {
+    out->append(text);
+    return;
+  }
+  ConverterFor(from, to).Convert(text, out);
+}
+
+}  // namespace zelta::mime

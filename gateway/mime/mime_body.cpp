@@ -1,0 +1,327 @@
+#include "gateway/mime/mime_body.h"
+
+#include <string>
+
+#include "common/cp866.h"
+#include "gateway/mime/charset_choice.h"
+#include "gateway/mime/gmime_session.h"
+#include "gateway/mime/header_words.h"
+#include "gateway/mime/html_text.h"
+#include "platform/ascii_case.h"
+
+namespace zelta::mime {
+namespace {
+
+using common::operator""_cp866;
+
+// Deeper nesting is no mail a person wrote; it is not walked further.
+constexpr int kMaxDepth = 32;
+// A body is held whole for the parser; past this much (an attachment of
+// tens of megabytes) the rest is counted, not kept.
+constexpr std::size_t kMaxBodySize = 32 * 1024 * 1024;
+
+std::string_view Trimmed(std::string_view text) {
+  std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  std::size_t end = text.find_last_not_of(" \t");
+  return text.substr(start, end - start + 1);
+}
+
+// The media type "type/subtype" of a Content-Type value, lower case.
+std::string MediaType(std::string_view content_type) {
+  return platform::LowerAsciiText(Trimmed(content_type.substr(0, content_type.find(';'))));
+}
+
+std::string TypeOf(GMimeObject* object) {
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  if (type == nullptr) return "text/plain";
+  return MediaType(TakeGString(g_mime_content_type_get_mime_type(type)));
+}
+
+void EndLine(std::string* out) {
+  if (!out->empty() && out->back() != '\n') *out += '\n';
+}
+
+// Parts of one multipart are kept apart by an empty line.
+void SeparatePart(std::string* out) {
+  EndLine(out);
+  if (!out->empty() && !(out->size() >= 2 && (*out)[out->size() - 2] == '\n')) *out += '\n';
+}
+
+bool IsAttachment(GMimeObject* object) {
+  GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+  return disposition != nullptr && g_mime_content_disposition_is_attachment(disposition);
+}
+
+// The decoded content of a leaf part.
+std::string ContentOf(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return std::string();
+  GByteArray* bytes = g_byte_array_new();
+  GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes);
+  g_mime_data_wrapper_write_to_stream(content, stream);
+  std::string result(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  g_object_unref(stream);
+  return result;
+}
+
+// The decoded size of a part, counted without keeping its bytes.
+std::size_t ContentSize(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return 0;
+  GMimeStream* counter = g_mime_stream_null_new();
+  g_mime_data_wrapper_write_to_stream(content, counter);
+  std::size_t size = GMIME_STREAM_NULL(counter)->written;
+  g_object_unref(counter);
+  return size;
+}
+
+void AppendAttachmentLine(GMimePart* part, const std::string& type, std::string* out) {
+  EndLine(out);
+  std::string name;
+  AppendUtf8AsCp866(TakeGString(g_strdup(g_mime_part_get_filename(part))), &name);
+  for (char& ch : name)
+    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  *out += "[";
+  *out += "Вложение: "_cp866;
+  *out += name.empty() ? std::string("-") : name;
+  *out += ", " + type + ", ";
+  *out += std::to_string(ContentSize(part));
+  *out += " байт]\n"_cp866;
+}
+
+void AppendTextPart(GMimePart* part, const std::string& type, std::string_view configured,
+                    std::string* out) {
+  const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+  std::string_view declared = charset == nullptr ? "" : charset;
+  SeparatePart(out);
+  if (type == "text/html")
+    AppendUtf8AsCp866(HtmlToText(ToUtf8(ContentOf(part), declared, configured)), out);
+  else
+    AppendAsCp866(ContentOf(part), declared, configured, out);
+  EndLine(out);
+}
+
+void Walk(GMimeObject* object, std::string_view configured, int depth, std::string* out);
+
+// The text/plain alternative, else the first one that is HTML or holds more
+// parts (multipart/related around an HTML part), else the first.
+GMimeObject* PreferredAlternative(GMimeMultipart* alternatives) {
+  int count = g_mime_multipart_get_count(alternatives);
+  GMimeObject* fallback = nullptr;
+  for (int i = 0; i < count; ++i) {
+    GMimeObject* child = g_mime_multipart_get_part(alternatives, i);
+    std::string type = TypeOf(child);
+    if (type == "text/plain" && !IsAttachment(child)) return child;
+    if (fallback == nullptr && (type == "text/html" || GMIME_IS_MULTIPART(child))) fallback = child;
+  }
+  if (fallback == nullptr && count > 0) fallback = g_mime_multipart_get_part(alternatives, 0);
+  return fallback;
+}
+
+void WalkMessage(GMimeMessage* message, std::string_view configured, int depth, std::string* out) {
+  constexpr const char* kShown[] = {"From", "To", "Date", "Subject"};
+  SeparatePart(out);
+  for (const char* name : kShown) {
+    const char* raw = g_mime_object_get_header(GMIME_OBJECT(message), name);
+    if (raw == nullptr) continue;
+    *out += name;
+    *out += ": " + DecodeHeaderText(raw, configured) + "\n";
+  }
+  GMimeObject* body = g_mime_message_get_mime_part(message);
+  if (body != nullptr) Walk(body, configured, depth + 1, out);
+}
+
+void Walk(GMimeObject* object, std::string_view configured, int depth, std::string* out) {
+  if (object == nullptr || depth > kMaxDepth) return;
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    if (TypeOf(object) == "multipart/alternative") {
+      Walk(PreferredAlternative(multipart), configured, depth + 1, out);
+      return;
+    }
+    for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+      Walk(g_mime_multipart_get_part(multipart, i), configured, depth + 1, out);
+  } else if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    if (message != nullptr) WalkMessage(message, configured, depth, out);
+  } else if (GMIME_IS_PART(object)) {
+    GMimePart* part = GMIME_PART(object);
+    std::string type = TypeOf(object);
+    bool text = type == "text/plain" || type == "text/html";
+    if (text && !IsAttachment(object))
+      AppendTextPart(part, type, configured, out);
+    else
+      AppendAttachmentLine(part, type, out);
+  }
+}
+
+// CR LF and lone CR become LF; empty lines at the end go.
+std::string NormalizedLines(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      lines += text[i];
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      lines += '\n';
+    }
+  }
+  while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  while (!lines.empty() && lines.front() == '\n') lines.erase(0, 1);
+  if (!lines.empty()) lines += '\n';
+  return lines;
+}
+
+// A single text part needs no parse: its transfer encoding is undone in one
+// pass. Half of typical mail is such a part; the parse and its objects cost
+// three times the decoding.
+std::string DecodedSinglePart(const MimeHeaders& headers, std::string_view raw) {
+  GMimeContentEncoding encoding =
+      g_mime_content_encoding_from_string(std::string(Trimmed(headers.TransferEncoding)).c_str());
+  if (encoding == GMIME_CONTENT_ENCODING_DEFAULT) return std::string(raw);
+  GMimeEncoding state;
+  g_mime_encoding_init_decode(&state, encoding);
+  std::string decoded(g_mime_encoding_outlen(&state, raw.size()) + 16, '\0');
+  std::size_t size = g_mime_encoding_flush(&state, raw.data(), raw.size(), decoded.data());
+  decoded.resize(size);
+  return decoded;
+}
+
+bool IsSingleTextPart(const MimeHeaders& headers) {
+  std::string type = MediaType(headers.ContentType);
+  return type.empty() || type == "text/plain" || type == "text/html";
+}
+
+std::string SinglePartCp866(const MimeHeaders& headers, std::string_view raw,
+                            std::string_view configured) {
+  std::string decoded = DecodedSinglePart(headers, raw);
+  std::string declared = DeclaredCharset(headers);
+  std::string text;
+  if (MediaType(headers.ContentType) == "text/html")
+    AppendUtf8AsCp866(HtmlToText(ToUtf8(decoded, declared, configured)), &text);
+  else
+    AppendAsCp866(decoded, declared, configured, &text);
+  return text;
+}
+
+void AppendDroppedLine(std::size_t dropped, std::string* text) {
+  if (dropped == 0) return;
+  *text += "[Остаток письма не разобран: "_cp866;
+  *text += std::to_string(dropped);
+  *text += " байт]\n"_cp866;
+}
+
+}  // namespace
+
+struct MimeBody::Buffer {
+  GByteArray* Bytes;
+};
+
+bool IsMimeHeaderName(std::string_view name) {
+  return platform::EqualIgnoringAsciiCase(name, "MIME-Version") ||
+         platform::EqualIgnoringAsciiCase(name, "Content-Type") ||
+         platform::EqualIgnoringAsciiCase(name, "Content-Transfer-Encoding");
+}
+
+bool KeepMimeHeader(std::string_view name, std::string_view value, MimeHeaders* headers) {
+  if (platform::EqualIgnoringAsciiCase(name, "MIME-Version"))
+    headers->MimeVersion = value;
+  else if (platform::EqualIgnoringAsciiCase(name, "Content-Type"))
+    headers->ContentType = value;
+  else if (platform::EqualIgnoringAsciiCase(name, "Content-Transfer-Encoding"))
+    headers->TransferEncoding = value;
+  else
+    return false;
+  return true;
+}
+
+bool NeedsMimeParser(const MimeHeaders& headers) {
+  std::string_view encoding = Trimmed(headers.TransferEncoding);
+  bool plain_encoding = encoding.empty() || platform::EqualIgnoringAsciiCase(encoding, "7bit") ||
+                        platform::EqualIgnoringAsciiCase(encoding, "8bit") ||
+                        platform::EqualIgnoringAsciiCase(encoding, "binary");
+  std::string type = MediaType(headers.ContentType);
+  return !plain_encoding || !(type.empty() || type == "text/plain");
+}
+
+std::string DeclaredCharset(const MimeHeaders& headers) {
+  if (headers.ContentType.empty()) return std::string();
+  ParserOptions();
+  GMimeContentType* type =
+      g_mime_content_type_parse(ParserOptions(), std::string(headers.ContentType).c_str());
+  if (type == nullptr) return std::string();
+  const char* charset = g_mime_content_type_get_parameter(type, "charset");
+  std::string result = charset == nullptr ? "" : charset;
+  g_object_unref(type);
+  return result;
+}
+
+void AppendLineAsCp866(std::string_view line, std::string_view declared,
+                       std::string_view configured, std::string* out) {
+  AppendAsCp866(line, declared, configured, out);
+}
+
+MimeBody::MimeBody(const MimeHeaders& headers)
+    : headers_(headers), buffer_(new Buffer{g_byte_array_new()}) {
+  ParserOptions();
+  std::string head;
+  if (!headers.ContentType.empty()) head += "Content-Type: " + headers.ContentType + "\n";
+  if (!headers.TransferEncoding.empty())
+    head += "Content-Transfer-Encoding: " + headers.TransferEncoding + "\n";
+  head += "\n";
+  g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>(head.data()),
+                      static_cast<guint>(head.size()));
+  header_size_ = head.size();
+}
+
+MimeBody::~MimeBody() {
+  if (buffer_->Bytes != nullptr) g_byte_array_unref(buffer_->Bytes);
+  delete buffer_;
+}
+
+void MimeBody::AppendPiece(std::string_view piece, bool ends) {
+  const std::size_t size = piece.size() + (ends ? 1 : 0);
+  if (dropped_ != 0 || BodySize() + size >= kMaxBodySize) {
+    dropped_ += size;
+    return;
+  }
+  g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>(piece.data()),
+                      static_cast<guint>(piece.size()));
+  if (ends) g_byte_array_append(buffer_->Bytes, reinterpret_cast<const guint8*>("\n"), 1);
+}
+
+std::size_t MimeBody::BodySize() const { return buffer_->Bytes->len - header_size_; }
+
+std::string MimeBody::TakeCp866(std::string_view configured) {
+  GByteArray* bytes = buffer_->Bytes;
+  buffer_->Bytes = nullptr;
+  std::string_view raw(reinterpret_cast<const char*>(bytes->data) + header_size_,
+                       bytes->len - header_size_);
+  if (IsSingleTextPart(headers_)) {
+    std::string text = NormalizedLines(SinglePartCp866(headers_, raw, configured));
+    g_byte_array_unref(bytes);
+    AppendDroppedLine(dropped_, &text);
+    return text;
+  }
+  // The stream takes the array; the parts refer into it instead of copying.
+  GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes);
+  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+  g_mime_parser_set_persist_stream(parser, TRUE);
+  GMimeObject* top = g_mime_parser_construct_part(parser, ParserOptions());
+  std::string text;
+  Walk(top, configured, 0, &text);
+  if (top != nullptr) g_object_unref(top);
+  text = NormalizedLines(text);
+  if (text.empty()) {
+    // Nothing could be decoded: the body as it came, in its likely set.
+    AppendLineAsCp866(raw, "", configured, &text);
+    text = NormalizedLines(text);
+  }
+  g_object_unref(parser);
+  g_object_unref(stream);
+  AppendDroppedLine(dropped_, &text);
+  return text;
+}
+
+}  // namespace zelta::mime

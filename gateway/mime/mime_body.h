@@ -1,0 +1,69 @@
+// The body of a MIME message as the CP866 text a Fido reader can show.
+#ifndef GATEWAY_MIME_MIME_BODY_H_
+#define GATEWAY_MIME_MIME_BODY_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zelta::mime {
+
+// The MIME header values of a message, unfolded, as they came.
+struct MimeHeaders {
+  std::string MimeVersion;
+  std::string ContentType;
+  std::string TransferEncoding;
+};
+
+// True for the header names (any letter case) that MimeHeaders keeps.
+bool IsMimeHeaderName(std::string_view name);
+// Stores the value when the name is one of them; false otherwise.
+bool KeepMimeHeader(std::string_view name, std::string_view value, MimeHeaders* headers);
+
+// True when the body needs the MIME parser: an encoding other than 7bit,
+// 8bit and binary, or a type other than text/plain. Other bodies are read
+// line by line in DeclaredCharset.
+bool NeedsMimeParser(const MimeHeaders& headers);
+// The charset parameter of the Content-Type (empty when none).
+std::string DeclaredCharset(const MimeHeaders& headers);
+
+// A body line read in the declared set, else as ToUtf8 picks, as CP866.
+void AppendLineAsCp866(std::string_view line, std::string_view declared,
+                       std::string_view configured, std::string* out);
+
+// Collects one message body (header values first, then the body lines) and
+// turns it into CP866 text. Holds the body once, in GMime's buffer.
+class MimeBody {
+ public:
+  explicit MimeBody(const MimeHeaders& headers);
+  ~MimeBody();
+  MimeBody(const MimeBody&) = delete;
+  MimeBody& operator=(const MimeBody&) = delete;
+
+  void AppendLine(std::string_view line) { AppendPiece(line, true); }
+  // A piece of a line; ends is true for its last piece.
+  void AppendPiece(std::string_view piece, bool ends);
+  std::size_t BodySize() const;
+
+  // The text, each line ending in LF, no empty lines at its end:
+  // multipart/alternative gives its text/plain part (else its HTML as text);
+  // other multiparts their text parts in order and one line per other part
+  // (file name, type, decoded size); message/rfc822 its From, To, Date and
+  // Subject and its text. Text parts are read in their declared charset,
+  // else the configured one (ToUtf8). What cannot be parsed comes raw. A
+  // body past 32 MB is parsed up to there, and a last line says how many
+  // bytes were left.
+  // Consumes the collected body.
+  std::string TakeCp866(std::string_view configured);
+
+ private:
+  struct Buffer;
+  MimeHeaders headers_;
+  Buffer* buffer_;
+  std::size_t header_size_;
+  std::size_t dropped_ = 0;  // bytes past the size the parser is given
+};
+
+}  // namespace zelta::mime
+
+#endif  // GATEWAY_MIME_MIME_BODY_H_

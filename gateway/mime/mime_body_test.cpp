@@ -1,0 +1,237 @@
+#include "gateway/mime/mime_body.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "common/cp866.h"
+
+namespace zelta::mime {
+namespace {
+
+using common::operator""_cp866;
+
+struct BodyCase {
+  const char* name;
+  MimeHeaders headers;
+  std::string body;  // lines end in LF
+  std::string want;  // CP866
+};
+
+std::string Decode(const MimeHeaders& headers, const std::string& body, const char* configured) {
+  MimeBody mime(headers);
+  std::istringstream lines(body);
+  std::string line;
+  while (std::getline(lines, line)) mime.AppendLine(line);
+  return mime.TakeCp866(configured);
+}
+
+const std::string kAlternative =
+    "This is a multi-part message in MIME format.\n"
+    "--b1\n"
+    "Content-Type: text/plain; charset=\"utf-8\"\n"
+    "Content-Transfer-Encoding: quoted-printable\n"
+    "\n"
+    "=D0=94=D0=BE=D0=B1=D1=80=D1=8B=D0=B9 =D0=B4=D0=B5=D0=BD=D1=8C!\n"
+    "\n"
+    "=E2=80=9C=D0=A6=D0=B8=D1=82=D0=B0=D1=82=D0=B0=E2=80=9D =E2=80=94 =D0=BA=\n"
+    "=D0=BE=D0=BD=D0=B5=D1=86\n"
+    "--b1\n"
+    "Content-Type: text/html; charset=\"utf-8\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "PGh0bWw+PGJvZHk+PHA+SFRNTDwvcD48L2JvZHk+PC9odG1sPg==\n"
+    "--b1--\n";
+
+// <html><head><title>T</title><style>p{}</style></head><body><p>Привет,&nbsp;мир&hellip;</p>
+// <p>Вторая<br>строка &laquo;в&raquo;
+// &#1044;&#x430;</p><ul><li>один</li><li>два</li></ul></body></html>
+const std::string kHtmlOnly =
+    "--h\n"
+    "Content-Type: text/html; charset=utf-8\n"
+    "Content-Transfer-Encoding: 8bit\n"
+    "\n"
+    "<html><head><title>T</title><style>p{}</style></head><body><p>\xD0\x9F\xD1\x80\xD0\xB8"
+    "\xD0\xB2\xD0\xB5\xD1\x82,&nbsp;\xD0\xBC\xD0\xB8\xD1\x80&hellip;</p>\n"
+    "<p>\xD0\x92\xD1\x82\xD0\xBE\xD1\x80\xD0\xB0\xD1\x8F<br>\xD1\x81\xD1\x82\xD1\x80\xD0\xBE"
+    "\xD0\xBA\xD0\xB0   &laquo;\xD0\xB2&raquo; &#1044;&#x430;</p><ul><li>\xD0\xBE\xD0\xB4"
+    "\xD0\xB8\xD0\xBD</li><li>\xD0\xB4\xD0\xB2\xD0\xB0</li></ul></body></html>\n"
+    "--h--\n";
+
+const std::string kMixed =
+    "--m\n"
+    "Content-Type: text/plain; charset=koi8-r\n"
+    "Content-Transfer-Encoding: 8bit\n"
+    "\n"
+    "\xF3\xCD. \xD7\xCC\xCF\xD6\xC5\xCE\xC9\xC5\n"
+    "--m\n"
+    "Content-Type: application/pdf; name=\"=?utf-8?B?0L7RgtGH0ZHRgi5wZGY=?=\"\n"
+    "Content-Disposition: attachment; filename*=utf-8''%D0%BE%D1%82%D1%87%D1%91%D1%82.pdf\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "JVBERi0xLjQK\n"
+    "--m\n"
+    "Content-Type: text/plain; charset=us-ascii\n"
+    "Content-Disposition: attachment; filename=notes.txt\n"
+    "\n"
+    "not shown\n"
+    "--m\n"
+    "Content-Type: text/plain; charset=us-ascii\n"
+    "\n"
+    "-- \n"
+    "signature\n"
+    "--m--\n";
+
+const std::string kForwarded =
+    "--f\n"
+    "Content-Type: text/plain; charset=utf-8\n"
+    "\n"
+    "See below.\n"
+    "--f\n"
+    "Content-Type: message/rfc822\n"
+    "\n"
+    "From: =?utf-8?B?0J7Qu9GM0LPQsA==?= <olga@example.ru>\n"
+    "To: ivan@example.org\n"
+    "Subject: =?koi8-r?Q?=F0=D2=C9=D7=C5=D4?=\n"
+    "Date: Tue, 22 Dec 2026 10:00:00 +0300\n"
+    "Content-Type: text/plain; charset=utf-8\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "0JTQsA==\n"
+    "--f--\n";
+
+const BodyCase kCases[] = {
+    {"QuotedPrintableUtf8",
+     {"1.0", "text/plain; charset=utf-8", "quoted-printable"},
+     "=D0=9F=D1=80=D0=B8=D0=B2=D0=B5=D1=82, =\n=D0=BC=D0=B8=D1=80=\r\n!\n",
+     std::string("Привет, мир!\n"_cp866)},
+    {"Base64Windows1251",
+     {"1.0", "text/plain; charset=windows-1251", "base64"},
+     "z/Do4uXyDQrs6PA=\n",  // "Привет\r\nмир"
+     std::string("Привет\nмир\n"_cp866)},
+    {"AlternativeGivesThePlainPart",
+     {"1.0", "multipart/alternative; boundary=\"b1\"", ""},
+     kAlternative,
+     std::string("Добрый день!\n\n\"Цитата\" -- конец\n"_cp866)},
+    {"HtmlOnlyBecomesText",
+     {"1.0", "multipart/alternative;\n boundary=h", ""},
+     kHtmlOnly,
+     // The no-break space is CP866's 0xFF.
+     std::string("Привет,"_cp866) + "\xFF" +
+         std::string("мир...\n\nВторая\nстрока <<в>> Да\n\n* один\n* два\n"_cp866)},
+    {"MixedGivesTextAndOneLinePerAttachment",
+     {"1.0", "multipart/mixed; boundary=m", ""},
+     kMixed,
+     std::string("См. вложение\n[Вложение: отчёт.pdf, application/pdf, 9 байт]\n"
+                 "[Вложение: notes.txt, text/plain, 9 байт]\n\n-- \nsignature\n"_cp866)},
+    {"ForwardedMessageGivesItsHeadersAndText",
+     {"1.0", "multipart/mixed; boundary=f", ""},
+     kForwarded,
+     std::string("See below.\n\nFrom: Ольга <olga@example.ru>\nTo: ivan@example.org\n"
+                 "Date: Tue, 22 Dec 2026 10:00:00 +0300\nSubject: Привет\n\nДа\n"_cp866)},
+    // Broken MIME: whatever can be decoded, else the body as it came.
+    {"BoundaryNeverSeen",
+     {"1.0", "multipart/mixed; boundary=nothere", ""},
+     "--other\nContent-Type: text/plain\n\nhello\n--other--\n",
+     "--other\nContent-Type: text/plain\n\nhello\n--other--\n"},
+    {"BadBase64KeepsWhatDecodes",
+     {"1.0", "text/plain; charset=utf-8", "base64"},
+     "0J/RgNC4\n!!!\n0LLQtdGC\n",
+     std::string("Привет\n"_cp866)},
+    {"UnknownCharsetIsGuessed",
+     {"1.0", "text/plain; charset=x-unknown", "quoted-printable"},
+     "=F0=D2=C9=D7=C5=D4\n",  // KOI8-R
+     std::string("Привет\n"_cp866)},
+    {"DeclaredUtf8ContradictedByKoi8Bytes",
+     {"1.0", "text/plain; charset=utf-8", "base64"},
+     "8NLJ18XU\n",
+     std::string("Привет\n"_cp866)},
+    {"EmptyBody", {"1.0", "text/plain; charset=utf-8", "base64"}, "", ""},
+};
+
+TEST(MimeBody, RealShapedMessagesGiveCp866Text) {
+  for (const BodyCase& c : kCases) EXPECT_EQ(Decode(c.headers, c.body, "UTF-8"), c.want) << c.name;
+}
+
+TEST(MimeBody, AHugeBodyIsParsedUpToItsLimitAndSaysWhatWasLeft) {
+  MimeBody mime({"1.0", "multipart/mixed; boundary=m", ""});
+  mime.AppendLine("--m");
+  mime.AppendLine("Content-Type: text/plain");
+  mime.AppendLine("");
+  mime.AppendLine("first");
+  mime.AppendLine("--m");
+  mime.AppendLine("Content-Type: application/octet-stream");
+  mime.AppendLine("");
+  const std::string line(1023, 'A');
+  const std::size_t lines = 33 * 1024;  // 33 MB of them
+  for (std::size_t i = 0; i < lines; ++i) mime.AppendLine(line);
+  const std::size_t kept = mime.BodySize();
+  EXPECT_LT(kept, 32u * 1024 * 1024);
+  std::string text = mime.TakeCp866("UTF-8");
+  const std::size_t before = 80;  // the bytes of the seven lines before the A lines
+  const std::string left = std::to_string(lines * 1024 - (kept - before));
+  EXPECT_EQ(text.substr(0, 6), "first\n");
+  EXPECT_NE(text.find(std::string("[Остаток письма не разобран: "_cp866) + left + " "),
+            std::string::npos)
+      << text.substr(0, 200);
+}
+
+TEST(MimeBody, TellsWhichBodiesNeedTheParser) {
+  struct Case {
+    MimeHeaders headers;
+    bool parser;
+    const char* charset;
+  } cases[] = {
+      {{"", "", ""}, false, ""},
+      {{"1.0", "text/plain; charset=\"KOI8-R\"", "8bit"}, false, "KOI8-R"},
+      {{"1.0", "TEXT/PLAIN; format=flowed; charset=utf-8", "7BIT"}, false, "utf-8"},
+      {{"1.0", "text/plain; charset=utf-8", "quoted-printable"}, true, "utf-8"},
+      {{"1.0", "text/html; charset=utf-8", ""}, true, "utf-8"},
+      {{"1.0", "multipart/mixed; boundary=x", ""}, true, ""},
+      {{"", "", "base64"}, true, ""},
+      {{"1.0", "text/plain; charset", ""}, false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NeedsMimeParser(c.headers), c.parser) << c.headers.ContentType;
+    EXPECT_EQ(DeclaredCharset(c.headers), c.charset) << c.headers.ContentType;
+  }
+}
+
+TEST(MimeBody, KeepsOnlyItsHeaders) {
+  MimeHeaders headers;
+  EXPECT_TRUE(KeepMimeHeader("content-type", "text/plain", &headers));
+  EXPECT_TRUE(KeepMimeHeader("Content-Transfer-Encoding", "base64", &headers));
+  EXPECT_TRUE(KeepMimeHeader("MIME-VERSION", "1.0", &headers));
+  EXPECT_FALSE(KeepMimeHeader("Content-Disposition", "inline", &headers));
+  EXPECT_EQ(headers.ContentType, "text/plain");
+  EXPECT_EQ(headers.TransferEncoding, "base64");
+  EXPECT_EQ(headers.MimeVersion, "1.0");
+  EXPECT_TRUE(IsMimeHeaderName("Mime-Version"));
+  EXPECT_FALSE(IsMimeHeaderName("Subject"));
+}
+
+TEST(AppendLineAsCp866, PlainLinesInTheirLikelySet) {
+  struct Case {
+    const char* line;
+    const char* declared;
+    const char* configured;
+    std::string want;
+  } cases[] = {
+      {"plain ASCII", "", "UTF-8", "plain ASCII"},
+      {"\xD0\x94\xD0\xB0", "", "UTF-8", std::string("Да"_cp866)},
+      {"\xE4\xC1", "", "UTF-8", std::string("Да"_cp866)},  // KOI8-R undeclared
+      {"\xE4\xC1", "", "KOI8-R", std::string("Да"_cp866)},
+      {"\xC4\xE0", "windows-1251", "UTF-8", std::string("Да"_cp866)},
+      {"\xC4\xE0", "", "UTF-8", std::string("Да"_cp866)},  // CP1251 undeclared
+      {"\x84\xA0", "", "UTF-8", std::string("Да"_cp866)},  // CP866 undeclared
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendLineAsCp866(c.line, c.declared, c.configured, &out);
+    EXPECT_EQ(out, c.want) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace zelta::mime
