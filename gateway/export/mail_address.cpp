@@ -27,8 +27,8 @@ void CollectAddresses(InternetAddressList* list, std::vector<std::string>* out) 
       CollectAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
       continue;
     }
-    const char* spec = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
-    if (spec != nullptr && IsAddress(spec)) out->emplace_back(spec);
+    const char* bare = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+    if (bare != nullptr && IsAddress(bare)) out->emplace_back(bare);
   }
 }
 

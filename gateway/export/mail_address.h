@@ -10,7 +10,7 @@
 namespace zelta {
 
 struct Recipients {
-  // What the mail program gets after "--": each addr-spec of the list, or,
+  // What the mail program gets after "--": each bare address (local@domain) of the list, or,
   // when the list holds no address, its words split at blanks and tabs.
   std::vector<std::string> Arguments;
   // The value of the To: header: the list with CR and LF turned into
@@ -22,7 +22,7 @@ struct Recipients {
 
 // Parses text (a TO: line's value or a to-name) as an RFC 5322 address list
 // with display names, angle addresses, comments, commas and groups. An
-// addr-spec without a local part or a domain is no address.
+// address without a local part or a domain is no address.
 Recipients ParseRecipients(std::string_view text);
 
 // name as an RFC 5322 phrase: as it stands when it is atoms and blanks (bytes
