@@ -9,6 +9,7 @@
 #include "common/cp866.h"
 #include "common/dates.h"
 #include "common/fatal_error.h"
+#include "common/little_endian.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/console.h"
@@ -66,7 +67,7 @@ void WriteHeaderFields(const ShortString& request, const UserName& user) {
   stream.Seek(stored_message::kDateOffset);
   stream.Write(date.data(), date.size());
   std::uint8_t attribute[2];
-  stored_message::EncodeWord(stored_message::kAttrLocal, attribute);
+  common::PutWord(attribute, 0, stored_message::kAttrLocal);
   stream.Seek(stored_message::kAttributeOffset + 1);
   stream.WriteByte(attribute[1]);
   stream.Close();
@@ -80,7 +81,7 @@ bool IsProcessed(const ShortString& file_name) {
   stream.Seek(stored_message::kAttributeOffset);
   stream.Read(bytes, sizeof bytes);
   stream.Close();
-  std::uint16_t attribute = stored_message::DecodeWord(bytes);
+  std::uint16_t attribute = common::GetWord(bytes, 0);
   return (attribute & stored_message::kAttrSent) != 0 ||
          (attribute & stored_message::kAttrLocal) == 0;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/byte_vectors.h"
+#include "common/little_endian.h"
 #include "common/text.h"
 #include "gateway/packets/message_serial.h"
 
@@ -62,26 +63,26 @@ const common::ShortString& OriginText(const common::FidoAddress& origin) {
 MessageHeaderBytes EncodeMessageHeader(const PackedMessageHeader& h) {
   MessageHeaderBytes b{};
   std::uint8_t* p = b.data();
-  PutWord(p, kMhMessageType, h.MessageType);
-  PutWord(p, kMhOrigNode, h.OrigNode);
-  PutWord(p, kMhDestNode, h.DestNode);
-  PutWord(p, kMhOrigNet, h.OrigNet);
-  PutWord(p, kMhDestNet, h.DestNet);
-  PutWord(p, kMhAttribute, h.Attribute);
-  PutWord(p, kMhCost, h.Cost);
+  common::PutWord(p, kMhMessageType, h.MessageType);
+  common::PutWord(p, kMhOrigNode, h.OrigNode);
+  common::PutWord(p, kMhDestNode, h.DestNode);
+  common::PutWord(p, kMhOrigNet, h.OrigNet);
+  common::PutWord(p, kMhDestNet, h.DestNet);
+  common::PutWord(p, kMhAttribute, h.Attribute);
+  common::PutWord(p, kMhCost, h.Cost);
   return b;
 }
 
 PackedMessageHeader DecodeMessageHeader(const MessageHeaderBytes& b) {
   const std::uint8_t* p = b.data();
   PackedMessageHeader h;
-  h.MessageType = GetWord(p, kMhMessageType);
-  h.OrigNode = GetWord(p, kMhOrigNode);
-  h.DestNode = GetWord(p, kMhDestNode);
-  h.OrigNet = GetWord(p, kMhOrigNet);
-  h.DestNet = GetWord(p, kMhDestNet);
-  h.Attribute = GetWord(p, kMhAttribute);
-  h.Cost = GetWord(p, kMhCost);
+  h.MessageType = common::GetWord(p, kMhMessageType);
+  h.OrigNode = common::GetWord(p, kMhOrigNode);
+  h.DestNode = common::GetWord(p, kMhDestNode);
+  h.OrigNet = common::GetWord(p, kMhOrigNet);
+  h.DestNet = common::GetWord(p, kMhDestNet);
+  h.Attribute = common::GetWord(p, kMhAttribute);
+  h.Cost = common::GetWord(p, kMhCost);
   return h;
 }
 
@@ -264,7 +265,7 @@ std::optional<PacketMessage> PacketMessage::ReadNext(Packet& packet) {
   common::CheckedStream& stream = packet.Stream();
   MessageHeaderBytes bytes;
   stream.Read(bytes.data(), 2);
-  if (GetWord(bytes.data(), kMhMessageType) == 0) {
+  if (common::GetWord(bytes.data(), kMhMessageType) == 0) {
     packet.CloseFile();
     return std::nullopt;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/dates.h"
+#include "common/little_endian.h"
 #include "common/test_support.h"
 #include "common/text.h"
 #include "gateway/packets/packet_message.h"
@@ -60,7 +61,7 @@ TEST(PacketHeaderTest, MonthCountsFromZero) {
   for (Case c : {Case{1, 0}, Case{2, 1}, Case{12, 11}}) {
     platform::ClockReading now{2026, c.month, 1, 0, 0, 0, 0, 0};
     PacketHeaderBytes b = EncodePacketHeader(BuildPacketHeader(kGate, kUser, now));
-    EXPECT_EQ(GetWord(b.data(), kPhMonth), c.field) << c.month;
+    EXPECT_EQ(common::GetWord(b.data(), kPhMonth), c.field) << c.month;
   }
 }
 
