@@ -58,7 +58,8 @@ Imported ImportAll(const std::string& mailbox_bytes, const GatewayConfig& config
                      Packet packet;
                      packet.Create(ShortString(dir.Path() + "/"), config.GateAddress, user.Address);
                      mailbox.SkipLine();
-                     while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, config);
+                     const ImportRun run(config);
+                     while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run);
                      packet.Close();
                    }).Output;
   for (const std::string& name : platform::testing::ListNames(dir.Path()))

@@ -49,7 +49,7 @@ struct Gate {
   std::string Box(const std::string& name) const { return dir / ("uucp/mail/boxes/" + name); }
   common::testing::FatalOutcome Import() {
     return common::testing::CatchFatal([this] {
-      ImportUserMailbox(config, config.Users[0], ShortString(dir / "uucp/MAIL\\BOXES\\"));
+      ImportUserMailbox(ImportRun(config), config.Users[0], ShortString(dir / "uucp/MAIL\\BOXES\\"));
     });
   }
   std::vector<std::string> InFolder() const { return platform::testing::ListNames(dir / "in"); }

@@ -192,18 +192,6 @@ std::optional<MailDate> ParseFixedLayout(std::string_view t) {
   return date;
 }
 
-// TimeZoneMinutes of the last text asked for: the same for a whole run.
-int CachedTimeZoneMinutes(const ShortString& time_zone) {
-  static ShortString cached_for;
-  static int minutes = 0;
-  static bool made = false;
-  if (!made || !(cached_for == time_zone)) {
-    minutes = TimeZoneMinutes(time_zone);
-    cached_for = time_zone;
-    made = true;
-  }
-  return minutes;
-}
 
 void PutTwoDigits(char* out, int value) {
   value %= 100;
@@ -324,17 +312,17 @@ int TimeZoneMinutes(const ShortString& time_zone) {
   return static_cast<int>(value / 100 * 60 + value % 100);
 }
 
-ShortString FidoDateText(const ShortString& header, const ShortString& time_zone) {
+ShortString FidoDateText(const ShortString& header, int zone_minutes) {
   std::optional<MailDate> date = ParseMailDate(header);
   if (!date) return ShortString();
   if (date->ZoneMinutes)
-    AdjustDateHour(&*date, CachedTimeZoneMinutes(time_zone) - *date->ZoneMinutes);
+    AdjustDateHour(&*date, zone_minutes - *date->ZoneMinutes);
   return FidoDateOf(*date);
 }
 
 ShortString MessageDateText(const ShortString& header, const ShortString& envelope,
-                            const ShortString& time_zone, MailDate (*now)()) {
-  ShortString text = FidoDateText(header, time_zone);
+                            int zone_minutes, MailDate (*now)()) {
+  ShortString text = FidoDateText(header, zone_minutes);
   if (!text.empty()) return text;
   // The server's envelope line is in its local time, taken as the gate's.
   if (std::optional<MailDate> date = ParseEnvelopeDate(envelope.view())) return FidoDateOf(*date);

@@ -45,18 +45,6 @@ const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
 void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
                    std::initializer_list<std::string_view> pieces);
 
-// The origin is the same in every message of a run: its text is made once.
-const common::ShortString& OriginText(const common::FidoAddress& origin) {
-  static common::FidoAddress cached_for;
-  static common::ShortString text;
-  static bool made = false;
-  if (!made || !(cached_for == origin)) {
-    text = common::FidoAddressToText(origin);
-    cached_for = origin;
-    made = true;
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -86,49 +74,51 @@ PackedMessageHeader DecodeMessageHeader(const MessageHeaderBytes& b) {
   return h;
 }
 
-PacketMessage PacketMessage::Create(
-    Packet& packet, const common::ShortString& area_tag, const common::ShortString& bad_group,
-    common::FidoAddress bad_address, const common::FidoAddress& origin,
-    const common::FidoAddress& destination, const common::ShortString& from_name,
-    const common::ShortString& to_name, const common::ShortString& subject,
-    const common::ShortString& date_time, std::uint16_t attribute, const MessageIdLines& ids) {
+PacketMessage PacketMessage::Create(Packet& packet, const NewMessage& message) {
+  const common::FidoAddress& origin = message.Origin;
+  const common::FidoAddress& destination = message.Destination;
   PacketMessage m(&packet);
   m.header_.MessageType = kMessageType;
   m.header_.OrigNode = origin.Node;
   m.header_.DestNode = destination.Node;
   m.header_.OrigNet = origin.Net;
   m.header_.DestNet = destination.Net;
-  m.header_.Attribute = attribute;
+  m.header_.Attribute = message.Attribute;
   m.header_.Cost = 0;
   MessageHeaderBytes bytes = EncodeMessageHeader(m.header_);
   packet.Stream().Write(bytes.data(), bytes.size());
 
-  m.WriteString(date_time, common::ShortString::kCapacity);
-  m.WriteString(to_name, kMaxNameLength);
-  m.WriteString(from_name, kMaxNameLength);
-  m.WriteString(subject, kMaxSubjectLength);
+  m.WriteString(message.DateTime, common::ShortString::kCapacity);
+  m.WriteString(message.ToName, kMaxNameLength);
+  m.WriteString(message.FromName, kMaxNameLength);
+  m.WriteString(message.Subject, kMaxSubjectLength);
 
   // The opening lines are made from their pieces, without a joined copy.
   common::CheckedStream& stream = packet.Stream();
-  if (!area_tag.empty()) PutJoinedLine(stream, std::nullopt, {"AREA:", area_tag});
-  if (!bad_group.empty()) {
-    PutJoinedLine(stream, std::nullopt, {"AREA:", bad_group});
-    PutJoinedLine(stream, std::nullopt, {"FROM: ", common::FidoAddressToText(bad_address)});
+  if (!message.AreaTag.empty()) PutJoinedLine(stream, std::nullopt, {"AREA:", message.AreaTag});
+  if (!message.BadGroup.empty()) {
+    PutJoinedLine(stream, std::nullopt, {"AREA:", message.BadGroup});
+    PutJoinedLine(stream, std::nullopt,
+                  {"FROM: ", common::FidoAddressToText(message.BadAddress)});
     PutJoinedLine(stream, std::nullopt, {"REASON: Unknown area tag"});
   }
   if (origin.Point != 0) m.WriteKludgeValue("FMPT", common::LongToText(origin.Point));
   if (destination.Point != 0) m.WriteKludgeValue("TOPT", common::LongToText(destination.Point));
-  if (ids.Msgid.empty())
-    PutJoinedLine(stream, "MSGID:", {OriginText(origin), " ", NextMessageSerial()});
-  else
+  const MessageIdLines& ids = message.Ids;
+  if (!ids.Msgid.empty()) {
     PutJoinedLine(stream, "MSGID:", {ids.Msgid});
+  } else if (!message.OriginText.empty()) {
+    PutJoinedLine(stream, "MSGID:", {message.OriginText, " ", NextMessageSerial()});
+  } else {
+    PutJoinedLine(stream, "MSGID:", {common::FidoAddressToText(origin), " ", NextMessageSerial()});
+  }
   if (!ids.Reply.empty()) PutJoinedLine(stream, "REPLY:", {ids.Reply});
   m.last_char_ = kCr;
   return m;
 }
 
 // Straight to the file: the strings keep 0x8D and leave lastChar alone.
-void PacketMessage::WriteString(const common::ShortString& text, std::size_t max_length) {
+void PacketMessage::WriteString(std::string_view text, std::size_t max_length) {
   common::CheckedStream& stream = packet_->Stream();
   std::uint8_t* out = stream.ReserveWrite(max_length + 1);
   std::size_t written = 0;

@@ -24,6 +24,16 @@ const common::FidoAddress kGate{2, 5020, 1234, 7};
 const common::FidoAddress kUser{2, 5020, 1234, 1};
 const common::FidoAddress kNode{2, 5020, 1234, 0};
 
+// A message from origin to destination with one-letter strings, "F" to "T".
+NewMessage Plain(const common::FidoAddress& origin, const common::FidoAddress& destination) {
+  return {.Origin = origin,
+          .Destination = destination,
+          .FromName = "F",
+          .ToName = "T",
+          .Subject = "S",
+          .DateTime = "D"};
+}
+
 std::string Word(std::uint16_t w) {
   return std::string{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
 }
@@ -93,8 +103,14 @@ TEST_F(PacketMessageTest, EchomailBetweenPointsHasItsOpeningLinesInOrder) {
   SeedMessageSerial();
   Packet packet;
   packet.Create(Folder(), kGate, kUser);
-  PacketMessage m = PacketMessage::Create(packet, "RU.FIDO", "", {}, kGate, kUser, "Ivan", "Petr",
-                                          "Hi\x8D", "22 Dec 26  10:00:00", 0x0101);
+  PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "RU.FIDO",
+                                                   .Origin = kGate,
+                                                   .Destination = kUser,
+                                                   .FromName = "Ivan",
+                                                   .ToName = "Petr",
+                                                   .Subject = "Hi\x8D",
+                                                   .DateTime = "22 Dec 26  10:00:00",
+                                                   .Attribute = 0x0101});
   m.WriteLine("Line \x8D one");
   m.WriteKludge("REPLYTO x");
   m.WriteKludgeValue("RFC-Subject", "long");
@@ -118,8 +134,14 @@ TEST_F(PacketMessageTest, EchomailBetweenPointsHasItsOpeningLinesInOrder) {
 TEST_F(PacketMessageTest, BadMailCarriesItsGroupAddressAndReason) {
   Packet packet;
   packet.Create(Folder(), kNode, kNode);
-  PacketMessage m = PacketMessage::Create(packet, "BADMAIL", "alt.test", {2, 463, 12, 3}, kNode,
-                                          kNode, "A", "B", "S", "", 0);
+  PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "BADMAIL",
+                                                   .BadGroup = "alt.test",
+                                                   .BadAddress = {2, 463, 12, 3},
+                                                   .Origin = kNode,
+                                                   .Destination = kNode,
+                                                   .FromName = "A",
+                                                   .ToName = "B",
+                                                   .Subject = "S"});
   m.Close();
   ASSERT_TRUE(packet.Close());
 
@@ -156,8 +178,13 @@ TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
     platform::testing::TestFolder tmp;
     Packet packet;
     packet.Create(common::ShortString(tmp.Path() + "/"), kNode, kNode);
-    PacketMessage m = PacketMessage::Create(packet, "RU.FIDO", "", {}, kNode, kNode, "A", "B", "S",
-                                            "", 0, c.ids);
+    PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "RU.FIDO",
+                                                     .Origin = kNode,
+                                                     .Destination = kNode,
+                                                     .FromName = "A",
+                                                     .ToName = "B",
+                                                     .Subject = "S",
+                                                     .Ids = c.ids});
     m.WriteLine("body");
     m.Close();
     ASSERT_TRUE(packet.Close());
@@ -179,17 +206,27 @@ TEST_F(PacketMessageTest, StringsAreCutAndNulBytesDropped) {
   std::string long_date(75, 'd');  // longer than any cut, shorter than a wrap
   Packet packet;
   packet.Create(Folder(), kNode, kNode);
-  PacketMessage m = PacketMessage::Create(
-      packet, "", "", {}, kNode, kNode, common::ShortString(std::string(36, 'f')),
-      common::ShortString(std::string("T\0", 2) + std::string(40, 't')),
-      common::ShortString(std::string(80, 's')), common::ShortString(long_date), 0);
+  const common::ShortString from(std::string(36, 'f'));
+  const common::ShortString to(std::string("T\0", 2) + std::string(40, 't'));
+  const common::ShortString subject(std::string(80, 's'));
+  const common::ShortString date(long_date);
+  PacketMessage m = PacketMessage::Create(packet, {.Origin = kNode,
+                                                   .Destination = kNode,
+                                                   .FromName = from,
+                                                   .ToName = to,
+                                                   .Subject = subject,
+                                                   .DateTime = date});
   m.WriteLine(common::ShortString(std::string("a\0b\0", 4)));
   m.Close();
-  PacketMessage second = PacketMessage::Create(packet, "", "", {}, kNode, kNode, "F2", "T2",
-                                               common::ShortString(std::string("S\0"
-                                                                               "2",
-                                                                               3)),
-                                               "D2", 0);
+  const common::ShortString second_subject(std::string("S\0"
+                                                      "2",
+                                                      3));
+  PacketMessage second = PacketMessage::Create(packet, {.Origin = kNode,
+                                                        .Destination = kNode,
+                                                        .FromName = "F2",
+                                                        .ToName = "T2",
+                                                        .Subject = second_subject,
+                                                        .DateTime = "D2"});
   second.WriteLine("second");
   second.Close();
   ASSERT_TRUE(packet.Close());
@@ -223,9 +260,13 @@ TEST_F(PacketMessageTest, OpeningLinesAreCutAsOneShortString) {
   group[0] = '\x8D';
   Packet packet;
   packet.Create(Folder(), kNode, kNode);
-  PacketMessage m = PacketMessage::Create(packet, common::ShortString(tag),
-                                          common::ShortString(group), {2, 463, 12, 3}, kNode,
-                                          kNode, "F", "T", "S", "D", 0);
+  const common::ShortString area_tag(tag);
+  const common::ShortString bad_group(group);
+  NewMessage fields = Plain(kNode, kNode);
+  fields.AreaTag = area_tag;
+  fields.BadGroup = bad_group;
+  fields.BadAddress = {2, 463, 12, 3};
+  PacketMessage m = PacketMessage::Create(packet, fields);
   m.WriteKludgeValue("", "value\x8D");
   m.Close();
   ASSERT_TRUE(packet.Close());
@@ -320,7 +361,7 @@ TEST_F(PacketMessageTest, LongLinesDropNulAndReplaceSoftBreaksAnywhere) {
   }
   Packet packet;
   packet.Create(Folder(), kNode, kNode);
-  PacketMessage m = PacketMessage::Create(packet, "", "", {}, kNode, kNode, "F", "T", "S", "D", 0);
+  PacketMessage m = PacketMessage::Create(packet, Plain(kNode, kNode));
   for (const std::string& line : lines) {
     m.WriteLine(common::ShortString(line));
     m.WriteLineBytes(line);
@@ -348,15 +389,14 @@ TEST_F(PacketMessageTest, LongLinesDropNulAndReplaceSoftBreaksAnywhere) {
 TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
   Packet packet;
   packet.Create(Folder(), kGate, kNode);
-  PacketMessage m = PacketMessage::Create(packet, "", "", {}, kGate, kNode, "F", "T", "S", "D", 0);
+  PacketMessage m = PacketMessage::Create(packet, Plain(kGate, kNode));
   const std::vector<std::string> text = {"", "plain",
                                          "\x01"
                                          "KLUDGE value",
                                          "\x8D\x8D", std::string(255, 'y')};
   for (const std::string& line : text) m.WriteLine(common::ShortString(line));
   m.Close();
-  PacketMessage empty =
-      PacketMessage::Create(packet, "", "", {}, kGate, kNode, "F", "T", "S", "D", 0);
+  PacketMessage empty = PacketMessage::Create(packet, Plain(kGate, kNode));
   empty.Close();
   ASSERT_TRUE(packet.Close());
 
@@ -408,8 +448,13 @@ int WritePacketInChild() {
   SeedMessageSerial();
   Packet packet;
   packet.Create(common::ShortString(std::string(folder) + "/"), kGate, kUser);
-  PacketMessage m = PacketMessage::Create(packet, "R50", "", {}, kGate, kUser, "Ivan", "Petr",
-                                          "Hello", "22 Dec 26  10:00:00", 0);
+  PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "R50",
+                                                   .Origin = kGate,
+                                                   .Destination = kUser,
+                                                   .FromName = "Ivan",
+                                                   .ToName = "Petr",
+                                                   .Subject = "Hello",
+                                                   .DateTime = "22 Dec 26  10:00:00"});
   m.WriteLine("Text");
   m.Close();
   return packet.Close() ? 0 : 1;

@@ -71,7 +71,8 @@ std::size_t Import(const std::string& mailbox_name, const zelta::GatewayConfig& 
                 config.Users[0].Address);
   std::size_t count = 0;
   mailbox.SkipLine();
-  for (; !mailbox.AtEnd(); ++count) zelta::ImportMessage(mailbox, packet, config.Users[0], config);
+  const zelta::ImportRun run(config);
+  for (; !mailbox.AtEnd(); ++count) zelta::ImportMessage(mailbox, packet, config.Users[0], run);
   *packet_name = packet.FinalName();
   if (!packet.Close()) __builtin_trap();
   return count;
