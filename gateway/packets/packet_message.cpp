@@ -227,11 +227,6 @@ void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
   } while (!part.empty());
 }
 
-void PacketMessage::WriteKludge(const common::ShortString& text) {
-  PutChar(kKludgeMark);
-  WriteLine(text);
-}
-
 void PacketMessage::WriteKludgeValue(std::string_view name, std::string_view value) {
   PutChar(kKludgeMark);
   WriteLinePart(name, false);

@@ -83,7 +83,6 @@ class PacketMessage {
   void WriteLineBytes(std::string_view line);
   // A line given in parts: the line goes on until a part that ends it.
   void WriteLinePart(std::string_view part, bool ends);
-  void WriteKludge(const common::ShortString& text);
   // The value is written whole, however long.
   void WriteKludgeValue(std::string_view name, std::string_view value);
   void PutChar(std::uint8_t c);
@@ -96,7 +95,6 @@ class PacketMessage {
   // ReadLine, except that a kludge line is given whole (its first 255
   // bytes; the rest is skipped) rather than wrapped at 79 characters.
   common::ShortString ReadLineWholeKludge();
-  std::uint8_t GetChar();
   std::uint8_t lastChar() const { return last_char_; }
 
   // Write mode: ends the text with NUL. Read mode: nothing.
@@ -113,6 +111,7 @@ class PacketMessage {
  private:
   explicit PacketMessage(Packet* packet) : packet_(packet) {}
   void WriteString(std::string_view text, std::size_t max_length);
+  std::uint8_t GetChar();
 
   Packet* packet_;
   PackedMessageHeader header_;

@@ -112,7 +112,7 @@ TEST_F(PacketMessageTest, EchomailBetweenPointsHasItsOpeningLinesInOrder) {
                                                    .DateTime = "22 Dec 26  10:00:00",
                                                    .Attribute = 0x0101});
   m.WriteLine("Line \x8D one");
-  m.WriteKludge("REPLYTO x");
+  m.WriteKludgeValue("REPLYTO", "x");
   m.WriteKludgeValue("RFC-Subject", "long");
   m.Close();
   ASSERT_TRUE(packet.Close());
@@ -410,7 +410,7 @@ TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
   EXPECT_TRUE(lines[1].starts_with("\x01MSGID: 2:5020/1234.7 "));
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], "plain");
-  // A text line never turns into a kludge: WriteKludge writes those.
+  // A text line never turns into a kludge: WriteKludgeValue writes those.
   EXPECT_EQ(lines[4], "@KLUDGE value");
   EXPECT_EQ(lines[5], "HH");
   EXPECT_EQ(lines[6], std::string(255, 'y'));
