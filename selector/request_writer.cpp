@@ -96,8 +96,9 @@ void DeleteProcessedMessages(const ShortString& folder) {
   }
   std::sort(noted.begin(), noted.end());
   bool failed = false;
+  int dos_error = 0;
   for (const std::string& name : noted)
-    if (platform::DeleteFile(name) != 0) failed = true;
+    if (!platform::DeleteFile(name, &dos_error)) failed = true;
   if (failed) common::FatalError("Как удалить "_cp866 + common::ShownName(pattern) + "?"sv);
 }
 
@@ -123,7 +124,8 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
   WriteHeaderFields(request, user);
   groups.Clear();
   if (written == 0) {
-    platform::DeleteFile(request.view());
+    int dos_error = 0;
+    platform::DeleteFile(request.view(), &dos_error);
     common::FatalError("ничего не выбрал"_cp866);
   }
   platform::ConsoleWrite((common::LongToText(totals.MarkedCount()) + " статей ("_cp866 +
@@ -131,7 +133,8 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
                              .view());
   DeleteProcessedMessages(config.NewsFolder);
   ShortString target = FreeMessageName(config.NewsFolder);
-  if (platform::RenameFile(request.view(), target.view()) != 0)
+  int dos_error = 0;
+  if (!platform::RenameFile(request.view(), target.view(), &dos_error))
     common::FatalError("Как переименовать "_cp866 + common::ShownName(request) + "?"sv);
   platform::ConsoleWriteLine("OK");
   config.Release();

@@ -212,7 +212,8 @@ bool Packet::Close() {
   if (!IsFileOpen()) return false;
   for (std::size_t i = 0; i < kEndMarkerSize; ++i) stream_->WriteByte(0);
   CloseFile();
-  bool renamed = platform::RenameFile(file_name_, FinalName()) == 0;
+  int dos_error = 0;
+  bool renamed = platform::RenameFile(file_name_, FinalName(), &dos_error);
   platform::UnlockFile(lock_fd_);
   lock_fd_ = -1;
   return renamed;
