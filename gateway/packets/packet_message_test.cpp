@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "common/test_support.h"
 #include "gateway/packets/message_serial.h"
-#include "platform/test_support.h"
 #include "tests/support/run_in_child.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
 
-using platform::testing::ListNames;
-using platform::testing::ReadBytes;
-using platform::testing::WriteBytes;
+using test_support::ListNames;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 const common::FidoAddress kGate{2, 5020, 1234, 7};
 const common::FidoAddress kUser{2, 5020, 1234, 1};
@@ -89,7 +89,7 @@ class PacketMessageTest : public ::testing::Test {
   }
   std::string WrittenName() { return tmp_ / ListNames(tmp_.Path()).at(0); }
 
-  platform::testing::TestFolder tmp_;
+  test_support::TestFolder tmp_;
 };
 
 // The eight digits after "MSGID: <address> " at offset at.
@@ -175,7 +175,7 @@ TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
                             "body"}},
   };
   for (const Case& c : cases) {
-    platform::testing::TestFolder tmp;
+    test_support::TestFolder tmp;
     Packet packet;
     packet.Create(common::ShortString(tmp.Path() + "/"), kNode, kNode);
     PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "RU.FIDO",
@@ -426,7 +426,7 @@ TEST_F(PacketMessageTest, EveryCutPacketIsAFatalReadPastTheEnd) {
   std::string file = tmp_ / "cut.pkt";
   for (std::size_t size = 0; size < whole.size(); ++size) {
     WriteBytes(file, whole.substr(0, size));
-    auto r = common::testing::CatchFatal([&] { ReadAll(file); });
+    auto r = test_support::CatchFatal([&] { ReadAll(file); });
     ASSERT_EQ(r.ExitCode, 1) << size;
     ASSERT_EQ(r.Output, "Ошибка работы с \"" + file + "\" (-3, 0)\n") << size;
   }
@@ -465,7 +465,7 @@ const bool kWritePacketRegistered =
 
 TEST(FixedClockTest, WholePacketUnderAFakedClock) {
   if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
-  platform::testing::TestFolder tmp;
+  test_support::TestFolder tmp;
   // The sanitizer runtime would refuse faketime's preloaded library.
   auto child = test_support::RunChildProgram(
       {"faketime", "-f", "@2026-12-22 10:00:00 i0.01"}, "write_packet",

@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "gateway/export/export_test_support.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/packet_bytes.h"
 
 namespace {
 
-using zelta::testing::PacketBytes;
-using zelta::testing::PacketHeaderBytes;
-using zelta::testing::PutWord;
-using zelta::testing::TestMessage;
+using test_support::PacketBytes;
+using test_support::PacketHeaderBytes;
+using test_support::PutWord;
+using test_support::TestMessage;
 
 const common::FidoAddress kGate = {2, 5020, 1234, 0};
 const common::FidoAddress kIvan = {2, 5020, 1234, 1};

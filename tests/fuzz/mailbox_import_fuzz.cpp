@@ -17,12 +17,12 @@
 #include "common/fatal_error.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_message.h"
-#include "gateway/import/import_test_support.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/host_path.h"
+#include "tests/support/packet_bytes.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ bool OnlyGateKludges(const std::string& packet_name) {
   std::fclose(f);
   static const std::string_view kGateKludges[] = {"\x01TOPT ", "\x01MSGID: ", "\x01REPLYADDR ",
                                                   "\x01REPLYTO ", "\x01RFC-From: "};
-  zelta::testing::ParsedPacket packet = zelta::testing::ParsePacket(bytes);
+  test_support::ParsedPacket packet = test_support::ParsePacket(bytes);
   if (!packet.WellFormed) return false;
   for (const auto& m : packet.Messages) {
     bool in_kludges = true;  // the gate's kludges come first, then the text
