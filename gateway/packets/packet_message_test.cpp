@@ -56,10 +56,9 @@ struct ReadMessage {
   std::vector<std::string> lines;
 };
 
-// Everything a reader gets from the packet, message by message.
-std::vector<ReadMessage> ReadAll(const std::string& file) {
-  Packet packet;
-  packet.Open(common::ShortString(file));
+// Everything a reader gets from an open packet, message by message; no
+// checks, so that it may also run in a child.
+std::vector<ReadMessage> ReadMessages(Packet& packet) {
   std::vector<ReadMessage> out;
   while (std::optional<PacketMessage> m = PacketMessage::ReadNext(packet)) {
     ReadMessage r{m->Header(),         m->DateTime().str(), m->ToName().str(),
@@ -72,6 +71,14 @@ std::vector<ReadMessage> ReadAll(const std::string& file) {
     m->Close();
     out.push_back(r);
   }
+  return out;
+}
+
+// ReadMessages of the file, and the packet closed at its end marker.
+std::vector<ReadMessage> ReadAll(const std::string& file) {
+  Packet packet;
+  packet.Open(common::ShortString(file));
+  std::vector<ReadMessage> out = ReadMessages(packet);
   EXPECT_FALSE(packet.IsFileOpen());
   EXPECT_FALSE(PacketMessage::ReadNext(packet).has_value());
   EXPECT_TRUE(packet.Close());
@@ -426,7 +433,11 @@ TEST_F(PacketMessageTest, EveryCutPacketIsAFatalReadPastTheEnd) {
   std::string file = tmp_ / "cut.pkt";
   for (std::size_t size = 0; size < whole.size(); ++size) {
     WriteBytes(file, whole.substr(0, size));
-    auto r = test_support::CatchFatal([&] { ReadAll(file); });
+    auto r = test_support::CatchFatal([&] {
+      Packet packet;
+      packet.Open(common::ShortString(file));
+      ReadMessages(packet);
+    });
     ASSERT_EQ(r.ExitCode, 1) << size;
     ASSERT_EQ(r.Output, "Ошибка работы с \"" + file + "\" (-3, 0)\n") << size;
   }
