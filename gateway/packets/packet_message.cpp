@@ -123,7 +123,8 @@ void PacketMessage::WriteString(std::string_view text, std::size_t max_length) {
   std::uint8_t* out = stream.ReserveWrite(max_length + 1);
   std::size_t written = 0;
   const std::size_t size = text.size();
-  if (std::memchr(text.data(), kNul, size) == nullptr) {
+  // An empty view may have no data at all: the memory calls never see it.
+  if (size != 0 && std::memchr(text.data(), kNul, size) == nullptr) {
     written = size < max_length ? size : max_length;
     std::memcpy(out, text.data(), written);
   } else {

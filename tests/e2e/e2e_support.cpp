@@ -92,6 +92,20 @@ std::vector<std::string> ListFolder(const std::string& path) {
   return names;
 }
 
+std::string GateConfigHead(const std::string& address, const std::string& rmail) {
+  return "GATE gate.example.org " + address +
+         " Zelta_Gate\n"
+         "ORGANIZATION Example Point\nTIMEZONE +0300\n"
+         "SERVER news@srv.example.org\nNEWSSUBJECT Lists\nRMAIL " +
+         rmail + "\n";
+}
+
+std::string LinkStandInRmail(const std::string& folder) {
+  const std::string rmail = folder + "/uucp/rmail";
+  std::filesystem::create_symlink(STAND_IN_RMAIL, rmail);
+  return rmail;
+}
+
 bool HaveFaketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 
 }  // namespace e2e

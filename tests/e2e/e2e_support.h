@@ -37,6 +37,13 @@ bool Exists(const std::string& path);
 void MakeFolder(const std::string& path);
 // Names in a folder, sorted, without the runs' own output file.
 std::vector<std::string> ListFolder(const std::string& path);
+// The lines every test gate's ZELTA.CFG begins with: GATE gate.example.org
+// at address, the organization, TIMEZONE +0300, the server, the news
+// subject and RMAIL rmail.
+std::string GateConfigHead(const std::string& address, const std::string& rmail);
+// The stand-in mail program linked as folder/uucp/rmail (uucp/ exists);
+// gives that path.
+std::string LinkStandInRmail(const std::string& folder);
 // True when the faketime program is on PATH.
 bool HaveFaketime();
 

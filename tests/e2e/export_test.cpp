@@ -39,11 +39,7 @@ struct Gateway {
   }
   void Configure(const std::string& rmail) {
     e2e::WriteFile(dir / "ZELTA.CFG",
-                   "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
-                   "ORGANIZATION Example Point\nTIMEZONE +0300\n"
-                   "SERVER news@srv.example.org\nNEWSSUBJECT Lists\nRMAIL " +
-                       rmail +
-                       "\n"
+                   e2e::GateConfigHead("2:5020/1234.0", rmail) +
                        "USER ivan 2:5020/1234.1 Ivan_Petrov " +
                        (dir / "in") + " " + (dir / "ivan_out") +
                        "\n"

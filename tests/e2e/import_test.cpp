@@ -39,12 +39,9 @@ struct Gateway {
   Gateway() {
     for (const char* folder : {"run", "tmp", "spool", "in", "ivan_out", "uucp/mail/boxes"})
       std::filesystem::create_directories(dir / folder);
-    std::filesystem::create_symlink(STAND_IN_RMAIL, dir / "uucp/rmail");
+    const std::string rmail = e2e::LinkStandInRmail(dir.Path());
     e2e::WriteFile(dir / "ZELTA.CFG",
-                   "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
-                   "ORGANIZATION Example Point\nTIMEZONE +0300\n"
-                   "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
-                   "RMAIL " + (dir / "uucp/rmail") + "\n"
+                   e2e::GateConfigHead("2:5020/1234.0", rmail) +
                    "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
                    "USER petr 2:5020/1234.3 Petr " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
                    "USER olga 2:5020/1234.2 Olga " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
