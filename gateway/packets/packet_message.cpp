@@ -289,20 +289,6 @@ common::ShortString PacketMessage::ReadLine() {
   return common::ShortString(std::string_view(line_));
 }
 
-common::ShortString PacketMessage::ReadLineWholeKludge() {
-  std::span<const std::uint8_t> ahead = packet_->Stream().Buffered();
-  if (ahead.empty() || ahead[0] != kKludgeMark) return ReadLine();
-  common::ShortString line;
-  for (;;) {
-    std::uint8_t c = GetChar();
-    if (c == kNul || c == kCr) return line;
-    line.Append(c);
-  }
-}
 
-std::uint8_t PacketMessage::GetChar() {
-  last_char_ = packet_->Stream().ReadByte();
-  return last_char_;
-}
 
 }  // namespace zelta

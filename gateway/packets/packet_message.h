@@ -92,9 +92,6 @@ class PacketMessage {
   void ReadWholeLine(std::string* line);
   // ReadWholeLine cut to a short string's 255 bytes.
   common::ShortString ReadLine();
-  // ReadLine, except that a kludge line is given whole (its first 255
-  // bytes; the rest is skipped) rather than wrapped at 79 characters.
-  common::ShortString ReadLineWholeKludge();
   std::uint8_t lastChar() const { return last_char_; }
 
   // Write mode: ends the text with NUL. Read mode: nothing.
@@ -111,7 +108,6 @@ class PacketMessage {
  private:
   explicit PacketMessage(Packet* packet) : packet_(packet) {}
   void WriteString(std::string_view text, std::size_t max_length);
-  std::uint8_t GetChar();
 
   Packet* packet_;
   PackedMessageHeader header_;

@@ -176,7 +176,7 @@ TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
       {{"<a@b.c> 12345678", "<p@b.c> 9abcdef0"},
        {"AREA:RU.FIDO", "\x01MSGID: <a@b.c> 12345678", "\x01REPLY: <p@b.c> 9abcdef0", "body"}},
       {{"2:5020/1 0000abcd", ""}, {"AREA:RU.FIDO", "\x01MSGID: 2:5020/1 0000abcd", "body"}},
-      // A long identity is read back whole by the kludge-aware reader.
+      // A long identity is read back whole.
       {{common::ShortString(long_id), common::ShortString(long_id)},
        {"AREA:RU.FIDO", "\x01MSGID: " + long_id, "\x01REPLY: " + long_id,
                             "body"}},
@@ -201,7 +201,9 @@ TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
     ASSERT_TRUE(read.has_value());
     std::vector<std::string> lines;
     do {
-      lines.push_back(read->ReadLineWholeKludge().str());
+      std::string line;
+      read->ReadWholeLine(&line);
+      lines.push_back(line);
     } while (read->lastChar() != 0);
     lines.pop_back();  // the empty piece after the last CR
     EXPECT_EQ(lines, c.lines) << c.ids.Msgid.str();
