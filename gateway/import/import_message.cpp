@@ -63,7 +63,6 @@ void RouteNews(const GatewayConfig& config, const NewsArea& area, Route* route) 
   if (area.Tag == config.BadMailTag) route->BadGroup = &area.FirstGroup;
 }
 
-
 // The kludges carry their values whole; the subject is the one whose
 // "[News] " is gone.
 void WriteKludges(PacketMessage& message, const ImportRun& run, const MailHeaders& headers,

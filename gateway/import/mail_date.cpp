@@ -192,7 +192,6 @@ std::optional<MailDate> ParseFixedLayout(std::string_view t) {
   return date;
 }
 
-
 void PutTwoDigits(char* out, int value) {
   value %= 100;
   if (value < 0) value += 100;

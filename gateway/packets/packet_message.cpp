@@ -45,7 +45,6 @@ const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
 void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
                    std::initializer_list<std::string_view> pieces);
 
-
 }  // namespace
 
 MessageHeaderBytes EncodeMessageHeader(const PackedMessageHeader& h) {
@@ -288,7 +287,5 @@ common::ShortString PacketMessage::ReadLine() {
   ReadWholeLine(&line_);
   return common::ShortString(std::string_view(line_));
 }
-
-
 
 }  // namespace zelta
