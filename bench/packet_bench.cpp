@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/fido_address.h"
 #include "common/short_string.h"
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet.h"
@@ -49,13 +50,20 @@ int Write(const char* folder, long megabytes) {
   for (std::uint32_t i = 0; i < kDistinctLines; ++i) lines[i] = Line(i);
   auto start = std::chrono::steady_clock::now();
   const std::uint64_t per_message = static_cast<std::uint64_t>(megabytes) * 1048576 / kMessages;
+  const common::ShortString origin_text = common::FidoAddressToText(kGate);
   zelta::Packet packet;
   packet.Create(common::ShortString(std::string(folder) + "/"), kGate, kUser);
   std::uint32_t n = 0;
   for (std::size_t m = 0; m < kMessages; ++m) {
-    zelta::PacketMessage message =
-        zelta::PacketMessage::Create(packet, "RU.BENCH", "", {}, kGate, kUser, "Ivan", "Petr",
-                                     "bench", "22 Dec 26  10:00:00", 0);
+    zelta::PacketMessage message = zelta::PacketMessage::Create(
+        packet, {.AreaTag = "RU.BENCH",
+                 .Origin = kGate,
+                 .Destination = kUser,
+                 .FromName = "Ivan",
+                 .ToName = "Petr",
+                 .Subject = "bench",
+                 .DateTime = "22 Dec 26  10:00:00",
+                 .OriginText = origin_text});
     for (std::uint64_t written = 0; written < per_message; ++n) {
       const common::ShortString& line = lines[n % kDistinctLines];
       message.WriteLine(line);

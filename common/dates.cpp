@@ -31,7 +31,46 @@ int Clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
 }
 
+// From 0000-03-01, the start of the 400-year era, to 1970-01-01.
+constexpr std::int64_t kEraStartTo1970 = 719468;
+constexpr std::int64_t kDaysPerEra = 146097;
+constexpr int kDaysOfMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 }  // namespace
+
+bool IsLeapYear(std::int64_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int month, std::int64_t year) {
+  return month == 2 && IsLeapYear(year) ? 29 : kDaysOfMonth[month];
+}
+
+// Years counted from March, so that the leap day ends each year.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  std::int64_t year_of_era = year - era * 400;
+  std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * kDaysPerEra + day_of_era - kEraStartTo1970;
+}
+
+CivilDate CivilFromDays(std::int64_t days) {
+  days += kEraStartTo1970;
+  std::int64_t era = (days >= 0 ? days : days - (kDaysPerEra - 1)) / kDaysPerEra;
+  std::int64_t day_of_era = days - era * kDaysPerEra;
+  std::int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
+  CivilDate date;
+  date.Day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
+  date.Month =
+      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+  date.Year = year_of_era + era * 400 + (date.Month <= 2 ? 1 : 0);
+  return date;
+}
 
 int DayOfWeek(std::int16_t day, std::int16_t month, std::int16_t year) {
   if (month < 3) {

@@ -20,6 +20,19 @@ inline constexpr std::string_view kMonthNames[13] = {"",    "Jan", "Feb", "Mar",
                                                      "May", "Jun", "Jul", "Aug", "Sep",
                                                      "Oct", "Nov", "Dec"};
 
+// The proleptic Gregorian calendar; months are 1 to 12.
+bool IsLeapYear(std::int64_t year);
+int DaysInMonth(int month, std::int64_t year);
+
+struct CivilDate {
+  std::int64_t Year = 0;
+  int Month = 0;
+  int Day = 0;
+};
+// Days from 1970-01-01 to the date (negative before it), and back.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
+CivilDate CivilFromDays(std::int64_t days);
+
 // 0 (Sunday) to 6, in 16-bit signed arithmetic.
 int DayOfWeek(std::int16_t day, std::int16_t month, std::int16_t year);
 // The day name of a FidoNet date "DD Mon YY..." (years 00-79 are 20xx).

@@ -2,11 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "common/text.h"
 #include "platform/clock.h"
 
 namespace common {
 namespace {
+
+TEST(CivilDaysTest, CountsFrom1970) {
+  EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
+  EXPECT_EQ(DaysFromCivil(1969, 12, 31), -1);
+  EXPECT_EQ(DaysFromCivil(2000, 3, 1), 11017);
+  EXPECT_EQ(DaysFromCivil(1600, 2, 29), -135081);
+}
+
+TEST(CivilDaysTest, RoundTripsAcrossLeapDaysAndEras) {
+  for (std::int64_t days = -800000; days <= 800000; days += 97) {
+    CivilDate date = CivilFromDays(days);
+    ASSERT_GE(date.Month, 1);
+    ASSERT_LE(date.Month, 12);
+    ASSERT_GE(date.Day, 1);
+    ASSERT_LE(date.Day, DaysInMonth(date.Month, date.Year));
+    ASSERT_EQ(DaysFromCivil(date.Year, date.Month, date.Day), days) << days;
+  }
+  CivilDate leap = CivilFromDays(DaysFromCivil(2024, 2, 29));
+  EXPECT_EQ(leap.Year, 2024);
+  EXPECT_EQ(leap.Month, 2);
+  EXPECT_EQ(leap.Day, 29);
+}
+
+TEST(CivilDaysTest, LeapYears) {
+  EXPECT_TRUE(IsLeapYear(2000));
+  EXPECT_TRUE(IsLeapYear(2024));
+  EXPECT_FALSE(IsLeapYear(1900));
+  EXPECT_FALSE(IsLeapYear(2026));
+  EXPECT_EQ(DaysInMonth(2, 2000), 29);
+  EXPECT_EQ(DaysInMonth(2, 1900), 28);
+  EXPECT_EQ(DaysInMonth(12, 2026), 31);
+}
 
 TEST(DayOfWeekTest, KnownDates) {
   const struct {

@@ -24,16 +24,6 @@ ShortString TempDir() {
   return temp.empty() ? temp : WithBackslash(temp);
 }
 
-ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix) {
-  // A taken name is formed again until the clock has moved on.
-  ShortString name = prefix + TimeStampHex() + suffix;
-  while (FileExists(name)) {
-    platform::PauseForClock();
-    name = prefix + TimeStampHex() + suffix;
-  }
-  return name;
-}
-
 ShortString ShownName(const ShortString& name) { return ShortString(platform::ShownPath(name.view())); }
 
 ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,

@@ -12,9 +12,6 @@ namespace common {
 bool FileExists(const ShortString& name);
 // WithBackslash of TEMP, or empty when TEMP is empty or unset.
 ShortString TempDir();
-// prefix + TimeStampHex + suffix, formed again (next hundredth) while a file
-// of that name exists.
-ShortString UniqueFileName(const ShortString& prefix, const ShortString& suffix);
 
 // The host path of a name, for messages and console lines.
 ShortString ShownName(const ShortString& name);

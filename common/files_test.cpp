@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "platform/ascii_case.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -71,45 +70,6 @@ TEST_F(TempDirTest, FolderPrefix) {
     setenv("TEMP", c.value, 1);
     EXPECT_EQ(TempDir(), c.dir) << c.value;
   }
-}
-
-bool IsStampName(const ShortString& name, const std::string& prefix, const std::string& suffix) {
-  std::string s = name.str();
-  if (s.size() != prefix.size() + 8 + suffix.size()) return false;
-  if (s.compare(0, prefix.size(), prefix) != 0) return false;
-  if (s.compare(prefix.size() + 8, suffix.size(), suffix) != 0) return false;
-  for (std::size_t i = prefix.size(); i < prefix.size() + 8; ++i)
-    if (std::string("0123456789ABCDEF").find(s[i]) == std::string::npos) return false;
-  return true;
-}
-
-TEST(UniqueFileNameTest, SkipsTakenNames) {
-  TestFolder folder;
-  std::string prefix = folder.Path() + "\\";
-  ShortString first = UniqueFileName(S(prefix), ".UU");
-  EXPECT_TRUE(IsStampName(first, prefix, ".UU")) << first.str();
-  // Take every name as it is handed out: each call must wait for a new stamp.
-  for (int i = 0; i < 3; ++i) {
-    ShortString name = UniqueFileName(S(prefix), ".UU");
-    EXPECT_TRUE(IsStampName(name, prefix, ".UU")) << name.str();
-    WriteBytes(folder / name.From(static_cast<int>(prefix.size()) + 1).str(), "");
-    EXPECT_TRUE(FileExists(name));
-    ShortString next = UniqueFileName(S(prefix), ".UU");
-    EXPECT_NE(next, name);
-    EXPECT_FALSE(FileExists(next));
-  }
-}
-
-TEST(UniqueFileNameTest, LowerCaseFileOnDiskStillCounts) {
-  // The programs create lower-case names; a stamp that matches one is taken.
-  TestFolder folder;
-  std::string prefix = folder.Path() + "/";
-  ShortString name = UniqueFileName(S(prefix), ".PPP");
-  std::string lower =
-      platform::LowerAsciiText(name.From(static_cast<int>(prefix.size()) + 1).str());
-  WriteBytes(folder / lower, "");
-  EXPECT_TRUE(FileExists(name));
-  EXPECT_NE(UniqueFileName(S(prefix), ".PPP"), name);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/test_support.h"
+#include "tests/support/run_in_child.h"
 
 namespace common {
 namespace {
@@ -36,7 +36,7 @@ TEST(StandardOptionsTest, HelpAndVersionEndTheProgramWithZero) {
       {StandardOption::kVersion, "demo 1.2\n"},
   };
   for (const auto& c : cases) {
-    auto r = platform::testing::RunInChild(
+    auto r = test_support::RunInChild(
         [&] {
           AnswerStandardOption(c.option, "demo", "1.2", "usage: demo\n");
           platform::ExitProcess(7);
@@ -49,7 +49,7 @@ TEST(StandardOptionsTest, HelpAndVersionEndTheProgramWithZero) {
 
 TEST(StandardOptionsTest, OtherKindsReturn) {
   for (StandardOption option : {StandardOption::kNone, StandardOption::kUnknown}) {
-    auto r = platform::testing::RunInChild(
+    auto r = test_support::RunInChild(
         [&] {
           AnswerStandardOption(option, "demo", "1.2", "usage\n");
           platform::ExitProcess(7);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 
 namespace common {
 namespace {
@@ -200,14 +199,6 @@ ShortString UpperText(const ShortString& text) {
   char upper[ShortString::kCapacity];
   for (std::size_t i = 0; i < text.size(); ++i) upper[i] = static_cast<char>(kUpperTable[text[i]]);
   return ShortString(std::string_view(upper, text.size()));
-}
-
-CompareResult CompareBytes(const void* a, const void* b, std::uint16_t count) {
-  if (count == 0) return CompareResult::Equal;
-  int r = std::memcmp(a, b, count);  // compares as unsigned bytes
-  if (r < 0) return CompareResult::Less;
-  if (r > 0) return CompareResult::Greater;
-  return CompareResult::Equal;
 }
 
 namespace {

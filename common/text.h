@@ -26,8 +26,6 @@ class DelimSet {
   std::bitset<256> bits_;
 };
 
-enum class CompareResult { Less = 0, Equal = 1, Greater = 2 };
-
 ShortString LongToText(std::int32_t value);
 // True when the whole text is a number; on failure *value is the 1-based
 // position of the first byte that does not fit.
@@ -43,7 +41,6 @@ int NthWordPos(int n, const ShortString& text, const DelimSet& delims);
 ShortString WithBackslash(const ShortString& folder);
 unsigned char UpperChar(unsigned char c);
 ShortString UpperText(const ShortString& text);
-CompareResult CompareBytes(const void* a, const void* b, std::uint16_t count);
 
 // The process-wide text capture channel: formatted writes collected into a
 // short string until taken.

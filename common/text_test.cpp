@@ -206,20 +206,6 @@ TEST(UpperTextTest, FullLengthAgreesWithUpperChar) {
   }
 }
 
-TEST(CompareBytesTest, UnsignedOrder) {
-  const struct {
-    const char* a;
-    const char* b;
-    std::uint16_t count;
-    CompareResult result;
-  } cases[] = {
-      {"x", "y", 0, CompareResult::Equal},      {"\x80", "\x7F", 1, CompareResult::Greater},
-      {"\x7F", "\x80", 1, CompareResult::Less}, {"abc", "abd", 2, CompareResult::Equal},
-      {"abc", "abd", 3, CompareResult::Less},   {"b", "a", 1, CompareResult::Greater},
-  };
-  for (const auto& c : cases) EXPECT_EQ(CompareBytes(c.a, c.b, c.count), c.result) << c.a;
-}
-
 TEST(CaptureTest, TakeEmptiesTheChannel) {
   OpenCaptureText();
   EXPECT_EQ(TakeCaptured(), "");

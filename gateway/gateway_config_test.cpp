@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/test_support.h"
+#include "tests/support/run_in_child.h"
 
 namespace zelta {
 namespace {
@@ -131,8 +131,8 @@ TEST(GatewayConfig, CharsetErrorsNameTheLine) {
       {"CHARSET UTF-8 KOI8-R", "Лишние символы на строке 9\n"},
   };
   for (const Case& c : cases) {
-    common::testing::FatalOutcome outcome =
-        common::testing::CatchFatal([&] { LoadText(kRequired + c.line + "\n"); });
+    test_support::ChildResult outcome =
+        test_support::CatchFatal([&] { LoadText(kRequired + c.line + "\n"); });
     EXPECT_EQ(outcome.ExitCode, 1) << c.line;
     EXPECT_EQ(outcome.Output, c.message) << c.line;
   }

@@ -1,8 +1,6 @@
 #include "platform/child_process.h"
 
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,31 +15,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosAccessDenied = 5;
-
 bool HasSeparator(std::string_view word) { return word.find_first_of("\\/") != std::string_view::npos; }
-
-// The descriptor of the child's standard input, or -1 with *dos_error set.
-int OpenStdin(std::string_view name, int* dos_error) {
-  std::string host = HostPath(name);
-  if (host.empty() || host.find('\0') != std::string::npos) {
-    *dos_error = kDosFileNotFound;
-    return -1;
-  }
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *dos_error = DosErrorFromErrno(errno);
-    return -1;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    *dos_error = kDosAccessDenied;
-    return -1;
-  }
-  return fd;
-}
 
 // A child whose end cannot be learnt counts as failed (status 255): its
 // message must not pass for delivered.
@@ -73,7 +47,8 @@ ChildOutcome RunChild(std::string_view program, const std::vector<std::string>& 
   argv.push_back(nullptr);
 
   int dos_error = 0;
-  int input = OpenStdin(stdin_file, &dos_error);
+  // OpenFile refuses a folder, FIFO or device, which could never end.
+  int input = OpenFile(stdin_file, kOpenRead, &dos_error);
   if (input < 0) {
     outcome.StartError = dos_error;
     return outcome;

@@ -56,6 +56,7 @@ TEST_F(ChildProcessTest, SignalGivesStatus128PlusItsNumber) {
 
 TEST_F(ChildProcessTest, StartErrors) {
   mkdir((tmp_ / "Folder").c_str(), 0755);
+  mkfifo((tmp_ / "Fifo").c_str(), 0600);
   const struct {
     std::string program;
     std::string input;
@@ -66,6 +67,7 @@ TEST_F(ChildProcessTest, StartErrors) {
       {tmp_ / "Folder", tmp_ / "Input.UU", 5},
       {"sh", tmp_ / "missing.uu", 2},
       {"sh", tmp_ / "Folder", 5},
+      {"sh", tmp_ / "Fifo", 5},  // no writer: opening it must not wait
       {"", tmp_ / "Input.UU", 2},
   };
   for (const auto& c : cases) {

@@ -20,13 +20,10 @@ struct ErrnoMapping {
 };
 
 constexpr ErrnoMapping kDosErrors[] = {
-    {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},
-    {EACCES, 5}, {EPERM, 5},   {EISDIR, 5}, {ENOMEM, 8}, {EEXIST, kDosFileExists},
+    {ENOENT, kDosFileNotFound},     {ENOTDIR, kDosPathNotFound},   {EMFILE, kDosTooManyOpenFiles},
+    {ENFILE, kDosTooManyOpenFiles}, {EACCES, kDosAccessDenied},    {EPERM, kDosAccessDenied},
+    {EISDIR, kDosAccessDenied},     {ENOMEM, kDosNotEnoughMemory}, {EEXIST, kDosFileExists},
 };
-
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosAccessDenied = 5;
-constexpr int kDosInvalidAccess = 12;
 
 // A NUL byte would silently cut the name the system sees.
 bool Usable(const std::string& host) { return host.find('\0') == std::string::npos; }
@@ -44,7 +41,7 @@ int DosErrorForPath(int errno_value, const std::string& host) {
   if (errno_value == ENOENT) {
     struct stat st;
     std::string parent = ParentFolder(host);
-    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
   }
   return DosErrorFromErrno(errno_value);
 }
@@ -164,7 +161,10 @@ bool CloseFile(int fd, int* dos_error) {
   return true;
 }
 
-int RenameFile(std::string_view from, std::string_view to) {
+namespace {
+
+// 0 or the DOS error number.
+int RenameError(std::string_view from, std::string_view to) {
   std::string host_from = HostPath(from);
   std::string host_to = HostPathForCreate(to);
   if (!Usable(host_from) || !Usable(host_to) || host_from.empty() || host_to.empty())
@@ -190,11 +190,27 @@ int RenameFile(std::string_view from, std::string_view to) {
   return DosErrorFromErrno(error);
 }
 
-int DeleteFile(std::string_view name) {
+int DeleteError(std::string_view name) {
   std::string host = HostPath(name);
   if (!Usable(host) || host.empty()) return kDosFileNotFound;
   if (unlink(host.c_str()) == 0) return 0;
   return DosErrorForPath(errno, host);
+}
+
+bool Succeeded(int error, int* dos_error) {
+  if (error == 0) return true;
+  *dos_error = error;
+  return false;
+}
+
+}  // namespace
+
+bool RenameFile(std::string_view from, std::string_view to, int* dos_error) {
+  return Succeeded(RenameError(from, to), dos_error);
+}
+
+bool DeleteFile(std::string_view name, int* dos_error) {
+  return Succeeded(DeleteError(name), dos_error);
 }
 
 namespace {

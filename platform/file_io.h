@@ -17,6 +17,14 @@ inline constexpr std::uint16_t kOpenReadShared = 0x3D40; // existing file, read 
 // entry of that name exists, so two runs never share one; mode 0600.
 inline constexpr std::uint16_t kOpenCreateNew = 0x5B00;
 
+// The DOS error numbers, every one the programs name; a host error without
+// one of its own keeps its errno value (DosErrorFromErrno).
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosTooManyOpenFiles = 4;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosNotEnoughMemory = 8;
+inline constexpr int kDosInvalidAccess = 12;
 inline constexpr int kDosFileExists = 80;
 
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
@@ -28,23 +36,25 @@ inline constexpr std::uint8_t kAttrFolder = 0x10;
 // was expected 5, not enough memory 8; anything else keeps its errno value.
 int DosErrorFromErrno(int errno_value);
 
-// Opens a DOS-form name. Returns a descriptor, or -1 with *dos_error set.
+// Every call that can fail says so by its result (-1 or false) and then sets
+// *dos_error to the DOS error number; on success *dos_error is untouched.
+
+// Opens a DOS-form name. Returns a descriptor, or -1.
 // A folder is never opened as a file (error 5). Created files get a lower-case
 // last component (HostPathForCreate; HostPathForNewFile for kOpenCreateNew).
 int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error);
 
-// Each returns the count transferred, or -1 with *dos_error set. Read returns
-// fewer bytes than asked only at the end of the file.
+// Each returns the count transferred, or -1. Read returns fewer bytes than
+// asked only at the end of the file.
 long ReadFile(int fd, void* buffer, std::size_t count, int* dos_error);
 long WriteFile(int fd, const void* buffer, std::size_t count, int* dos_error);
 bool SeekFile(int fd, std::uint32_t position, int* dos_error);
 bool CloseFile(int fd, int* dos_error);
 
-// 0 on success, otherwise the DOS error number. Renaming never replaces an
-// existing target (DOS semantics): that fails with 5. The target's last
-// component is created in lower case.
-int RenameFile(std::string_view from, std::string_view to);
-int DeleteFile(std::string_view name);
+// Renaming never replaces an existing target (DOS semantics): that fails
+// with kDosAccessDenied. The target's last component is created in lower case.
+bool RenameFile(std::string_view from, std::string_view to, int* dos_error);
+bool DeleteFile(std::string_view name, int* dos_error);
 
 // A lock (flock) that marks a file as in use by a run. LockFile waits for it,
 // TryLockFile does not; both return a descriptor to give to UnlockFile, or -1.

@@ -124,7 +124,11 @@ TEST_F(FileIoTest, RenameNeverReplacesATarget) {
       {tmp_ / "DATA.BIN", tmp_ / "nofolder/x.bin", 3},
       {tmp_ / "DATA.BIN", tmp_ / "SUB\\0083D600.PKT", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(RenameFile(c.from, c.to), c.result) << c.from << " " << c.to;
+  for (const Case& c : cases) {
+    int dos_error = 0;
+    EXPECT_EQ(RenameFile(c.from, c.to, &dos_error) ? 0 : dos_error, c.result)
+        << c.from << " " << c.to;
+  }
   EXPECT_EQ(ListNames(tmp_ / "Sub"), (std::vector<std::string>{"0083d600.pkt", "Old.Pkt"}));
   EXPECT_EQ(ReadBytes(tmp_ / "Sub/Old.Pkt"), "old");
   EXPECT_EQ(ReadBytes(tmp_ / "Sub/0083d600.pkt"), "0123456789");
@@ -140,7 +144,10 @@ TEST_F(FileIoTest, DeleteFindsTheFileInAnyCase) {
       {tmp_ / "nofolder/x.bin", 3},
       {tmp_ / "SUB", 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(DeleteFile(c.name), c.result) << c.name;
+  for (const auto& c : cases) {
+    int dos_error = 0;
+    EXPECT_EQ(DeleteFile(c.name, &dos_error) ? 0 : dos_error, c.result) << c.name;
+  }
   EXPECT_EQ(ListNames(tmp_.Path()), std::vector<std::string>{"Sub"});
 }
 

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "platform/file_io.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
 
-using testing::ReadBytes;
-using testing::TestFolder;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 TEST(FileLockTest, OpensWithoutEmptyingAndMakesMissingFilesInLowerCase) {
   TestFolder tmp;
@@ -30,7 +31,7 @@ TEST(FileLockTest, OpensWithoutEmptyingAndMakesMissingFilesInLowerCase) {
   fd = OpenStateFile(tmp / "NEW.SEQ", &dos_error);
   ASSERT_GE(fd, 0);
   CloseFile(fd, &dos_error);
-  EXPECT_EQ(testing::ListNames(tmp.Path()), (std::vector<std::string>{"held", "new.seq"}));
+  EXPECT_EQ(test_support::ListNames(tmp.Path()), (std::vector<std::string>{"held", "new.seq"}));
 }
 
 TEST(FileLockTest, FoldersAndMissingFoldersAreRefused) {

@@ -1,4 +1,6 @@
 #include "platform/mailbox_lock.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,15 +12,14 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
 using Outcome = MailboxLock::Outcome;
-using testing::ReadBytes;
-using testing::TestFolder;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 // A process id that is surely not running: a child that has been reaped.
 pid_t DeadPid() {
@@ -47,7 +48,7 @@ TEST(MailboxLock, NoMailboxMakesNoLock) {
   MailboxLock lock;
   EXPECT_EQ(lock.Lock(dir / "nobody", 1), Outcome::kNoMailbox);
   EXPECT_EQ(lock.Lock(dir / "folder", 1), Outcome::kNoMailbox);
-  EXPECT_EQ(testing::ListNames(dir.Path()), std::vector<std::string>{"folder"});
+  EXPECT_EQ(test_support::ListNames(dir.Path()), std::vector<std::string>{"folder"});
 }
 
 TEST(MailboxLock, BreaksTheLockOfADeadProcess) {

@@ -9,6 +9,7 @@
 #include "common/cp866.h"
 #include "common/dates.h"
 #include "common/fatal_error.h"
+#include "common/little_endian.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/console.h"
@@ -67,7 +68,7 @@ void WriteHeaderFields(const ShortString& request, const UserName& user) {
   stream.Seek(stored_message::kDateOffset);
   stream.Write(date.data(), date.size());
   std::uint8_t attribute[2];
-  stored_message::EncodeWord(stored_message::kAttrLocal, attribute);
+  common::PutWord(attribute, 0, stored_message::kAttrLocal);
   stream.Seek(stored_message::kAttributeOffset + 1);
   stream.WriteByte(attribute[1]);
   stream.Close();
@@ -82,7 +83,7 @@ bool IsProcessed(const ShortString& file_name, const ListFiles& lists) {
   std::uint8_t header[stored_message::kHeaderSize];
   stream.Read(header, sizeof header);
   if (stream.Failed()) return false;
-  std::uint16_t attribute = stored_message::DecodeWord(header + stored_message::kAttributeOffset);
+  std::uint16_t attribute = common::GetWord(header, stored_message::kAttributeOffset);
   if ((attribute & stored_message::kAttrSent) != 0) return true;
   if ((attribute & stored_message::kAttrLocal) != 0) return false;
   return lists.count(file_name.str()) != 0;
@@ -98,8 +99,9 @@ void DeleteProcessedMessages(const ShortString& folder, const ListFiles& lists) 
   }
   std::sort(noted.begin(), noted.end());
   bool failed = false;
+  int dos_error = 0;
   for (const std::string& name : noted)
-    if (platform::DeleteFile(name) != 0) failed = true;
+    if (!platform::DeleteFile(name, &dos_error)) failed = true;
   if (failed) common::FatalError("Как удалить "_cp866 + common::ShownName(pattern) + "?"sv);
 }
 
@@ -125,7 +127,8 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
   WriteHeaderFields(request, user);
   groups.Clear();
   if (written == 0) {
-    platform::DeleteFile(request.view());
+    int dos_error = 0;
+    platform::DeleteFile(request.view(), &dos_error);
     common::FatalError("ничего не выбрал"_cp866);
   }
   platform::ConsoleWrite((common::LongToText(totals.MarkedCount()) + " статей ("_cp866 +
@@ -133,7 +136,8 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
                              .view());
   DeleteProcessedMessages(config.NewsFolder, lists);
   ShortString target = FreeMessageName(config.NewsFolder);
-  if (platform::RenameFile(request.view(), target.view()) != 0)
+  int dos_error = 0;
+  if (!platform::RenameFile(request.view(), target.view(), &dos_error))
     common::FatalError("Как переименовать "_cp866 + common::ShownName(request) + "?"sv);
   platform::ConsoleWriteLine("OK");
   config.Release();

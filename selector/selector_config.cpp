@@ -56,12 +56,6 @@ void SelectorConfig::LoadFrom(const common::ShortString& path) {
   if (reader.RestCount() != 1) common::FatalError("Недописан .CFG"_cp866);
 }
 
-std::optional<common::ShortString> SelectorConfig::FindFriend(std::string_view key) const {
-  const FriendEntry* entry = Friends.Find(key);
-  if (entry == nullptr) return std::nullopt;
-  return entry->Name;
-}
-
 void SelectorConfig::Release() { Friends.Clear(); }
 
 }  // namespace vornik

@@ -2,7 +2,6 @@
 #ifndef SELECTOR_SELECTOR_CONFIG_H_
 #define SELECTOR_SELECTOR_CONFIG_H_
 
-#include <optional>
 #include <string_view>
 
 #include "common/short_string.h"
@@ -28,8 +27,6 @@ struct SelectorConfig {
   void Load();
   // Reads the configuration from a given file (Load's work).
   void LoadFrom(const common::ShortString& path);
-  // The Name of the friend with that (upper-cased) key.
-  std::optional<common::ShortString> FindFriend(std::string_view key) const;
   void Release();
 
   common::ShortString NewsFolder;  // ends in a backslash unless empty or ending in ':'

@@ -49,12 +49,14 @@ TEST(SelectorConfigTest, FirstFriendOfAKeyWins) {
   SelectorConfig config = LoadText(folder, "NEWS x\r\n" + std::string("FRIEND Вася vasya\r\n"_cp866) +
                                                "FRIEND Other VaSyA\r\nfriend Max max_k\r\n");
   ASSERT_EQ(config.Friends.Count(), 2u);
-  EXPECT_EQ(config.FindFriend("VASYA").value().view(), "Вася"_cp866);
-  EXPECT_EQ(config.FindFriend("MAX_K").value().view(), "Max");
-  EXPECT_FALSE(config.FindFriend("vasya").has_value());
-  EXPECT_FALSE(config.FindFriend("MAX").has_value());
+  ASSERT_NE(config.Friends.Find("VASYA"), nullptr);
+  EXPECT_EQ(config.Friends.Find("VASYA")->Name.view(), "Вася"_cp866);
+  ASSERT_NE(config.Friends.Find("MAX_K"), nullptr);
+  EXPECT_EQ(config.Friends.Find("MAX_K")->Name.view(), "Max");
+  EXPECT_EQ(config.Friends.Find("vasya"), nullptr);
+  EXPECT_EQ(config.Friends.Find("MAX"), nullptr);
   config.Release();
-  EXPECT_FALSE(config.FindFriend("VASYA").has_value());
+  EXPECT_EQ(config.Friends.Find("VASYA"), nullptr);
 }
 
 TEST(SelectorConfigTest, ErrorsAreFatalWithTheirText) {

@@ -43,14 +43,6 @@ inline constexpr std::size_t kTimeSize = 8;
 inline constexpr std::uint16_t kAttrSent = 0x0008;
 inline constexpr std::uint16_t kAttrLocal = 0x0100;
 
-inline std::uint16_t DecodeWord(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-inline void EncodeWord(std::uint16_t value, std::uint8_t* bytes) {
-  bytes[0] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 }  // namespace vornik::stored_message
 
 #endif  // SELECTOR_STORED_MESSAGE_FORMAT_H_

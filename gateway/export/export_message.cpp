@@ -219,7 +219,8 @@ void ExportMessage(const GatewayConfig& config, const UserEntry& user, PacketMes
   platform::ConsoleWrite(".");
   platform::ConsoleFlush();
   ShortString failure = HandToRmail(config.RmailPath, name, user.Login, recipients.Arguments);
-  platform::DeleteFile(name);
+  int dos_error = 0;  // one left behind goes with a later run's leftovers
+  platform::DeleteFile(name, &dos_error);
   platform::UnlockFile(lock);
   if (!failure.empty()) common::FatalError(failure);
 }

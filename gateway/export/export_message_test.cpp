@@ -6,14 +6,15 @@
 #include <regex>
 #include <string>
 
-#include "gateway/export/export_test_support.h"
 #include "gateway/packets/packet.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/packet_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
 
-using testing::TestMessage;
+using test_support::TestMessage;
 
 GatewayConfig TestConfig() {
   GatewayConfig config;
@@ -43,10 +44,10 @@ struct Exported {
 
 // Writes the message and a second one into a packet, exports the first into a
 // work file and reads the header of the second.
-Exported ExportFirst(const TestMessage& m, const platform::testing::TestFolder& dir) {
+Exported ExportFirst(const TestMessage& m, const test_support::TestFolder& dir) {
   TestMessage next;
   next.Subject = "next";
-  platform::testing::WriteBytes(dir / "t.pkt", testing::PacketBytes({}, {}, {m, next}));
+  test_support::WriteBytes(dir / "t.pkt", test_support::PacketBytes({}, {}, {m, next}));
   Packet packet;
   packet.Open(common::ShortString(std::string_view(dir / "t.pkt")));
   std::optional<PacketMessage> message = PacketMessage::ReadNext(packet);
@@ -58,7 +59,7 @@ Exported ExportFirst(const TestMessage& m, const platform::testing::TestFolder& 
   std::optional<PacketMessage> second = PacketMessage::ReadNext(packet);
   if (second) e.NextSubject = second->Subject().str();
   packet.Close();
-  e.WorkFile = platform::testing::ReadBytes(dir / "w.uu");
+  e.WorkFile = test_support::ReadBytes(dir / "w.uu");
   std::smatch match;
   // The id made from the MSGID, or from the clock stamp and a serial.
   static const std::regex kStamp("Message-Id: <([^@>]+)@gate\\.example\\.org>\n");
@@ -156,7 +157,7 @@ const Case kCases[] = {
 };
 
 TEST(WriteWorkFile, HeaderAndBodyFollowTheOpeningLines) {
-  platform::testing::TestFolder dir;
+  test_support::TestFolder dir;
   for (const Case& c : kCases) {
     TestMessage m;
     m.Attribute = c.attribute;
@@ -185,16 +186,16 @@ TEST(WriteWorkFile, FromNameAndDateForms) {
       {"unreadable date: the packet's", "Ivan Petrov", "yesterday", "Ivan Petrov",
        "Sat, 02 Mar 2024 10:11:12"},
   };
-  platform::testing::TestFolder dir;
+  test_support::TestFolder dir;
   for (const FromCase& c : cases) {
     TestMessage m;
     m.FromName = c.from_name;
     m.DateTime = c.date_time;
     m.Text = "TO: a@b.org\rx";
-    std::string packet = testing::PacketBytes({}, {}, {m});
+    std::string packet = test_support::PacketBytes({}, {}, {m});
     for (auto [offset, value] : {std::pair{4, 2024}, {6, 2}, {8, 2}, {10, 10}, {12, 11}, {14, 12}})
-      testing::PutWord(packet, static_cast<std::size_t>(offset), static_cast<std::uint16_t>(value));
-    platform::testing::WriteBytes(dir / "f.pkt", packet);
+      test_support::PutWord(packet, static_cast<std::size_t>(offset), static_cast<std::uint16_t>(value));
+    test_support::WriteBytes(dir / "f.pkt", packet);
     Packet p;
     p.Open(common::ShortString(std::string_view(dir / "f.pkt")));
     std::optional<PacketMessage> message = PacketMessage::ReadNext(p);
@@ -202,7 +203,7 @@ TEST(WriteWorkFile, FromNameAndDateForms) {
     ASSERT_TRUE(out.Create(common::ShortString(std::string_view(dir / "f.uu"))));
     WriteWorkFile(TestConfig(), TestUser(), *message, out);
     out.Close();
-    std::string file = platform::testing::ReadBytes(dir / "f.uu");
+    std::string file = test_support::ReadBytes(dir / "f.uu");
     EXPECT_NE(file.find("\nFrom: " + c.from + " <ivan@gate.example.org>\n"), std::string::npos)
         << c.name << "\n" << file;
     EXPECT_NE(file.find("\nDate: " + c.date + " +0300\n"), std::string::npos) << c.name << "\n"
@@ -211,7 +212,7 @@ TEST(WriteWorkFile, FromNameAndDateForms) {
 }
 
 TEST(WriteWorkFile, ValuesFromTheMessageCannotStartHeaderLines) {
-  platform::testing::TestFolder dir;
+  test_support::TestFolder dir;
   TestMessage m;
   m.ToName = "Ivan\nBcc: x";
   m.FromName = "A\nB";
@@ -228,7 +229,7 @@ TEST(WriteWorkFile, ValuesFromTheMessageCannotStartHeaderLines) {
 }
 
 TEST(WriteWorkFile, SubjectKeepsItsH) {
-  platform::testing::TestFolder dir;
+  test_support::TestFolder dir;
   TestMessage m;
   m.Subject = "\x80H";
   m.Text = "x";
@@ -236,7 +237,7 @@ TEST(WriteWorkFile, SubjectKeepsItsH) {
 }
 
 TEST(WriteWorkFile, MessageIdStampNeverRepeatsTheLastOne) {
-  platform::testing::TestFolder dir;
+  test_support::TestFolder dir;
   TestMessage m;
   m.Text = "x";
   std::string previous = ExportFirst(m, dir).Stamp;

@@ -41,7 +41,8 @@ void ExportPacket(const GatewayConfig& config, const UserEntry& user, const std:
     message->Close();
   }
   packet.Close();
-  if (platform::DeleteFile(path) != 0) common::FatalError(std::string(kCannotDelete) + platform::ShownPath(path) + "?");
+  int dos_error = 0;
+  if (!platform::DeleteFile(path, &dos_error)) common::FatalError(std::string(kCannotDelete) + platform::ShownPath(path) + "?");
 }
 
 // The tossers' name for a packet they could not read: ".bad" for its
@@ -53,7 +54,8 @@ std::string BadName(const std::string& path) { return path.substr(0, path.size()
 void PutAsideBadPacket(const std::string& path) {
   const std::string bad = BadName(path);
   const std::string said = std::string(kPacket) + platform::ShownPath(path);
-  if (platform::RenameFile(path, bad) == 0) {
+  int dos_error = 0;
+  if (platform::RenameFile(path, bad, &dos_error)) {
     platform::ConsoleWriteLine(said + std::string(kRenamed) + platform::ShownPath(bad));
   } else {
     platform::ConsoleWriteLine(said + std::string(kNotRenamed));

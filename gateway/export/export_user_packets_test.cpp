@@ -1,4 +1,8 @@
 #include "gateway/export/export_user_packets.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/packet_bytes.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,18 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "gateway/export/export_test_support.h"
-#include "platform/test_support.h"
 
 namespace zelta {
 namespace {
 
-using platform::testing::ListNames;
-using platform::testing::RunInChild;
-using platform::testing::TestFolder;
-using platform::testing::WriteBytes;
-using testing::PacketBytes;
-using testing::TestMessage;
+using test_support::ListNames;
+using test_support::RunInChild;
+using test_support::TestFolder;
+using test_support::WriteBytes;
+using test_support::PacketBytes;
+using test_support::TestMessage;
 
 const common::FidoAddress kGate = {2, 5020, 1234, 0};
 const common::FidoAddress kUser = {2, 5020, 1234, 1};
@@ -41,7 +43,7 @@ struct Fixture {
   void Put(const std::string& name, const std::string& bytes) {
     WriteBytes(dir / "out/" + name, bytes);
   }
-  platform::testing::ChildResult Run(const std::string& temp = "tmp") {
+  test_support::ChildResult Run(const std::string& temp = "tmp") {
     return RunInChild([&] { ExportUserPackets(config, user); }, {"TEMP=" + (dir / temp)});
   }
   std::vector<std::string> Left() { return ListNames(dir / "out"); }
@@ -59,8 +61,8 @@ TEST(ExportUserPackets, ExportsOnlyPacketsFromTheUserToTheGate) {
   other_point.Point = 2;
   // A plain header: its zone at 36 is the one a tosser reads.
   std::string zone_only_in_old_fields = PacketBytes(kUser, kGate, Messages(1));
-  testing::PutWord(zone_only_in_old_fields, 36, 3);
-  testing::PutWord(zone_only_in_old_fields, 48, 0);
+  test_support::PutWord(zone_only_in_old_fields, 36, 3);
+  test_support::PutWord(zone_only_in_old_fields, 48, 0);
   f.Put(".hidden.pkt", PacketBytes(kUser, kGate, Messages(1)));
   f.Put("a.pkt", PacketBytes(kUser, kGate, Messages(3)));
   f.Put("B.PKT", PacketBytes(kUser, kGate, Messages(1)));
@@ -174,7 +176,7 @@ TEST(ExportUserPackets, BadEntriesDoNotStopTheRun) {
   long_subject.Subject = std::string(72, 's');
   TestMessage odd_type = Messages(1)[0];
   std::string wrong_type = PacketBytes(kUser, kGate, {odd_type});
-  testing::PutWord(wrong_type, 58, 3);
+  test_support::PutWord(wrong_type, 58, 3);
   struct Case {
     const char* name;
     std::string bytes;  // written as b.pkt unless kind says otherwise

@@ -16,7 +16,8 @@ void RemoveUnheld(const common::ShortString& folder, std::string_view suffix) {
     const common::ShortString path = folder + entry.Name;
     int lock = platform::TryLockFile(path.view());
     if (lock < 0) continue;
-    platform::DeleteFile(path.view());
+    int dos_error = 0;  // still there: the next run tries again
+    platform::DeleteFile(path.view(), &dos_error);
     platform::UnlockFile(lock);
   }
 }

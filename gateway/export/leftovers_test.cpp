@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
 
-using platform::testing::ListNames;
-using platform::testing::RunInChild;
-using platform::testing::TestFolder;
-using platform::testing::WriteBytes;
+using test_support::ListNames;
+using test_support::RunInChild;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 TEST(RemoveLeftovers, OnlyUnheldFilesOfOurNaming) {
   TestFolder dir;

@@ -44,17 +44,10 @@ bool IsDayName(std::string_view name) {
   return false;
 }
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysIn(int month, int year) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
-}
-
 bool Exists(const CalendarTime& t) {
-  return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysIn(t.Month, t.Year) &&
-         t.Hour >= 0 && t.Hour < 24 && t.Minute >= 0 && t.Minute < 60 && t.Second >= 0 &&
-         t.Second < 60;
+  return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 &&
+         t.Day <= common::DaysInMonth(t.Month, t.Year) && t.Hour >= 0 && t.Hour < 24 &&
+         t.Minute >= 0 && t.Minute < 60 && t.Second >= 0 && t.Second < 60;
 }
 
 // "HH:MM" or, with seconds, "HH:MM:SS".

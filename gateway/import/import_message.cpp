@@ -64,27 +64,12 @@ void RouteNews(const GatewayConfig& config, const NewsArea& area, Route* route) 
   if (area.Tag == config.BadMailTag) route->BadGroup = &area.FirstGroup;
 }
 
-// The same for every message of a run: made once.
-const ShortString& ReplyToText(const GatewayConfig& config) {
-  static common::FidoAddress cached_address;
-  static ShortString cached_name;
-  static ShortString text;
-  static bool made = false;
-  if (!made || !(cached_address == config.GateAddress) || !(cached_name == config.GateName)) {
-    text = common::FidoAddressToText(config.GateAddress) + " " + config.GateName;
-    cached_address = config.GateAddress;
-    cached_name = config.GateName;
-    made = true;
-  }
-  return text;
-}
-
 // The kludges carry their values whole; the subject is the one whose
 // "[News] " is gone.
-void WriteKludges(PacketMessage& message, const GatewayConfig& config, const MailHeaders& headers,
+void WriteKludges(PacketMessage& message, const ImportRun& run, const MailHeaders& headers,
                   const Sender& sender, std::string_view subject) {
   message.WriteKludgeValue("REPLYADDR", sender.Address);
-  message.WriteKludgeValue("REPLYTO", ReplyToText(config));
+  message.WriteKludgeValue("REPLYTO", run.ReplyTo);
   // A sender known only by address gets an empty pair of parentheses.
   std::string rfc_from = sender.Address + " (";
   if (sender.DisplayName != sender.Address) rfc_from += sender.DisplayName;
@@ -95,7 +80,7 @@ void WriteKludges(PacketMessage& message, const GatewayConfig& config, const Mai
   if (subject.size() > kSubjectField) message.WriteKludgeValue("Subject:", subject);
   if (headers.Newsgroups.find(',') != std::string::npos)
     message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
-  if (!config.Charset.empty()) WriteCharsetKludge(message);
+  if (!run.Config.Charset.empty()) WriteCharsetKludge(message);
 }
 
 void WriteBody(Mailbox& mailbox, const GatewayConfig& config, const MailHeaders& headers,
@@ -144,8 +129,14 @@ NewsArea FindNewsArea(const GatewayConfig& config, std::string_view newsgroups) 
   return area;
 }
 
-void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
-                   const GatewayConfig& config) {
+ImportRun::ImportRun(const GatewayConfig& config)
+    : Config(config),
+      GateAddressText(common::FidoAddressToText(config.GateAddress)),
+      ReplyTo(GateAddressText + " " + config.GateName),
+      ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {}
+
+void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run) {
+  const GatewayConfig& config = run.Config;
   const MailHeaders& read = mailbox.ReadHeaders();
   // Without a CHARSET the values are used as they came, without a copy.
   MailHeaders decoded;
@@ -165,7 +156,7 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
     route.ToName = &ToAll();
   }
   const ShortString date =
-      MessageDateText(ShortString(headers.Date), mailbox.Envelope(), config.TimeZone, &Now);
+      MessageDateText(ShortString(headers.Date), mailbox.Envelope(), run.ZoneMinutes, &Now);
   const NewsArea area = is_news ? FindNewsArea(config, headers.Newsgroups) : NewsArea();
   if (is_news)
     RouteNews(config, area, &route);
@@ -174,11 +165,20 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
   const ShortString from_name(route.AreaTag->empty() ? sender.Address : sender.DisplayName);
 
   platform::ConsoleWrite(".");
+  const ShortString short_subject(subject);
   PacketMessage message = PacketMessage::Create(
-      packet, *route.AreaTag, *route.BadGroup, config.GateAddress, config.GateAddress,
-      user.Address, from_name, *route.ToName, ShortString(subject), date, 0,
-      ImportIdLines(headers, *route.AreaTag));
-  WriteKludges(message, config, headers, sender, subject);
+      packet, {.AreaTag = *route.AreaTag,
+               .BadGroup = *route.BadGroup,
+               .BadAddress = config.GateAddress,
+               .Origin = config.GateAddress,
+               .Destination = user.Address,
+               .FromName = from_name,
+               .ToName = *route.ToName,
+               .Subject = short_subject,
+               .DateTime = date,
+               .Ids = ImportIdLines(headers, *route.AreaTag),
+               .OriginText = run.GateAddressText});
+  WriteKludges(message, run, headers, sender, subject);
   WriteBody(mailbox, config, headers, message);
   message.Close();
 }

@@ -20,10 +20,20 @@ struct NewsArea {
 };
 NewsArea FindNewsArea(const GatewayConfig& config, std::string_view newsgroups);
 
+// What every message of one run shares, made once from the configuration,
+// which must outlive it.
+struct ImportRun {
+  explicit ImportRun(const GatewayConfig& config);
+
+  const GatewayConfig& Config;
+  common::ShortString GateAddressText;  // the origin of the MSGIDs made
+  common::ShortString ReplyTo;          // the REPLYTO value: address and GateName
+  int ZoneMinutes = 0;                  // TimeZone in minutes
+};
+
 // Reads the next message of the mailbox and writes it into the packet (open
 // for writing), from GateAddress to the user; writes "." to the console.
-void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user,
-                   const GatewayConfig& config);
+void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run);
 
 }  // namespace zelta
 

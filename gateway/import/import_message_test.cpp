@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "gateway/import/import_test_support.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/packet_bytes.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
 
 using common::operator""_cp866;
 using common::ShortString;
-using testing::ParsedMessage;
-using testing::ParsedPacket;
+using test_support::ParsedMessage;
+using test_support::ParsedPacket;
 
 GatewayConfig TestConfig() {
   GatewayConfig config;
@@ -48,22 +50,23 @@ struct Imported {
 // Imports every message of the mailbox into one packet, in a child process
 // so that the console output can be seen.
 Imported ImportAll(const std::string& mailbox_bytes, const GatewayConfig& config = TestConfig()) {
-  platform::testing::TestFolder dir;
-  platform::testing::WriteBytes(dir / "box", mailbox_bytes);
+  test_support::TestFolder dir;
+  test_support::WriteBytes(dir / "box", mailbox_bytes);
   const UserEntry& user = config.Users[0];
   Imported result;
-  result.Console = platform::testing::RunInChild([&] {
+  result.Console = test_support::RunInChild([&] {
                      Mailbox mailbox;
                      mailbox.Open(ShortString(dir / "box"));
                      Packet packet;
                      packet.Create(ShortString(dir.Path() + "/"), config.GateAddress, user.Address);
                      mailbox.SkipLine();
-                     while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, config);
+                     const ImportRun run(config);
+                     while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run);
                      packet.Close();
                    }).Output;
-  for (const std::string& name : platform::testing::ListNames(dir.Path()))
+  for (const std::string& name : test_support::ListNames(dir.Path()))
     if (name.size() > 4 && name.substr(name.size() - 4) == ".pkt")
-      result.Packet = testing::ParsePacket(platform::testing::ReadBytes(dir / name));
+      result.Packet = test_support::ParsePacket(test_support::ReadBytes(dir / name));
   EXPECT_TRUE(result.Packet.WellFormed);
   return result;
 }

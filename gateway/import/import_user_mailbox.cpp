@@ -28,8 +28,9 @@ ShortString MailboxName(const ShortString& mailbox_folder, const UserEntry& user
   return mailbox_folder + user.Login;
 }
 
-void ImportUserMailbox(const GatewayConfig& config, const UserEntry& user,
+void ImportUserMailbox(const ImportRun& run, const UserEntry& user,
                        const ShortString& mailbox_folder, int lock_wait_seconds) {
+  const GatewayConfig& config = run.Config;
   platform::ConsoleWrite("  " + user.Login + ": ");
   platform::ConsoleFlush();
   const ShortString mailbox_name = MailboxName(mailbox_folder, user);
@@ -51,7 +52,7 @@ void ImportUserMailbox(const GatewayConfig& config, const UserEntry& user,
   Packet packet;
   packet.Create(user.InFolder, config.GateAddress, user.Address);
   mailbox.SkipLine();
-  while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, config);
+  while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run);
   if (mailbox.Failed()) common::FatalError("Что-то случилось с "_cp866 + common::ShownName(packet.FileName()));
   const ShortString working_name = packet.FileName();
   // The mailbox keeps its name until the packet is visible as ".PKT", so a

@@ -4,6 +4,7 @@
 
 #include "common/short_string.h"
 #include "gateway/gateway_config.h"
+#include "gateway/import/import_message.h"
 
 namespace zelta {
 
@@ -21,7 +22,7 @@ inline constexpr int kMailboxLockWaitSeconds = 60;
 // one whose lock is not had in lock_wait_seconds is left for the next run.
 // Otherwise every message goes into a packet in InFolder that becomes ".PKT"
 // when complete, and then the mailbox becomes the backup login + ".BAK".
-void ImportUserMailbox(const GatewayConfig& config, const UserEntry& user,
+void ImportUserMailbox(const ImportRun& run, const UserEntry& user,
                        const common::ShortString& mailbox_folder,
                        int lock_wait_seconds = kMailboxLockWaitSeconds);
 

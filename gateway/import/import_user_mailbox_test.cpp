@@ -1,4 +1,8 @@
 #include "gateway/import/import_user_mailbox.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/packet_bytes.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/test_support.h"
-#include "gateway/import/import_test_support.h"
-#include "platform/test_support.h"
 
 namespace zelta {
 namespace {
@@ -32,7 +33,7 @@ TEST(MailboxFolder, FolderOfTheMailProgram) {
 }
 
 struct Gate {
-  platform::testing::TestFolder dir;
+  test_support::TestFolder dir;
   GatewayConfig config;
 
   Gate() {
@@ -47,17 +48,17 @@ struct Gate {
     config.Users.push_back({"ivan", {2, 5020, 1234, 1}, "Ivan", ShortString(dir / "in/"), ""});
   }
   std::string Box(const std::string& name) const { return dir / ("uucp/mail/boxes/" + name); }
-  common::testing::FatalOutcome Import() {
-    return common::testing::CatchFatal([this] {
-      ImportUserMailbox(config, config.Users[0], ShortString(dir / "uucp/MAIL\\BOXES\\"));
+  test_support::ChildResult Import() {
+    return test_support::CatchFatal([this] {
+      ImportUserMailbox(ImportRun(config), config.Users[0], ShortString(dir / "uucp/MAIL\\BOXES\\"));
     });
   }
-  std::vector<std::string> InFolder() const { return platform::testing::ListNames(dir / "in"); }
+  std::vector<std::string> InFolder() const { return test_support::ListNames(dir / "in"); }
 };
 
 TEST(ImportUserMailbox, NoMailboxNoPacket) {
   Gate s;
-  common::testing::FatalOutcome r = s.Import();
+  test_support::ChildResult r = s.Import();
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Output, "  ivan: Ничего\n");
   EXPECT_TRUE(s.InFolder().empty());
@@ -66,36 +67,36 @@ TEST(ImportUserMailbox, NoMailboxNoPacket) {
 TEST(ImportUserMailbox, MessagesGoIntoAPacketAndTheMailboxBecomesTheBackup) {
   Gate s;
   const std::string mail = "From a\nSubject: one\n\nb\n\nFrom b\nSubject: two\n\nc\n";
-  platform::testing::WriteBytes(s.Box("IVAN"), mail);
-  platform::testing::WriteBytes(s.Box("ivan.bak"), "old backup");
-  common::testing::FatalOutcome r = s.Import();
+  test_support::WriteBytes(s.Box("IVAN"), mail);
+  test_support::WriteBytes(s.Box("ivan.bak"), "old backup");
+  test_support::ChildResult r = s.Import();
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Output, "  ivan: ..\n");
-  EXPECT_EQ(platform::testing::ListNames(s.dir / "uucp/mail/boxes"),
+  EXPECT_EQ(test_support::ListNames(s.dir / "uucp/mail/boxes"),
             std::vector<std::string>{"ivan.bak"});
-  EXPECT_EQ(platform::testing::ReadBytes(s.Box("ivan.bak")), mail);
+  EXPECT_EQ(test_support::ReadBytes(s.Box("ivan.bak")), mail);
   std::vector<std::string> names = s.InFolder();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].size(), 12u);
   EXPECT_EQ(names[0].substr(8), ".pkt");
-  testing::ParsedPacket packet =
-      testing::ParsePacket(platform::testing::ReadBytes(s.dir / ("in/" + names[0])));
+  test_support::ParsedPacket packet =
+      test_support::ParsePacket(test_support::ReadBytes(s.dir / ("in/" + names[0])));
   EXPECT_TRUE(packet.WellFormed);
   ASSERT_EQ(packet.Messages.size(), 2u);
   EXPECT_EQ(packet.Messages[0].Subject, "one");
   EXPECT_EQ(packet.Messages[1].Subject, "two");
-  EXPECT_EQ(testing::WordAt(packet.Header, 0), 1234);   // origin node
-  EXPECT_EQ(testing::WordAt(packet.Header, 52), 1);     // destination point
+  EXPECT_EQ(test_support::WordAt(packet.Header, 0), 1234);   // origin node
+  EXPECT_EQ(test_support::WordAt(packet.Header, 52), 1);     // destination point
 }
 
 TEST(ImportUserMailbox, AnEmptyMailboxGivesAnEmptyPacket) {
   Gate s;
-  platform::testing::WriteBytes(s.Box("ivan"), "");
-  common::testing::FatalOutcome r = s.Import();
+  test_support::WriteBytes(s.Box("ivan"), "");
+  test_support::ChildResult r = s.Import();
   EXPECT_EQ(r.Output, "  ivan: \n");
   std::vector<std::string> names = s.InFolder();
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(platform::testing::ReadBytes(s.dir / ("in/" + names[0])).size(), 60u);
+  EXPECT_EQ(test_support::ReadBytes(s.dir / ("in/" + names[0])).size(), 60u);
   EXPECT_TRUE(std::filesystem::exists(s.Box("ivan.bak")));
   EXPECT_EQ(std::filesystem::file_size(s.Box("ivan.bak")), 0u);
 }
@@ -104,7 +105,7 @@ TEST(ImportUserMailbox, AReadFailureLeavesTheWorkingPacketAndTheMailbox) {
   Gate s;
   // Reading the process's own memory at offset 0 fails with EIO.
   std::filesystem::create_symlink("/proc/self/mem", s.Box("ivan"));
-  common::testing::FatalOutcome r = s.Import();
+  test_support::ChildResult r = s.Import();
   if (r.Output == "  ivan: Ничего\n") GTEST_SKIP() << "no /proc/self/mem";
   std::vector<std::string> names = s.InFolder();
   ASSERT_EQ(names.size(), 1u);

@@ -107,13 +107,6 @@ int FullYear(int year, std::size_t digits) {
   return year < 50 ? year + 2000 : year + 1900;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int month, int year) {
-  static constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month];
-}
-
 // "+hhmm", "-hhmm" or a known name; nothing for anything else.
 std::optional<int> ZoneOffset(std::string_view word) {
   if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
@@ -154,28 +147,6 @@ bool ParseTime(std::string_view word, MailDate* date, std::string_view* rest) {
   return true;
 }
 
-// Days since 1 March of year 0 (proleptic Gregorian), and back.
-std::int64_t DaysFromCivil(int year, int month, int day) {
-  std::int64_t y = month <= 2 ? year - 1 : year;
-  std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  std::int64_t yoe = y - era * 400;
-  std::int64_t mp = (month + 9) % 12;
-  std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
-
-void CivilFromDays(std::int64_t days, MailDate* date) {
-  std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  std::int64_t doe = days - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  date->Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  date->Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  date->Year = static_cast<int>(yoe + era * 400 + (date->Month <= 2 ? 1 : 0));
-}
-
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
 // The value of the two digits at t[at] (both known to be digits).
@@ -213,25 +184,12 @@ std::optional<MailDate> ParseFixedLayout(std::string_view t) {
   date.Second = TwoDigits(t, 23);
   const int zone_hours = TwoDigits(t, 27);
   const int zone_minutes = TwoDigits(t, 29);
-  if (date.Month == 0 || date.Day < 1 || date.Day > DaysInMonth(date.Month, date.Year) ||
+  if (date.Month == 0 || date.Day < 1 || date.Day > common::DaysInMonth(date.Month, date.Year) ||
       date.Hour > 23 || date.Minute > 59 || date.Second > 60 || zone_minutes > 59)
     return std::nullopt;
   const int zone = zone_hours * 60 + zone_minutes;
   date.ZoneMinutes = t[26] == '-' ? -zone : zone;
   return date;
-}
-
-// TimeZoneMinutes of the last text asked for: the same for a whole run.
-int CachedTimeZoneMinutes(const ShortString& time_zone) {
-  static ShortString cached_for;
-  static int minutes = 0;
-  static bool made = false;
-  if (!made || !(cached_for == time_zone)) {
-    minutes = TimeZoneMinutes(time_zone);
-    cached_for = time_zone;
-    made = true;
-  }
-  return minutes;
 }
 
 void PutTwoDigits(char* out, int value) {
@@ -259,7 +217,8 @@ std::optional<MailDate> ParseIsoDate(std::string_view t) {
   if (!month || !t.starts_with('-')) return std::nullopt;
   t.remove_prefix(1);
   std::optional<int> day = TakeNumber(&t, 2, 2);
-  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*month, *year))
+  if (!day || *month < 1 || *month > 12 || *day < 1 ||
+      *day > common::DaysInMonth(*month, *year))
     return std::nullopt;
   date.Year = *year;
   date.Month = *month;
@@ -295,7 +254,7 @@ std::optional<MailDate> ParseEnvelopeDate(std::string_view envelope) {
   // Some servers write the zone in front of the year.
   if (ZoneOffset(year_word)) year_word = words.Next();
   std::optional<int> year = WholeNumber(year_word, 4, 4);
-  if (!year || *day < 1 || *day > DaysInMonth(date.Month, *year)) return std::nullopt;
+  if (!year || *day < 1 || *day > common::DaysInMonth(date.Month, *year)) return std::nullopt;
   date.Year = *year;
   date.Day = *day;
   return date;
@@ -316,7 +275,7 @@ std::optional<MailDate> ParseMailDateWords(const ShortString& text) {
   if (!day || date.Month == 0 || !year) return std::nullopt;
   date.Year = FullYear(*year, year_word.size());
   date.Day = *day;
-  if (date.Day < 1 || date.Day > DaysInMonth(date.Month, date.Year)) return std::nullopt;
+  if (date.Day < 1 || date.Day > common::DaysInMonth(date.Month, date.Year)) return std::nullopt;
   std::string_view zone_word;
   if (!ParseTime(words.Next(), &date, &zone_word)) return std::nullopt;
   if (zone_word.empty()) zone_word = words.Next();
@@ -332,11 +291,15 @@ void AdjustDateHour(MailDate* date, int minutes) {
     date->Minute = static_cast<int>(in_same_day % 60);
     return;
   }
-  std::int64_t total = DaysFromCivil(date->Year, date->Month, date->Day) * kMinutesPerDay +
-                       date->Hour * 60 + date->Minute + minutes;
+  std::int64_t total =
+      common::DaysFromCivil(date->Year, date->Month, date->Day) * kMinutesPerDay +
+      date->Hour * 60 + date->Minute + minutes;
   std::int64_t days = FloorDiv(total, kMinutesPerDay);
   std::int64_t in_day = total - days * kMinutesPerDay;
-  CivilFromDays(days, date);
+  common::CivilDate civil = common::CivilFromDays(days);
+  date->Year = static_cast<int>(civil.Year);
+  date->Month = civil.Month;
+  date->Day = civil.Day;
   date->Hour = static_cast<int>(in_day / 60);
   date->Minute = static_cast<int>(in_day % 60);
 }
@@ -348,17 +311,17 @@ int TimeZoneMinutes(const ShortString& time_zone) {
   return static_cast<int>(value / 100 * 60 + value % 100);
 }
 
-ShortString FidoDateText(const ShortString& header, const ShortString& time_zone) {
+ShortString FidoDateText(const ShortString& header, int zone_minutes) {
   std::optional<MailDate> date = ParseMailDate(header);
   if (!date) return ShortString();
   if (date->ZoneMinutes)
-    AdjustDateHour(&*date, CachedTimeZoneMinutes(time_zone) - *date->ZoneMinutes);
+    AdjustDateHour(&*date, zone_minutes - *date->ZoneMinutes);
   return FidoDateOf(*date);
 }
 
 ShortString MessageDateText(const ShortString& header, const ShortString& envelope,
-                            const ShortString& time_zone, MailDate (*now)()) {
-  ShortString text = FidoDateText(header, time_zone);
+                            int zone_minutes, MailDate (*now)()) {
+  ShortString text = FidoDateText(header, zone_minutes);
   if (!text.empty()) return text;
   // The server's envelope line is in its local time, taken as the gate's.
   if (std::optional<MailDate> date = ParseEnvelopeDate(envelope.view())) return FidoDateOf(*date);

@@ -46,17 +46,16 @@ void AdjustDateHour(MailDate* date, int minutes);
 int TimeZoneMinutes(const common::ShortString& time_zone);
 
 // The Fido date text of a Date header: the header's time moved from its own
-// zone into time_zone (an unknown zone leaves it as written); empty when
-// the header is no date.
-common::ShortString FidoDateText(const common::ShortString& header,
-                                 const common::ShortString& time_zone);
+// zone into the gate's, zone_minutes from universal time (an unknown zone
+// leaves it as written); empty when the header is no date.
+common::ShortString FidoDateText(const common::ShortString& header, int zone_minutes);
 // "DD Mon YY  HH:MM:SS" of a valid date.
 common::ShortString FidoDateOf(const MailDate& date);
 // The Fido date of a message, never empty: of its Date header, else of its
 // envelope line (see ParseEnvelopeDate), else the date that now() reads.
 common::ShortString MessageDateText(const common::ShortString& header,
                                     const common::ShortString& envelope,
-                                    const common::ShortString& time_zone, MailDate (*now)());
+                                    int zone_minutes, MailDate (*now)());
 
 }  // namespace zelta
 

@@ -1,4 +1,6 @@
 #include "gateway/import/mailbox.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/test_support.h"
 
 namespace zelta {
 namespace {
@@ -19,8 +20,8 @@ using common::ShortString;
 // pieces of a long line joined); every piece but a line's last must fill
 // the buffer.
 std::vector<std::string> Cut(const std::string& bytes) {
-  platform::testing::TestFolder dir;
-  platform::testing::WriteBytes(dir / "box", bytes);
+  test_support::TestFolder dir;
+  test_support::WriteBytes(dir / "box", bytes);
   std::vector<std::string> messages;
   Mailbox mailbox;
   EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
@@ -123,8 +124,8 @@ TEST(Mailbox, LineEndsAtEveryPlaceAmongControlAndHighBytes) {
 }
 
 TEST(Mailbox, KeepsTheEnvelopeOfEachMessage) {
-  platform::testing::TestFolder dir;
-  platform::testing::WriteBytes(dir / "box", "From a@b Tue Dec 22 10:00:00 2026\n\nx\n\nFrom c\n\n");
+  test_support::TestFolder dir;
+  test_support::WriteBytes(dir / "box", "From a@b Tue Dec 22 10:00:00 2026\n\nx\n\nFrom c\n\n");
   Mailbox mailbox;
   ASSERT_TRUE(mailbox.Open(ShortString(dir / "box")));
   mailbox.SkipLine();
@@ -148,8 +149,8 @@ std::string Render(const MailHeaders& h) {
 }
 
 MailHeaders HeadersOf(const std::string& block) {
-  platform::testing::TestFolder dir;
-  platform::testing::WriteBytes(dir / "box", "From x\n" + block);
+  test_support::TestFolder dir;
+  test_support::WriteBytes(dir / "box", "From x\n" + block);
   Mailbox mailbox;
   EXPECT_TRUE(mailbox.Open(ShortString(dir / "box")));
   mailbox.SkipLine();
@@ -213,7 +214,7 @@ TEST(Mailbox, LongReferencesAreKeptWhole) {
 }
 
 TEST(Mailbox, AMissingFileDoesNotOpen) {
-  platform::testing::TestFolder dir;
+  test_support::TestFolder dir;
   Mailbox mailbox;
   EXPECT_FALSE(mailbox.Open(ShortString(dir / "nobody")));
   EXPECT_TRUE(mailbox.AtEnd());
@@ -222,7 +223,7 @@ TEST(Mailbox, AMissingFileDoesNotOpen) {
 
 TEST(Mailbox, AReadFailureEndsTheFileAndIsKept) {
   // Reading the process's own memory at offset 0 fails with EIO.
-  platform::testing::TestFolder dir;
+  test_support::TestFolder dir;
   std::filesystem::create_symlink("/proc/self/mem", dir / "box");
   Mailbox mailbox;
   if (!mailbox.Open(ShortString(dir / "box"))) GTEST_SKIP() << "no /proc/self/mem";

@@ -7,7 +7,8 @@ namespace zelta {
 void RunImport(const GatewayConfig& config) {
   const common::ShortString mailbox_folder =
       config.MailboxesFolder.empty() ? MailboxFolder(config.RmailPath) : config.MailboxesFolder;
-  for (const UserEntry& user : config.Users) ImportUserMailbox(config, user, mailbox_folder);
+  const ImportRun run(config);
+  for (const UserEntry& user : config.Users) ImportUserMailbox(run, user, mailbox_folder);
 }
 
 }  // namespace zelta

@@ -1,5 +1,6 @@
 #include "gateway/packets/message_serial.h"
 
+#include "common/dates.h"
 #include "common/text.h"
 #include "gateway/packets/serial_store.h"
 
@@ -14,20 +15,10 @@ common::ShortString SerialText(std::uint64_t serial) {
   return common::LongToHex(static_cast<std::uint32_t>(serial));
 }
 
-// Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  std::int64_t year_of_era = year - era * 400;
-  std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
 }  // namespace
 
 std::uint64_t SerialUnits(const platform::ClockReading& now) {
-  std::int64_t days = DaysFromCivil(now.Year, now.Month, now.Day);
+  std::int64_t days = common::DaysFromCivil(now.Year, now.Month, now.Day);
   std::int64_t seconds = ((days * 24 + now.Hour) * 60 + now.Minute) * 60 + now.Second;
   std::int64_t units =
       seconds * kSerialUnitsPerSecond + now.Hundredths * kSerialUnitsPerSecond / 100;

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "gateway/packets/serial_store.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
@@ -115,10 +117,10 @@ TEST(MessageSerialTest, EightHexDigitsStrictlyRising) {
 // file, one after another and without the clock, and go on rising from
 // past the last one when the file can no longer be written.
 TEST(MessageSerialTest, TakenFromTheStoreOnceOpened) {
-  platform::testing::TestFolder tmp;
+  test_support::TestFolder tmp;
   const std::string name = tmp / "zelta.seq";
-  platform::testing::WriteBytes(name, EncodeStoredSerial(0x1234567800));
-  platform::testing::ChildResult r = platform::testing::RunInChild([&] {
+  test_support::WriteBytes(name, EncodeStoredSerial(0x1234567800));
+  test_support::ChildResult r = test_support::RunInChild([&] {
     SeedMessageSerial();
     if (!OpenSerialStore(common::ShortString(name))) std::_Exit(2);
     for (int i = 0; i < 3; ++i) std::printf("%s ", NextMessageSerial().str().c_str());
@@ -126,14 +128,14 @@ TEST(MessageSerialTest, TakenFromTheStoreOnceOpened) {
   });
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Output.substr(r.Output.size() - 27), "34567801 34567802 34567803 ");
-  std::optional<std::uint64_t> stored = DecodeStoredSerial(platform::testing::ReadBytes(name));
+  std::optional<std::uint64_t> stored = DecodeStoredSerial(test_support::ReadBytes(name));
   ASSERT_TRUE(stored);
   EXPECT_GE(*stored, 0x1234567803u);
 }
 
 TEST(MessageSerialTest, WithoutAStoreTheClockPacesTheSerials) {
-  platform::testing::TestFolder tmp;
-  platform::testing::ChildResult r = platform::testing::RunInChild([&] {
+  test_support::TestFolder tmp;
+  test_support::ChildResult r = test_support::RunInChild([&] {
     SeedMessageSerial();
     if (OpenSerialStore(common::ShortString(tmp / "missing/zelta.seq"))) std::_Exit(2);
     std::string first = NextMessageSerial().str();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "common/little_endian.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 
@@ -114,68 +115,68 @@ PacketHeader BuildPacketHeader(const common::FidoAddress& origin,
 PacketHeaderBytes EncodePacketHeader(const PacketHeader& h) {
   PacketHeaderBytes b{};
   std::uint8_t* p = b.data();
-  PutWord(p, kPhOrigNode, h.OrigNode);
-  PutWord(p, kPhDestNode, h.DestNode);
-  PutWord(p, kPhYear, h.Year);
-  PutWord(p, kPhMonth, h.Month);
-  PutWord(p, kPhDay, h.Day);
-  PutWord(p, kPhHour, h.Hour);
-  PutWord(p, kPhMinute, h.Minute);
-  PutWord(p, kPhSecond, h.Second);
-  PutWord(p, kPhBaud, h.Baud);
-  PutWord(p, kPhPacketType, h.PacketType);
-  PutWord(p, kPhOrigNet, h.OrigNet);
-  PutWord(p, kPhDestNet, h.DestNet);
+  common::PutWord(p, kPhOrigNode, h.OrigNode);
+  common::PutWord(p, kPhDestNode, h.DestNode);
+  common::PutWord(p, kPhYear, h.Year);
+  common::PutWord(p, kPhMonth, h.Month);
+  common::PutWord(p, kPhDay, h.Day);
+  common::PutWord(p, kPhHour, h.Hour);
+  common::PutWord(p, kPhMinute, h.Minute);
+  common::PutWord(p, kPhSecond, h.Second);
+  common::PutWord(p, kPhBaud, h.Baud);
+  common::PutWord(p, kPhPacketType, h.PacketType);
+  common::PutWord(p, kPhOrigNet, h.OrigNet);
+  common::PutWord(p, kPhDestNet, h.DestNet);
   p[kPhProductCode] = h.ProductCode;
   p[kPhSerialNumber] = h.SerialNumber;
   std::memcpy(p + kPhPassword, h.Password, kPasswordSize);
-  PutWord(p, kPhOrigZone, h.OrigZone);
-  PutWord(p, kPhDestZone, h.DestZone);
-  PutWord(p, kPhAuxNet, h.AuxNet);
-  PutWord(p, kPhCapabilityCopy, h.CapabilityCopy);
+  common::PutWord(p, kPhOrigZone, h.OrigZone);
+  common::PutWord(p, kPhDestZone, h.DestZone);
+  common::PutWord(p, kPhAuxNet, h.AuxNet);
+  common::PutWord(p, kPhCapabilityCopy, h.CapabilityCopy);
   p[kPhProductCodeHigh] = h.ProductCodeHigh;
   p[kPhMinorRevision] = h.MinorRevision;
-  PutWord(p, kPhCapability, h.Capability);
-  PutWord(p, kPhOrigZoneExt, h.OrigZoneExt);
-  PutWord(p, kPhDestZoneExt, h.DestZoneExt);
-  PutWord(p, kPhOrigPoint, h.OrigPoint);
-  PutWord(p, kPhDestPoint, h.DestPoint);
-  PutWord(p, kPhProductData1, h.ProductData1);
-  PutWord(p, kPhProductData2, h.ProductData2);
+  common::PutWord(p, kPhCapability, h.Capability);
+  common::PutWord(p, kPhOrigZoneExt, h.OrigZoneExt);
+  common::PutWord(p, kPhDestZoneExt, h.DestZoneExt);
+  common::PutWord(p, kPhOrigPoint, h.OrigPoint);
+  common::PutWord(p, kPhDestPoint, h.DestPoint);
+  common::PutWord(p, kPhProductData1, h.ProductData1);
+  common::PutWord(p, kPhProductData2, h.ProductData2);
   return b;
 }
 
 PacketHeader DecodePacketHeader(const PacketHeaderBytes& b) {
   const std::uint8_t* p = b.data();
   PacketHeader h;
-  h.OrigNode = GetWord(p, kPhOrigNode);
-  h.DestNode = GetWord(p, kPhDestNode);
-  h.Year = GetWord(p, kPhYear);
-  h.Month = GetWord(p, kPhMonth);
-  h.Day = GetWord(p, kPhDay);
-  h.Hour = GetWord(p, kPhHour);
-  h.Minute = GetWord(p, kPhMinute);
-  h.Second = GetWord(p, kPhSecond);
-  h.Baud = GetWord(p, kPhBaud);
-  h.PacketType = GetWord(p, kPhPacketType);
-  h.OrigNet = GetWord(p, kPhOrigNet);
-  h.DestNet = GetWord(p, kPhDestNet);
+  h.OrigNode = common::GetWord(p, kPhOrigNode);
+  h.DestNode = common::GetWord(p, kPhDestNode);
+  h.Year = common::GetWord(p, kPhYear);
+  h.Month = common::GetWord(p, kPhMonth);
+  h.Day = common::GetWord(p, kPhDay);
+  h.Hour = common::GetWord(p, kPhHour);
+  h.Minute = common::GetWord(p, kPhMinute);
+  h.Second = common::GetWord(p, kPhSecond);
+  h.Baud = common::GetWord(p, kPhBaud);
+  h.PacketType = common::GetWord(p, kPhPacketType);
+  h.OrigNet = common::GetWord(p, kPhOrigNet);
+  h.DestNet = common::GetWord(p, kPhDestNet);
   h.ProductCode = p[kPhProductCode];
   h.SerialNumber = p[kPhSerialNumber];
   std::memcpy(h.Password, p + kPhPassword, kPasswordSize);
-  h.OrigZone = GetWord(p, kPhOrigZone);
-  h.DestZone = GetWord(p, kPhDestZone);
-  h.AuxNet = GetWord(p, kPhAuxNet);
-  h.CapabilityCopy = GetWord(p, kPhCapabilityCopy);
+  h.OrigZone = common::GetWord(p, kPhOrigZone);
+  h.DestZone = common::GetWord(p, kPhDestZone);
+  h.AuxNet = common::GetWord(p, kPhAuxNet);
+  h.CapabilityCopy = common::GetWord(p, kPhCapabilityCopy);
   h.ProductCodeHigh = p[kPhProductCodeHigh];
   h.MinorRevision = p[kPhMinorRevision];
-  h.Capability = GetWord(p, kPhCapability);
-  h.OrigZoneExt = GetWord(p, kPhOrigZoneExt);
-  h.DestZoneExt = GetWord(p, kPhDestZoneExt);
-  h.OrigPoint = GetWord(p, kPhOrigPoint);
-  h.DestPoint = GetWord(p, kPhDestPoint);
-  h.ProductData1 = GetWord(p, kPhProductData1);
-  h.ProductData2 = GetWord(p, kPhProductData2);
+  h.Capability = common::GetWord(p, kPhCapability);
+  h.OrigZoneExt = common::GetWord(p, kPhOrigZoneExt);
+  h.DestZoneExt = common::GetWord(p, kPhDestZoneExt);
+  h.OrigPoint = common::GetWord(p, kPhOrigPoint);
+  h.DestPoint = common::GetWord(p, kPhDestPoint);
+  h.ProductData1 = common::GetWord(p, kPhProductData1);
+  h.ProductData2 = common::GetWord(p, kPhProductData2);
   return h;
 }
 
@@ -211,7 +212,8 @@ bool Packet::Close() {
   if (!IsFileOpen()) return false;
   for (std::size_t i = 0; i < kEndMarkerSize; ++i) stream_->WriteByte(0);
   CloseFile();
-  bool renamed = platform::RenameFile(file_name_, FinalName()) == 0;
+  int dos_error = 0;
+  bool renamed = platform::RenameFile(file_name_, FinalName(), &dos_error);
   platform::UnlockFile(lock_fd_);
   lock_fd_ = -1;
   return renamed;

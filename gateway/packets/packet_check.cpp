@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "gateway/packets/packet_format.h"
 #include "platform/file_io.h"
 
@@ -31,9 +32,9 @@ class MessageWalk {
         type_[count_++] = c;
         if (count_ < 2) return;
         count_ = 0;
-        if (GetWord(type_, 0) == 0) {
+        if (common::GetWord(type_, 0) == 0) {
           ended_ = true;
-        } else if (GetWord(type_, 0) == kMessageType) {
+        } else if (common::GetWord(type_, 0) == kMessageType) {
           part_ = Part::kHeader;
         } else {
           bad_ = true;

@@ -82,15 +82,6 @@ inline constexpr std::size_t kMaxSubjectLength = 71;
 using PacketHeaderBytes = std::array<std::uint8_t, kPacketHeaderSize>;
 using MessageHeaderBytes = std::array<std::uint8_t, kMessageHeaderSize>;
 
-inline std::uint16_t GetWord(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-inline void PutWord(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {
-  bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 }  // namespace zelta
 
 #endif  // GATEWAY_PACKETS_PACKET_FORMAT_H_

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/byte_vectors.h"
+#include "common/little_endian.h"
 #include "common/text.h"
 #include "gateway/packets/message_serial.h"
 
@@ -44,95 +45,85 @@ const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
 void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
                    std::initializer_list<std::string_view> pieces);
 
-// The origin is the same in every message of a run: its text is made once.
-const common::ShortString& OriginText(const common::FidoAddress& origin) {
-  static common::FidoAddress cached_for;
-  static common::ShortString text;
-  static bool made = false;
-  if (!made || !(cached_for == origin)) {
-    text = common::FidoAddressToText(origin);
-    cached_for = origin;
-    made = true;
-  }
-  return text;
-}
-
 }  // namespace
 
 MessageHeaderBytes EncodeMessageHeader(const PackedMessageHeader& h) {
   MessageHeaderBytes b{};
   std::uint8_t* p = b.data();
-  PutWord(p, kMhMessageType, h.MessageType);
-  PutWord(p, kMhOrigNode, h.OrigNode);
-  PutWord(p, kMhDestNode, h.DestNode);
-  PutWord(p, kMhOrigNet, h.OrigNet);
-  PutWord(p, kMhDestNet, h.DestNet);
-  PutWord(p, kMhAttribute, h.Attribute);
-  PutWord(p, kMhCost, h.Cost);
+  common::PutWord(p, kMhMessageType, h.MessageType);
+  common::PutWord(p, kMhOrigNode, h.OrigNode);
+  common::PutWord(p, kMhDestNode, h.DestNode);
+  common::PutWord(p, kMhOrigNet, h.OrigNet);
+  common::PutWord(p, kMhDestNet, h.DestNet);
+  common::PutWord(p, kMhAttribute, h.Attribute);
+  common::PutWord(p, kMhCost, h.Cost);
   return b;
 }
 
 PackedMessageHeader DecodeMessageHeader(const MessageHeaderBytes& b) {
   const std::uint8_t* p = b.data();
   PackedMessageHeader h;
-  h.MessageType = GetWord(p, kMhMessageType);
-  h.OrigNode = GetWord(p, kMhOrigNode);
-  h.DestNode = GetWord(p, kMhDestNode);
-  h.OrigNet = GetWord(p, kMhOrigNet);
-  h.DestNet = GetWord(p, kMhDestNet);
-  h.Attribute = GetWord(p, kMhAttribute);
-  h.Cost = GetWord(p, kMhCost);
+  h.MessageType = common::GetWord(p, kMhMessageType);
+  h.OrigNode = common::GetWord(p, kMhOrigNode);
+  h.DestNode = common::GetWord(p, kMhDestNode);
+  h.OrigNet = common::GetWord(p, kMhOrigNet);
+  h.DestNet = common::GetWord(p, kMhDestNet);
+  h.Attribute = common::GetWord(p, kMhAttribute);
+  h.Cost = common::GetWord(p, kMhCost);
   return h;
 }
 
-PacketMessage PacketMessage::Create(
-    Packet& packet, const common::ShortString& area_tag, const common::ShortString& bad_group,
-    common::FidoAddress bad_address, const common::FidoAddress& origin,
-    const common::FidoAddress& destination, const common::ShortString& from_name,
-    const common::ShortString& to_name, const common::ShortString& subject,
-    const common::ShortString& date_time, std::uint16_t attribute, const MessageIdLines& ids) {
+PacketMessage PacketMessage::Create(Packet& packet, const NewMessage& message) {
+  const common::FidoAddress& origin = message.Origin;
+  const common::FidoAddress& destination = message.Destination;
   PacketMessage m(&packet);
   m.header_.MessageType = kMessageType;
   m.header_.OrigNode = origin.Node;
   m.header_.DestNode = destination.Node;
   m.header_.OrigNet = origin.Net;
   m.header_.DestNet = destination.Net;
-  m.header_.Attribute = attribute;
+  m.header_.Attribute = message.Attribute;
   m.header_.Cost = 0;
   MessageHeaderBytes bytes = EncodeMessageHeader(m.header_);
   packet.Stream().Write(bytes.data(), bytes.size());
 
-  m.WriteString(date_time, common::ShortString::kCapacity);
-  m.WriteString(to_name, kMaxNameLength);
-  m.WriteString(from_name, kMaxNameLength);
-  m.WriteString(subject, kMaxSubjectLength);
+  m.WriteString(message.DateTime, common::ShortString::kCapacity);
+  m.WriteString(message.ToName, kMaxNameLength);
+  m.WriteString(message.FromName, kMaxNameLength);
+  m.WriteString(message.Subject, kMaxSubjectLength);
 
   // The opening lines are made from their pieces, without a joined copy.
   common::CheckedStream& stream = packet.Stream();
-  if (!area_tag.empty()) PutJoinedLine(stream, std::nullopt, {"AREA:", area_tag});
-  if (!bad_group.empty()) {
-    PutJoinedLine(stream, std::nullopt, {"AREA:", bad_group});
-    PutJoinedLine(stream, std::nullopt, {"FROM: ", common::FidoAddressToText(bad_address)});
+  if (!message.AreaTag.empty()) PutJoinedLine(stream, std::nullopt, {"AREA:", message.AreaTag});
+  if (!message.BadGroup.empty()) {
+    PutJoinedLine(stream, std::nullopt, {"AREA:", message.BadGroup});
+    PutJoinedLine(stream, std::nullopt,
+                  {"FROM: ", common::FidoAddressToText(message.BadAddress)});
     PutJoinedLine(stream, std::nullopt, {"REASON: Unknown area tag"});
   }
   if (origin.Point != 0) m.WriteKludgeValue("FMPT", common::LongToText(origin.Point));
   if (destination.Point != 0) m.WriteKludgeValue("TOPT", common::LongToText(destination.Point));
-  if (ids.Msgid.empty())
-    PutJoinedLine(stream, "MSGID:", {OriginText(origin), " ", NextMessageSerial()});
-  else
+  const MessageIdLines& ids = message.Ids;
+  if (!ids.Msgid.empty()) {
     PutJoinedLine(stream, "MSGID:", {ids.Msgid});
+  } else if (!message.OriginText.empty()) {
+    PutJoinedLine(stream, "MSGID:", {message.OriginText, " ", NextMessageSerial()});
+  } else {
+    PutJoinedLine(stream, "MSGID:", {common::FidoAddressToText(origin), " ", NextMessageSerial()});
+  }
   if (!ids.Reply.empty()) PutJoinedLine(stream, "REPLY:", {ids.Reply});
   m.last_char_ = kCr;
   return m;
 }
 
 // Straight to the file: the strings keep 0x8D and leave lastChar alone.
-void PacketMessage::WriteString(const common::ShortString& text, std::size_t max_length) {
+void PacketMessage::WriteString(std::string_view text, std::size_t max_length) {
   common::CheckedStream& stream = packet_->Stream();
   std::uint8_t* out = stream.ReserveWrite(max_length + 1);
   std::size_t written = 0;
   const std::size_t size = text.size();
-  if (std::memchr(text.data(), kNul, size) == nullptr) {
+  // An empty view may have no data at all: the memory calls never see it.
+  if (size != 0 && std::memchr(text.data(), kNul, size) == nullptr) {
     written = size < max_length ? size : max_length;
     std::memcpy(out, text.data(), written);
   } else {
@@ -236,11 +227,6 @@ void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
   } while (!part.empty());
 }
 
-void PacketMessage::WriteKludge(const common::ShortString& text) {
-  PutChar(kKludgeMark);
-  WriteLine(text);
-}
-
 void PacketMessage::WriteKludgeValue(std::string_view name, std::string_view value) {
   PutChar(kKludgeMark);
   WriteLinePart(name, false);
@@ -264,7 +250,7 @@ std::optional<PacketMessage> PacketMessage::ReadNext(Packet& packet) {
   common::CheckedStream& stream = packet.Stream();
   MessageHeaderBytes bytes;
   stream.Read(bytes.data(), 2);
-  if (GetWord(bytes.data(), kMhMessageType) == 0) {
+  if (common::GetWord(bytes.data(), kMhMessageType) == 0) {
     packet.CloseFile();
     return std::nullopt;
   }
@@ -300,22 +286,6 @@ void PacketMessage::ReadWholeLine(std::string* line) {
 common::ShortString PacketMessage::ReadLine() {
   ReadWholeLine(&line_);
   return common::ShortString(std::string_view(line_));
-}
-
-common::ShortString PacketMessage::ReadLineWholeKludge() {
-  std::span<const std::uint8_t> ahead = packet_->Stream().Buffered();
-  if (ahead.empty() || ahead[0] != kKludgeMark) return ReadLine();
-  common::ShortString line;
-  for (;;) {
-    std::uint8_t c = GetChar();
-    if (c == kNul || c == kCr) return line;
-    line.Append(c);
-  }
-}
-
-std::uint8_t PacketMessage::GetChar() {
-  last_char_ = packet_->Stream().ReadByte();
-  return last_char_;
 }
 
 }  // namespace zelta

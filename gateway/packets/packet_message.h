@@ -41,6 +41,25 @@ struct MessageIdLines {
   common::ShortString Reply;
 };
 
+// What a written message begins with. The texts are views of the caller's
+// short strings, which must outlive Create.
+struct NewMessage {
+  std::string_view AreaTag;   // empty: netmail, no AREA line
+  std::string_view BadGroup;  // not empty: bad mail of this group, from BadAddress
+  common::FidoAddress BadAddress;
+  common::FidoAddress Origin;
+  common::FidoAddress Destination;
+  std::string_view FromName;
+  std::string_view ToName;
+  std::string_view Subject;
+  std::string_view DateTime;
+  std::uint16_t Attribute = 0;
+  MessageIdLines Ids;
+  // Origin as text, for a MSGID made here: the same in every message of a
+  // run, so the caller makes it once; empty: made from Origin.
+  std::string_view OriginText;
+};
+
 class PacketMessage {
  public:
   // Readers take 0x8D (the capital EN of CP866) as a soft line break: text
@@ -49,15 +68,7 @@ class PacketMessage {
   static constexpr std::uint8_t kSoftBreakStandIn = 0x48;
 
   // Begins a message in a packet opened for writing.
-  static PacketMessage Create(Packet& packet, const common::ShortString& area_tag,
-                              const common::ShortString& bad_group,
-                              common::FidoAddress bad_address, const common::FidoAddress& origin,
-                              const common::FidoAddress& destination,
-                              const common::ShortString& from_name,
-                              const common::ShortString& to_name,
-                              const common::ShortString& subject,
-                              const common::ShortString& date_time, std::uint16_t attribute,
-                              const MessageIdLines& ids = MessageIdLines());
+  static PacketMessage Create(Packet& packet, const NewMessage& message);
   // The next message of a packet opened for reading, or nothing at the end
   // marker (the packet's file is then closed).
   static std::optional<PacketMessage> ReadNext(Packet& packet);
@@ -72,7 +83,6 @@ class PacketMessage {
   void WriteLineBytes(std::string_view line);
   // A line given in parts: the line goes on until a part that ends it.
   void WriteLinePart(std::string_view part, bool ends);
-  void WriteKludge(const common::ShortString& text);
   // The value is written whole, however long.
   void WriteKludgeValue(std::string_view name, std::string_view value);
   void PutChar(std::uint8_t c);
@@ -82,10 +92,6 @@ class PacketMessage {
   void ReadWholeLine(std::string* line);
   // ReadWholeLine cut to a short string's 255 bytes.
   common::ShortString ReadLine();
-  // ReadLine, except that a kludge line is given whole (its first 255
-  // bytes; the rest is skipped) rather than wrapped at 79 characters.
-  common::ShortString ReadLineWholeKludge();
-  std::uint8_t GetChar();
   std::uint8_t lastChar() const { return last_char_; }
 
   // Write mode: ends the text with NUL. Read mode: nothing.
@@ -101,7 +107,7 @@ class PacketMessage {
 
  private:
   explicit PacketMessage(Packet* packet) : packet_(packet) {}
-  void WriteString(const common::ShortString& text, std::size_t max_length);
+  void WriteString(std::string_view text, std::size_t max_length);
 
   Packet* packet_;
   PackedMessageHeader header_;

@@ -8,21 +8,31 @@
 #include <string>
 #include <vector>
 
-#include "common/test_support.h"
 #include "gateway/packets/message_serial.h"
-#include "platform/test_support.h"
 #include "tests/support/run_in_child.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
 
-using platform::testing::ListNames;
-using platform::testing::ReadBytes;
-using platform::testing::WriteBytes;
+using test_support::ListNames;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 const common::FidoAddress kGate{2, 5020, 1234, 7};
 const common::FidoAddress kUser{2, 5020, 1234, 1};
 const common::FidoAddress kNode{2, 5020, 1234, 0};
+
+// A message from origin to destination with one-letter strings, "F" to "T".
+NewMessage Plain(const common::FidoAddress& origin, const common::FidoAddress& destination) {
+  return {.Origin = origin,
+          .Destination = destination,
+          .FromName = "F",
+          .ToName = "T",
+          .Subject = "S",
+          .DateTime = "D"};
+}
 
 std::string Word(std::uint16_t w) {
   return std::string{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
@@ -46,10 +56,9 @@ struct ReadMessage {
   std::vector<std::string> lines;
 };
 
-// Everything a reader gets from the packet, message by message.
-std::vector<ReadMessage> ReadAll(const std::string& file) {
-  Packet packet;
-  packet.Open(common::ShortString(file));
+// Everything a reader gets from an open packet, message by message; no
+// checks, so that it may also run in a child.
+std::vector<ReadMessage> ReadMessages(Packet& packet) {
   std::vector<ReadMessage> out;
   while (std::optional<PacketMessage> m = PacketMessage::ReadNext(packet)) {
     ReadMessage r{m->Header(),         m->DateTime().str(), m->ToName().str(),
@@ -62,6 +71,14 @@ std::vector<ReadMessage> ReadAll(const std::string& file) {
     m->Close();
     out.push_back(r);
   }
+  return out;
+}
+
+// ReadMessages of the file, and the packet closed at its end marker.
+std::vector<ReadMessage> ReadAll(const std::string& file) {
+  Packet packet;
+  packet.Open(common::ShortString(file));
+  std::vector<ReadMessage> out = ReadMessages(packet);
   EXPECT_FALSE(packet.IsFileOpen());
   EXPECT_FALSE(PacketMessage::ReadNext(packet).has_value());
   EXPECT_TRUE(packet.Close());
@@ -79,7 +96,7 @@ class PacketMessageTest : public ::testing::Test {
   }
   std::string WrittenName() { return tmp_ / ListNames(tmp_.Path()).at(0); }
 
-  platform::testing::TestFolder tmp_;
+  test_support::TestFolder tmp_;
 };
 
 // The eight digits after "MSGID: <address> " at offset at.
@@ -93,10 +110,16 @@ TEST_F(PacketMessageTest, EchomailBetweenPointsHasItsOpeningLinesInOrder) {
   SeedMessageSerial();
   Packet packet;
   packet.Create(Folder(), kGate, kUser);
-  PacketMessage m = PacketMessage::Create(packet, "RU.FIDO", "", {}, kGate, kUser, "Ivan", "Petr",
-                                          "Hi\x8D", "22 Dec 26  10:00:00", 0x0101);
+  PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "RU.FIDO",
+                                                   .Origin = kGate,
+                                                   .Destination = kUser,
+                                                   .FromName = "Ivan",
+                                                   .ToName = "Petr",
+                                                   .Subject = "Hi\x8D",
+                                                   .DateTime = "22 Dec 26  10:00:00",
+                                                   .Attribute = 0x0101});
   m.WriteLine("Line \x8D one");
-  m.WriteKludge("REPLYTO x");
+  m.WriteKludgeValue("REPLYTO", "x");
   m.WriteKludgeValue("RFC-Subject", "long");
   m.Close();
   ASSERT_TRUE(packet.Close());
@@ -118,8 +141,14 @@ TEST_F(PacketMessageTest, EchomailBetweenPointsHasItsOpeningLinesInOrder) {
 TEST_F(PacketMessageTest, BadMailCarriesItsGroupAddressAndReason) {
   Packet packet;
   packet.Create(Folder(), kNode, kNode);
-  PacketMessage m = PacketMessage::Create(packet, "BADMAIL", "alt.test", {2, 463, 12, 3}, kNode,
-                                          kNode, "A", "B", "S", "", 0);
+  PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "BADMAIL",
+                                                   .BadGroup = "alt.test",
+                                                   .BadAddress = {2, 463, 12, 3},
+                                                   .Origin = kNode,
+                                                   .Destination = kNode,
+                                                   .FromName = "A",
+                                                   .ToName = "B",
+                                                   .Subject = "S"});
   m.Close();
   ASSERT_TRUE(packet.Close());
 
@@ -147,17 +176,22 @@ TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
       {{"<a@b.c> 12345678", "<p@b.c> 9abcdef0"},
        {"AREA:RU.FIDO", "\x01MSGID: <a@b.c> 12345678", "\x01REPLY: <p@b.c> 9abcdef0", "body"}},
       {{"2:5020/1 0000abcd", ""}, {"AREA:RU.FIDO", "\x01MSGID: 2:5020/1 0000abcd", "body"}},
-      // A long identity is read back whole by the kludge-aware reader.
+      // A long identity is read back whole.
       {{common::ShortString(long_id), common::ShortString(long_id)},
        {"AREA:RU.FIDO", "\x01MSGID: " + long_id, "\x01REPLY: " + long_id,
                             "body"}},
   };
   for (const Case& c : cases) {
-    platform::testing::TestFolder tmp;
+    test_support::TestFolder tmp;
     Packet packet;
     packet.Create(common::ShortString(tmp.Path() + "/"), kNode, kNode);
-    PacketMessage m = PacketMessage::Create(packet, "RU.FIDO", "", {}, kNode, kNode, "A", "B", "S",
-                                            "", 0, c.ids);
+    PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "RU.FIDO",
+                                                     .Origin = kNode,
+                                                     .Destination = kNode,
+                                                     .FromName = "A",
+                                                     .ToName = "B",
+                                                     .Subject = "S",
+                                                     .Ids = c.ids});
     m.WriteLine("body");
     m.Close();
     ASSERT_TRUE(packet.Close());
@@ -167,7 +201,9 @@ TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
     ASSERT_TRUE(read.has_value());
     std::vector<std::string> lines;
     do {
-      lines.push_back(read->ReadLineWholeKludge().str());
+      std::string line;
+      read->ReadWholeLine(&line);
+      lines.push_back(line);
     } while (read->lastChar() != 0);
     lines.pop_back();  // the empty piece after the last CR
     EXPECT_EQ(lines, c.lines) << c.ids.Msgid.str();
@@ -179,17 +215,27 @@ TEST_F(PacketMessageTest, StringsAreCutAndNulBytesDropped) {
   std::string long_date(75, 'd');  // longer than any cut, shorter than a wrap
   Packet packet;
   packet.Create(Folder(), kNode, kNode);
-  PacketMessage m = PacketMessage::Create(
-      packet, "", "", {}, kNode, kNode, common::ShortString(std::string(36, 'f')),
-      common::ShortString(std::string("T\0", 2) + std::string(40, 't')),
-      common::ShortString(std::string(80, 's')), common::ShortString(long_date), 0);
+  const common::ShortString from(std::string(36, 'f'));
+  const common::ShortString to(std::string("T\0", 2) + std::string(40, 't'));
+  const common::ShortString subject(std::string(80, 's'));
+  const common::ShortString date(long_date);
+  PacketMessage m = PacketMessage::Create(packet, {.Origin = kNode,
+                                                   .Destination = kNode,
+                                                   .FromName = from,
+                                                   .ToName = to,
+                                                   .Subject = subject,
+                                                   .DateTime = date});
   m.WriteLine(common::ShortString(std::string("a\0b\0", 4)));
   m.Close();
-  PacketMessage second = PacketMessage::Create(packet, "", "", {}, kNode, kNode, "F2", "T2",
-                                               common::ShortString(std::string("S\0"
-                                                                               "2",
-                                                                               3)),
-                                               "D2", 0);
+  const common::ShortString second_subject(std::string("S\0"
+                                                      "2",
+                                                      3));
+  PacketMessage second = PacketMessage::Create(packet, {.Origin = kNode,
+                                                        .Destination = kNode,
+                                                        .FromName = "F2",
+                                                        .ToName = "T2",
+                                                        .Subject = second_subject,
+                                                        .DateTime = "D2"});
   second.WriteLine("second");
   second.Close();
   ASSERT_TRUE(packet.Close());
@@ -223,9 +269,13 @@ TEST_F(PacketMessageTest, OpeningLinesAreCutAsOneShortString) {
   group[0] = '\x8D';
   Packet packet;
   packet.Create(Folder(), kNode, kNode);
-  PacketMessage m = PacketMessage::Create(packet, common::ShortString(tag),
-                                          common::ShortString(group), {2, 463, 12, 3}, kNode,
-                                          kNode, "F", "T", "S", "D", 0);
+  const common::ShortString area_tag(tag);
+  const common::ShortString bad_group(group);
+  NewMessage fields = Plain(kNode, kNode);
+  fields.AreaTag = area_tag;
+  fields.BadGroup = bad_group;
+  fields.BadAddress = {2, 463, 12, 3};
+  PacketMessage m = PacketMessage::Create(packet, fields);
   m.WriteKludgeValue("", "value\x8D");
   m.Close();
   ASSERT_TRUE(packet.Close());
@@ -320,7 +370,7 @@ TEST_F(PacketMessageTest, LongLinesDropNulAndReplaceSoftBreaksAnywhere) {
   }
   Packet packet;
   packet.Create(Folder(), kNode, kNode);
-  PacketMessage m = PacketMessage::Create(packet, "", "", {}, kNode, kNode, "F", "T", "S", "D", 0);
+  PacketMessage m = PacketMessage::Create(packet, Plain(kNode, kNode));
   for (const std::string& line : lines) {
     m.WriteLine(common::ShortString(line));
     m.WriteLineBytes(line);
@@ -348,15 +398,14 @@ TEST_F(PacketMessageTest, LongLinesDropNulAndReplaceSoftBreaksAnywhere) {
 TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
   Packet packet;
   packet.Create(Folder(), kGate, kNode);
-  PacketMessage m = PacketMessage::Create(packet, "", "", {}, kGate, kNode, "F", "T", "S", "D", 0);
+  PacketMessage m = PacketMessage::Create(packet, Plain(kGate, kNode));
   const std::vector<std::string> text = {"", "plain",
                                          "\x01"
                                          "KLUDGE value",
                                          "\x8D\x8D", std::string(255, 'y')};
   for (const std::string& line : text) m.WriteLine(common::ShortString(line));
   m.Close();
-  PacketMessage empty =
-      PacketMessage::Create(packet, "", "", {}, kGate, kNode, "F", "T", "S", "D", 0);
+  PacketMessage empty = PacketMessage::Create(packet, Plain(kGate, kNode));
   empty.Close();
   ASSERT_TRUE(packet.Close());
 
@@ -370,7 +419,7 @@ TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
   EXPECT_TRUE(lines[1].starts_with("\x01MSGID: 2:5020/1234.7 "));
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], "plain");
-  // A text line never turns into a kludge: WriteKludge writes those.
+  // A text line never turns into a kludge: WriteKludgeValue writes those.
   EXPECT_EQ(lines[4], "@KLUDGE value");
   EXPECT_EQ(lines[5], "HH");
   EXPECT_EQ(lines[6], std::string(255, 'y'));
@@ -386,7 +435,11 @@ TEST_F(PacketMessageTest, EveryCutPacketIsAFatalReadPastTheEnd) {
   std::string file = tmp_ / "cut.pkt";
   for (std::size_t size = 0; size < whole.size(); ++size) {
     WriteBytes(file, whole.substr(0, size));
-    auto r = common::testing::CatchFatal([&] { ReadAll(file); });
+    auto r = test_support::CatchFatal([&] {
+      Packet packet;
+      packet.Open(common::ShortString(file));
+      ReadMessages(packet);
+    });
     ASSERT_EQ(r.ExitCode, 1) << size;
     ASSERT_EQ(r.Output, "Ошибка работы с \"" + file + "\" (-3, 0)\n") << size;
   }
@@ -408,8 +461,13 @@ int WritePacketInChild() {
   SeedMessageSerial();
   Packet packet;
   packet.Create(common::ShortString(std::string(folder) + "/"), kGate, kUser);
-  PacketMessage m = PacketMessage::Create(packet, "R50", "", {}, kGate, kUser, "Ivan", "Petr",
-                                          "Hello", "22 Dec 26  10:00:00", 0);
+  PacketMessage m = PacketMessage::Create(packet, {.AreaTag = "R50",
+                                                   .Origin = kGate,
+                                                   .Destination = kUser,
+                                                   .FromName = "Ivan",
+                                                   .ToName = "Petr",
+                                                   .Subject = "Hello",
+                                                   .DateTime = "22 Dec 26  10:00:00"});
   m.WriteLine("Text");
   m.Close();
   return packet.Close() ? 0 : 1;
@@ -420,7 +478,7 @@ const bool kWritePacketRegistered =
 
 TEST(FixedClockTest, WholePacketUnderAFakedClock) {
   if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
-  platform::testing::TestFolder tmp;
+  test_support::TestFolder tmp;
   // The sanitizer runtime would refuse faketime's preloaded library.
   auto child = test_support::RunChildProgram(
       {"faketime", "-f", "@2026-12-22 10:00:00 i0.01"}, "write_packet",

@@ -8,18 +8,20 @@
 #include <vector>
 
 #include "common/dates.h"
-#include "common/test_support.h"
+#include "common/little_endian.h"
 #include "common/text.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/ascii_case.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
 
-using platform::testing::ListNames;
-using platform::testing::ReadBytes;
-using platform::testing::WriteBytes;
+using test_support::ListNames;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 const common::FidoAddress kGate{2, 5020, 1234, 7};
 const common::FidoAddress kUser{3, 463, 12, 0};
@@ -34,7 +36,7 @@ std::string Bytes(const PacketHeaderBytes& b) { return std::string(b.begin(), b.
 class PacketTest : public ::testing::Test {
  protected:
   common::ShortString Folder() const { return common::ShortString(tmp_.Path() + "/"); }
-  platform::testing::TestFolder tmp_;
+  test_support::TestFolder tmp_;
 };
 
 TEST(PacketHeaderTest, CreatedHeaderMatchesTheTableByteForByte) {
@@ -60,7 +62,7 @@ TEST(PacketHeaderTest, MonthCountsFromZero) {
   for (Case c : {Case{1, 0}, Case{2, 1}, Case{12, 11}}) {
     platform::ClockReading now{2026, c.month, 1, 0, 0, 0, 0, 0};
     PacketHeaderBytes b = EncodePacketHeader(BuildPacketHeader(kGate, kUser, now));
-    EXPECT_EQ(GetWord(b.data(), kPhMonth), c.field) << c.month;
+    EXPECT_EQ(common::GetWord(b.data(), kPhMonth), c.field) << c.month;
   }
 }
 
@@ -200,7 +202,7 @@ TEST_F(PacketTest, WorkingNameAvoidsTakenNames) {
       {"working name taken by a folder", ".ppp", true},
   };
   for (const Case& c : cases) {
-    platform::testing::TestFolder tmp;
+    test_support::TestFolder tmp;
     std::string stamp = common::TimeStampHex().str();
     std::uint32_t first = static_cast<std::uint32_t>(std::stoul(stamp, nullptr, 16));
     for (std::uint32_t i = 0; i < 20; ++i) {
@@ -241,7 +243,7 @@ TEST_F(PacketTest, StreamFailuresAreFatalWithTheirMessage) {
   for (const Case& c : cases) {
     std::string name = tmp_ / c.file;
     if (c.make) WriteBytes(name, c.bytes);
-    auto r = common::testing::CatchFatal([&] {
+    auto r = test_support::CatchFatal([&] {
       Packet packet;
       packet.Open(common::ShortString(name));
     });
@@ -252,7 +254,7 @@ TEST_F(PacketTest, StreamFailuresAreFatalWithTheirMessage) {
 
 TEST_F(PacketTest, CreateInMissingFolderIsFatal) {
   std::string folder = tmp_ / "nowhere/";
-  auto r = common::testing::CatchFatal([&] {
+  auto r = test_support::CatchFatal([&] {
     Packet packet;
     packet.Create(common::ShortString(folder), kGate, kUser);
   });

@@ -8,14 +8,15 @@
 
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
-#include "platform/test_support.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
 
-using platform::testing::ReadBytes;
-using platform::testing::TestFolder;
-using platform::testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 TEST(StoredSerialTest, SixteenHexDigitsAndALineEnd) {
   EXPECT_EQ(EncodeStoredSerial(0), "0000000000000000\n");

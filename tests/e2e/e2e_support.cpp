@@ -10,24 +10,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "tests/support/byte_files.h"
 
 extern char** environ;
 
 namespace e2e {
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zelta-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
               const std::map<std::string, std::string>& env, const std::string& stdin_file) {
@@ -84,16 +73,10 @@ RunResult Wait(int pid, const std::string& cwd) {
   return result;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const std::string& path) { return test_support::ReadBytes(path); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  test_support::WriteBytes(path, bytes);
 }
 
 bool Exists(const std::string& path) {
@@ -104,13 +87,23 @@ bool Exists(const std::string& path) {
 void MakeFolder(const std::string& path) { std::filesystem::create_directories(path); }
 
 std::vector<std::string> ListFolder(const std::string& path) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(path, ec))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names = test_support::ListNames(path);
   names.erase(std::remove(names.begin(), names.end(), ".e2e-output"), names.end());
   return names;
+}
+
+std::string GateConfigHead(const std::string& address, const std::string& rmail) {
+  return "GATE gate.example.org " + address +
+         " Zelta_Gate\n"
+         "ORGANIZATION Example Point\nTIMEZONE +0300\n"
+         "SERVER news@srv.example.org\nNEWSSUBJECT Lists\nRMAIL " +
+         rmail + "\n";
+}
+
+std::string LinkStandInRmail(const std::string& folder) {
+  const std::string rmail = folder + "/uucp/rmail";
+  std::filesystem::create_symlink(STAND_IN_RMAIL, rmail);
+  return rmail;
 }
 
 bool HaveFaketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }

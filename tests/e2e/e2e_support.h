@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace e2e {
 
 struct RunResult {
@@ -13,17 +15,7 @@ struct RunResult {
   std::string Output;  // standard output and standard error, as bytes
 };
 
-// A fresh folder, removed with everything in it when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempFolder = test_support::TestFolder;
 
 // Runs argv[0] with the arguments, in folder cwd, with the environment
 // variables set (an empty value unsets one), standard input from /dev/null
@@ -38,12 +30,20 @@ int Start(const std::vector<std::string>& argv, const std::string& cwd,
 // Waits for a process of Start in folder cwd and collects its output.
 RunResult Wait(int pid, const std::string& cwd);
 
+// test_support's ReadBytes and WriteBytes.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 void MakeFolder(const std::string& path);
-// Names in a folder, sorted.
+// Names in a folder, sorted, without the runs' own output file.
 std::vector<std::string> ListFolder(const std::string& path);
+// The lines every test gate's ZELTA.CFG begins with: GATE gate.example.org
+// at address, the organization, TIMEZONE +0300, the server, the news
+// subject and RMAIL rmail.
+std::string GateConfigHead(const std::string& address, const std::string& rmail);
+// The stand-in mail program linked as folder/uucp/rmail (uucp/ exists);
+// gives that path.
+std::string LinkStandInRmail(const std::string& folder);
 // True when the faketime program is on PATH.
 bool HaveFaketime();
 

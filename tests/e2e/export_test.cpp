@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "gateway/export/export_test_support.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/packet_bytes.h"
 
 namespace {
 
-using zelta::testing::PacketBytes;
-using zelta::testing::PacketHeaderBytes;
-using zelta::testing::PutWord;
-using zelta::testing::TestMessage;
+using test_support::PacketBytes;
+using test_support::PacketHeaderBytes;
+using test_support::PutWord;
+using test_support::TestMessage;
 
 const common::FidoAddress kGate = {2, 5020, 1234, 0};
 const common::FidoAddress kIvan = {2, 5020, 1234, 1};
@@ -39,11 +39,7 @@ struct Gateway {
   }
   void Configure(const std::string& rmail) {
     e2e::WriteFile(dir / "ZELTA.CFG",
-                   "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
-                   "ORGANIZATION Example Point\nTIMEZONE +0300\n"
-                   "SERVER news@srv.example.org\nNEWSSUBJECT Lists\nRMAIL " +
-                       rmail +
-                       "\n"
+                   e2e::GateConfigHead("2:5020/1234.0", rmail) +
                        "USER ivan 2:5020/1234.1 Ivan_Petrov " +
                        (dir / "in") + " " + (dir / "ivan_out") +
                        "\n"

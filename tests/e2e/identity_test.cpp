@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "gateway/export/export_test_support.h"
-#include "gateway/import/import_test_support.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/packet_bytes.h"
 
 namespace {
 
-using zelta::testing::ParsedMessage;
-using zelta::testing::TestMessage;
+using test_support::ParsedMessage;
+using test_support::TestMessage;
 
 const common::FidoAddress kGate = {2, 5020, 1234, 0};
 const common::FidoAddress kIvan = {2, 5020, 1234, 1};
@@ -28,14 +27,9 @@ struct Gateway {
   Gateway() {
     for (const char* folder : {"run", "tmp", "spool", "in", "out", "uucp/mail/boxes"})
       std::filesystem::create_directories(dir / folder);
-    std::filesystem::create_symlink(STAND_IN_RMAIL, dir / "uucp/rmail");
+    const std::string rmail = e2e::LinkStandInRmail(dir.Path());
     e2e::WriteFile(dir / "ZELTA.CFG",
-                   "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
-                   "ORGANIZATION Example Point\nTIMEZONE +0300\n"
-                   "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
-                   "RMAIL " +
-                       (dir / "uucp/rmail") +
-                       "\n"
+                   e2e::GateConfigHead("2:5020/1234.0", rmail) +
                        "USER ivan 2:5020/1234.1 Ivan_Petrov " +
                        (dir / "in") + " " + (dir / "out") +
                        "\n"
@@ -66,7 +60,7 @@ struct Gateway {
     return r;
   }
   void Outbound(const std::vector<TestMessage>& messages, const std::string& name = "1.pkt") {
-    e2e::WriteFile(dir / ("out/" + name), zelta::testing::PacketBytes(kIvan, kGate, messages));
+    e2e::WriteFile(dir / ("out/" + name), test_support::PacketBytes(kIvan, kGate, messages));
   }
   void Mailbox(const std::string& bytes) { e2e::WriteFile(dir / "uucp/mail/boxes/ivan", bytes); }
   // The mails handed to the mail program, in order.
@@ -80,7 +74,7 @@ struct Gateway {
   std::vector<ParsedMessage> Imported() const {
     std::vector<ParsedMessage> all;
     for (const std::string& name : e2e::ListFolder(dir / "in")) {
-      auto parsed = zelta::testing::ParsePacket(e2e::ReadFile(dir / ("in/" + name)));
+      auto parsed = test_support::ParsePacket(e2e::ReadFile(dir / ("in/" + name)));
       all.insert(all.end(), parsed.Messages.begin(), parsed.Messages.end());
     }
     return all;

@@ -16,13 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "gateway/export/export_test_support.h"
-#include "gateway/import/import_test_support.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/packet_bytes.h"
 
 namespace {
 
-using zelta::testing::ParsedPacket;
+using test_support::ParsedPacket;
 
 const std::set<std::string> kGateKludges = {
     "TOPT", "MSGID:", "REPLYADDR", "REPLYTO", "RFC-From:", "RFC-Organization:", "Subject:",
@@ -40,12 +39,9 @@ struct Gateway {
   Gateway() {
     for (const char* folder : {"run", "tmp", "spool", "in", "ivan_out", "uucp/mail/boxes"})
       std::filesystem::create_directories(dir / folder);
-    std::filesystem::create_symlink(STAND_IN_RMAIL, dir / "uucp/rmail");
+    const std::string rmail = e2e::LinkStandInRmail(dir.Path());
     e2e::WriteFile(dir / "ZELTA.CFG",
-                   "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
-                   "ORGANIZATION Example Point\nTIMEZONE +0300\n"
-                   "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
-                   "RMAIL " + (dir / "uucp/rmail") + "\n"
+                   e2e::GateConfigHead("2:5020/1234.0", rmail) +
                    "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
                    "USER petr 2:5020/1234.3 Petr " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
                    "USER olga 2:5020/1234.2 Olga " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
@@ -68,22 +64,21 @@ struct Gateway {
   }
 };
 
-void PutWord(std::string& bytes, std::uint16_t value) {
-  bytes += static_cast<char>(value & 0xFF);
-  bytes += static_cast<char>(value >> 8);
+void AppendWord(std::string& bytes, std::uint16_t value) {
+  test_support::PutWord(bytes, bytes.size(), value);
 }
 
 // The header of a packet from the gate to point 'point' made at the fake clock.
 std::string ExpectedHeader(std::uint16_t point) {
   std::string h;
-  for (std::uint16_t w : {1234, 1234, 2026, 11, 22, 10, 0, 0, 0, 2, 5020, 5020}) PutWord(h, w);
+  for (std::uint16_t w : {1234, 1234, 2026, 11, 22, 10, 0, 0, 0, 2, 5020, 5020}) AppendWord(h, w);
   h += '\0';
   h += '\x01';
   h += std::string(8, '\0');
-  for (std::uint16_t w : {2, 2, 0, 0}) PutWord(h, w);
+  for (std::uint16_t w : {2, 2, 0, 0}) AppendWord(h, w);
   h += std::string(2, '\0');
   for (int w : {0, 2, 2, 0, static_cast<int>(point), 0xB2A1, 1})
-    PutWord(h, static_cast<std::uint16_t>(w));
+    AppendWord(h, static_cast<std::uint16_t>(w));
   return h;
 }
 
@@ -91,7 +86,7 @@ std::string ExpectedMessage(const std::string& date, const std::string& to,
                             const std::string& from, const std::string& subject,
                             const std::vector<std::string>& lines) {
   std::string m;
-  for (std::uint16_t w : {2, 1234, 1234, 5020, 5020, 0, 0}) PutWord(m, w);
+  for (std::uint16_t w : {2, 1234, 1234, 5020, 5020, 0, 0}) AppendWord(m, w);
   for (const std::string* s : {&date, &to, &from, &subject}) m += *s + '\0';
   for (const std::string& line : lines) m += line + '\r';
   return m + '\0';
@@ -175,7 +170,7 @@ TEST(ZeltaIn, WritesOnePacketPerUserWithAMailbox) {
   std::vector<std::string> ivan_msgids;
   for (const auto& [name, bytes] : packets) {
     EXPECT_TRUE(IsPacketName(name, ".pkt")) << name;
-    ParsedPacket parsed = zelta::testing::ParsePacket(bytes);
+    ParsedPacket parsed = test_support::ParsePacket(bytes);
     EXPECT_TRUE(parsed.WellFormed);
     if (parsed.Messages.empty()) {
       EXPECT_EQ(bytes, ExpectedHeader(2) + std::string(2, '\0'));  // olga's
@@ -236,7 +231,7 @@ TEST(ZeltaIn, HostileMailboxesStillGiveWellFormedPackets) {
         << c.Name;
     std::map<std::string, std::string> packets = g.Packets();
     ASSERT_EQ(packets.size(), 1u) << c.Name;
-    ParsedPacket parsed = zelta::testing::ParsePacket(packets.begin()->second);
+    ParsedPacket parsed = test_support::ParsePacket(packets.begin()->second);
     EXPECT_TRUE(parsed.WellFormed) << c.Name;
     EXPECT_EQ(parsed.Messages.size(), c.Messages) << c.Name;
     for (const auto& m : parsed.Messages) {
@@ -268,7 +263,7 @@ TEST(ZeltaIn, ThousandsOfMessages) {
   EXPECT_NE(r.Output.find("  ivan: " + std::string(kCount, '.') + "\n"), std::string::npos);
   std::map<std::string, std::string> packets = g.Packets();
   ASSERT_EQ(packets.size(), 1u);
-  ParsedPacket parsed = zelta::testing::ParsePacket(packets.begin()->second);
+  ParsedPacket parsed = test_support::ParsePacket(packets.begin()->second);
   EXPECT_TRUE(parsed.WellFormed);
   ASSERT_EQ(parsed.Messages.size(), kCount);
   EXPECT_EQ(parsed.Messages.back().Subject, std::to_string(kCount - 1));
@@ -277,10 +272,10 @@ TEST(ZeltaIn, ThousandsOfMessages) {
 TEST(ZeltaOutIn, ExportsThenImports) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   Gateway g;
-  zelta::testing::TestMessage out;
+  test_support::TestMessage out;
   out.Text = "\x01MSGID: 2:5020/1234.1 1\rTO: ann@b.org\r\rReply text\r";
   e2e::WriteFile(g.dir / "ivan_out/00000001.pkt",
-                 zelta::testing::PacketBytes({2, 5020, 1234, 1}, {2, 5020, 1234, 0}, {out}));
+                 test_support::PacketBytes({2, 5020, 1234, 1}, {2, 5020, 1234, 0}, {out}));
   e2e::WriteFile(g.Box("ivan"), kIvanMailbox);
   e2e::RunResult r = g.Run("OutIn");
   EXPECT_EQ(r.ExitCode, 0);
@@ -319,7 +314,7 @@ std::ostream& operator<<(std::ostream& out, const Arrived& m) {
 
 std::vector<Arrived> ArrivedMessages(const ParsedPacket& packet) {
   std::vector<Arrived> messages;
-  for (const zelta::testing::ParsedMessage& m : packet.Messages) {
+  for (const test_support::ParsedMessage& m : packet.Messages) {
     Arrived a{m.DateTime, m.ToName, m.FromName, m.Subject, {}, {}};
     // The text ends with CR and the NUL: the last piece is empty.
     for (std::size_t i = 0; i + 1 < m.Lines.size(); ++i) {
@@ -341,7 +336,7 @@ std::vector<Arrived> ImportedMessages(Gateway& g, const std::string& mailbox) {
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   std::map<std::string, std::string> packets = g.Packets();
   if (packets.size() != 1) return {};
-  ParsedPacket parsed = zelta::testing::ParsePacket(packets.begin()->second);
+  ParsedPacket parsed = test_support::ParsePacket(packets.begin()->second);
   EXPECT_TRUE(parsed.WellFormed);
   return ArrivedMessages(parsed);
 }
@@ -432,7 +427,7 @@ std::map<std::string, int> PacketSubjects(const Gateway& g) {
   std::map<std::string, int> subjects;
   for (const auto& [name, bytes] : g.Packets()) {
     if (!name.ends_with(".pkt")) continue;
-    ParsedPacket parsed = zelta::testing::ParsePacket(bytes);
+    ParsedPacket parsed = test_support::ParsePacket(bytes);
     EXPECT_TRUE(parsed.WellFormed) << name;
     for (const auto& m : parsed.Messages) ++subjects[m.Subject];
   }

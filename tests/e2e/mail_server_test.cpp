@@ -124,12 +124,8 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
   WriteCrashmailPrefs(root);
   WriteRedirectingSendmail(root, user.Name());
   e2e::WriteFile(root / "ZELTA.CFG",
-                 "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n"
-                 "ORGANIZATION Example Point\nTIMEZONE +0300\n"
-                 "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
-                 "RMAIL " +
-                     std::string(ADAPTERS_DIR) +
-                     "/rmail-sendmail -D\n"
+                 e2e::GateConfigHead("2:5020/1234.0",
+                                     std::string(ADAPTERS_DIR) + "/rmail-sendmail -D") +
                      "MAILBOXES " +
                      kMailFolder +
                      "\n"

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "gateway/export/export_test_support.h"
+#include "tests/support/packet_bytes.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace {
 
 using common::operator""_cp866;
-using zelta::testing::PacketBytes;
-using zelta::testing::TestMessage;
+using test_support::PacketBytes;
+using test_support::TestMessage;
 
 const common::FidoAddress kGate = {2, 5020, 1234, 0};
 const common::FidoAddress kIvan = {2, 5020, 1234, 1};

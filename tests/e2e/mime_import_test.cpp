@@ -10,17 +10,16 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "gateway/export/export_test_support.h"
-#include "gateway/import/import_test_support.h"
+#include "tests/support/packet_bytes.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace {
 
 using common::operator""_cp866;
-using zelta::testing::PacketBytes;
-using zelta::testing::ParsedMessage;
-using zelta::testing::ParsePacket;
-using zelta::testing::TestMessage;
+using test_support::PacketBytes;
+using test_support::ParsedMessage;
+using test_support::ParsePacket;
+using test_support::TestMessage;
 
 const common::FidoAddress kGate{2, 5020, 1234, 0};
 const common::FidoAddress kIvan{2, 5020, 1234, 1};
@@ -65,7 +64,7 @@ struct Gateway {
   std::vector<ParsedMessage> Imported() const {
     std::vector<ParsedMessage> messages;
     for (const std::string& name : e2e::ListFolder(dir / "in")) {
-      zelta::testing::ParsedPacket packet = ParsePacket(e2e::ReadFile(dir / ("in/" + name)));
+      test_support::ParsedPacket packet = ParsePacket(e2e::ReadFile(dir / ("in/" + name)));
       EXPECT_TRUE(packet.WellFormed) << name;
       messages.insert(messages.end(), packet.Messages.begin(), packet.Messages.end());
     }

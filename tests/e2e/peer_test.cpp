@@ -39,12 +39,9 @@ struct Point {
                    "AREA \"BAD\" 2:250/100.5 MSG \"" + r + "/msg/bad\"\n"
                    "AREA \"TEST.ECHO\" 2:250/100.5 MSG \"" + r + "/msg/test.echo\"\n"
                    "EXPORT %2:250/100.0\n");
-    std::filesystem::create_symlink(STAND_IN_RMAIL, root / "uucp/rmail");
+    const std::string rmail = e2e::LinkStandInRmail(root.Path());
     e2e::WriteFile(root / "ZELTA.CFG",
-                   "GATE gate.example.org 2:250/100.0 Zelta_Gate\n"
-                   "ORGANIZATION Example Point\nTIMEZONE +0300\n"
-                   "SERVER news@srv.example.org\nNEWSSUBJECT Lists\n"
-                   "RMAIL " + (root / "uucp/rmail") + "\n"
+                   e2e::GateConfigHead("2:250/100.0", rmail) +
                    "USER point 2:250/100.5 Point_User " + (root / "inbound") + " " +
                        (root / "packets") + "\n"
                    "AREA test.group TEST.ECHO\nAREA FROMSERVER SRV.MAIL\n"

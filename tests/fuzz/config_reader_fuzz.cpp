@@ -39,7 +39,7 @@ void LoadSelectorConfig(const common::ShortString& path) {
   vornik::SelectorConfig config;
   config.LoadFrom(path);
   for (std::size_t i = 0; i < config.Friends.Count(); ++i)
-    Check(config.FindFriend(config.Friends.At(i).Key.view()).has_value());
+    Check(config.Friends.Find(config.Friends.At(i).Key.view()) != nullptr);
   config.Release();
 }
 

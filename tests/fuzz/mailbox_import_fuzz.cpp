@@ -18,12 +18,12 @@
 #include "common/fatal_error.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_message.h"
-#include "gateway/import/import_test_support.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/host_path.h"
+#include "tests/support/packet_bytes.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ std::size_t Import(const std::string& mailbox_name, const zelta::GatewayConfig& 
                 config.Users[0].Address);
   std::size_t count = 0;
   mailbox.SkipLine();
-  for (; !mailbox.AtEnd(); ++count) zelta::ImportMessage(mailbox, packet, config.Users[0], config);
+  const zelta::ImportRun run(config);
+  for (; !mailbox.AtEnd(); ++count) zelta::ImportMessage(mailbox, packet, config.Users[0], run);
   *packet_name = packet.FinalName();
   if (!packet.Close()) __builtin_trap();
   return count;
@@ -90,7 +91,7 @@ bool OnlyGateKludges(const std::string& packet_name) {
   static const std::string_view kGateKludges[] = {"\x01TOPT ", "\x01MSGID: ", "\x01REPLYADDR ",
                                                   "\x01REPLYTO ", "\x01RFC-From: ",
                                                   "\x01" "CHRS: "};
-  zelta::testing::ParsedPacket packet = zelta::testing::ParsePacket(bytes);
+  test_support::ParsedPacket packet = test_support::ParsePacket(bytes);
   if (!packet.WellFormed) return false;
   for (const auto& m : packet.Messages) {
     bool in_kludges = true;  // the gate's kludges come first, then the text

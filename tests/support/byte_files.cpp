@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace test_support {
 
@@ -19,7 +20,8 @@ std::string ReadBytes(const std::string& path) {
 
 std::vector<std::string> ListNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;

@@ -10,7 +10,7 @@ namespace test_support {
 void WriteBytes(const std::string& path, const std::string& bytes);
 // Empty when the file cannot be read.
 std::string ReadBytes(const std::string& path);
-// Every entry of the folder, in byte order.
+// Every entry of the folder, in byte order; none when it cannot be read.
 std::vector<std::string> ListNames(const std::string& folder);
 
 }  // namespace test_support
