@@ -452,6 +452,14 @@ std::map<std::string, std::string> FakeClockEnvironment(const Gateway& g) {
 
 std::vector<std::string> FakeClockZelta() { return {ZELTA_BIN, "IN"}; }
 
+// libfaketime names its shared clock after the process; a killed process
+// leaves it behind, and a later faketime of the same pid then fails.
+void RemoveFakeClockLeftovers(int pid) {
+  std::error_code ignored;
+  std::filesystem::remove("/dev/shm/sem.faketime_sem_" + std::to_string(pid), ignored);
+  std::filesystem::remove("/dev/shm/faketime_shm_" + std::to_string(pid), ignored);
+}
+
 void Pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -499,6 +507,7 @@ TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     kill(pid, SIGKILL);
     killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
+    RemoveFakeClockLeftovers(pid);
     const bool mailbox_kept = e2e::ReadFile(g.Box("ivan")) == mailbox ||
                               e2e::ReadFile(g.Box("ivan.bak")) == mailbox;
     EXPECT_TRUE(mailbox_kept) << "after kill " << k;
