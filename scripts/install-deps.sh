@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev faketime tmux clang libclang-rt-14-dev crashmail python3
           libgmime-3.0-dev liblockfile-dev zlib1g-dev scdoc man-db dma shellcheck
-          dpkg-dev file)
+          dpkg-dev file clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
