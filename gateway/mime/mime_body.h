@@ -32,7 +32,8 @@ void AppendLineAsCp866(std::string_view line, std::string_view declared,
                        std::string_view configured, std::string* out);
 
 // Collects one message body (header values first, then the body lines) and
-// turns it into CP866 text. Holds the body once, in GMime's buffer.
+// turns it into CP866 text. Holds the body once (a multipart one twice
+// while it is parsed).
 class MimeBody {
  public:
   explicit MimeBody(const MimeHeaders& headers);
