@@ -15,7 +15,8 @@ namespace common {
 bool FileExists(const ShortString& name) {
   if (name.empty()) return false;
   std::uint8_t attributes = 0;
-  if (!platform::GetFileAttributes(name, &attributes)) return false;
+  int dos_error = 0;
+  if (!platform::GetFileAttributes(name, &attributes, &dos_error)) return false;
   return (attributes & (platform::kAttrFolder | platform::kAttrVolume)) == 0;
 }
 

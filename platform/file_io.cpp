@@ -215,17 +215,29 @@ bool DeleteFile(std::string_view name, int* dos_error) {
 
 namespace {
 
-int LockWith(std::string_view name, int operation) {
+int LockWith(std::string_view name, int operation, int* dos_error) {
   std::string host = HostPath(name);
-  if (!Usable(host) || host.empty()) return -1;
+  if (!Usable(host) || host.empty()) {
+    *dos_error = kDosFileNotFound;
+    return -1;
+  }
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    *dos_error = DosErrorForPath(errno, host);
+    return -1;
+  }
   struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    *dos_error = kDosAccessDenied;
+    return -1;
+  }
   int result;
   do {
-    result = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? flock(fd, operation) : -1;
+    result = flock(fd, operation);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
+    *dos_error = DosErrorFromErrno(errno);
     close(fd);
     return -1;
   }
@@ -234,9 +246,13 @@ int LockWith(std::string_view name, int operation) {
 
 }  // namespace
 
-int LockFile(std::string_view name) { return LockWith(name, LOCK_EX); }
+int LockFile(std::string_view name, int* dos_error) {
+  return LockWith(name, LOCK_EX, dos_error);
+}
 
-int TryLockFile(std::string_view name) { return LockWith(name, LOCK_EX | LOCK_NB); }
+int TryLockFile(std::string_view name, int* dos_error) {
+  return LockWith(name, LOCK_EX | LOCK_NB, dos_error);
+}
 
 void UnlockFile(int fd) {
   if (fd >= 0) close(fd);
@@ -247,10 +263,17 @@ bool FileIsLinked(int fd) {
   return fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-bool GetFileAttributes(std::string_view name, std::uint8_t* attributes) {
+bool GetFileAttributes(std::string_view name, std::uint8_t* attributes, int* dos_error) {
   std::string host = HostPath(name);
+  if (!Usable(host) || host.empty()) {
+    *dos_error = kDosFileNotFound;
+    return false;
+  }
   struct stat st;
-  if (!Usable(host) || host.empty() || stat(host.c_str(), &st) != 0) return false;
+  if (stat(host.c_str(), &st) != 0) {
+    *dos_error = DosErrorForPath(errno, host);
+    return false;
+  }
   std::uint8_t attr = 0;
   if (S_ISDIR(st.st_mode)) attr |= kAttrFolder;
   // No write bit counts as read-only even for a user whom the system lets

@@ -56,17 +56,18 @@ bool CloseFile(int fd, int* dos_error);
 bool RenameFile(std::string_view from, std::string_view to, int* dos_error);
 bool DeleteFile(std::string_view name, int* dos_error);
 
-// A lock (flock) that marks a file as in use by a run. LockFile waits for it,
-// TryLockFile does not; both return a descriptor to give to UnlockFile, or -1.
-int LockFile(std::string_view name);
-int TryLockFile(std::string_view name);
+// A lock (flock) that marks an existing file as in use by a run. LockFile
+// waits for it, TryLockFile does not; both return a descriptor to give to
+// UnlockFile, or -1 (a folder: error 5; a lock held elsewhere: EWOULDBLOCK).
+int LockFile(std::string_view name, int* dos_error);
+int TryLockFile(std::string_view name, int* dos_error);
 void UnlockFile(int fd);
 // False when the file of that descriptor no longer has a name (was deleted).
 bool FileIsLinked(int fd);
 
 // The DOS attribute byte of an existing entry (kAttrFolder for a folder,
 // kAttrReadOnly when not writable); false when nothing of that name exists.
-bool GetFileAttributes(std::string_view name, std::uint8_t* attributes);
+bool GetFileAttributes(std::string_view name, std::uint8_t* attributes, int* dos_error);
 
 }  // namespace platform
 

@@ -158,16 +158,19 @@ TEST_F(FileIoTest, AttributesOfFilesAndFolders) {
     std::string name;
     bool exists;
     std::uint8_t attributes;
+    int dos_error;  // left as it was on success
   } cases[] = {
-      {tmp_ / "DATA.BIN", true, 0},
-      {tmp_ / "sub", true, kAttrFolder},
-      {tmp_ / "RO.TXT", true, kAttrReadOnly},
-      {tmp_ / "missing", false, 0},
-      {tmp_ / "nofolder/x", false, 0},
+      {tmp_ / "DATA.BIN", true, 0, -1},
+      {tmp_ / "sub", true, kAttrFolder, -1},
+      {tmp_ / "RO.TXT", true, kAttrReadOnly, -1},
+      {tmp_ / "missing", false, 0, kDosFileNotFound},
+      {tmp_ / "nofolder/x", false, 0, kDosPathNotFound},
   };
   for (const auto& c : cases) {
     std::uint8_t attributes = 0xFF;
-    EXPECT_EQ(GetFileAttributes(c.name, &attributes), c.exists) << c.name;
+    int dos_error = -1;
+    EXPECT_EQ(GetFileAttributes(c.name, &attributes, &dos_error), c.exists) << c.name;
+    EXPECT_EQ(dos_error, c.dos_error) << c.name;
     if (c.exists) {
       EXPECT_EQ(attributes, c.attributes) << c.name;
     }
@@ -202,18 +205,33 @@ TEST_F(FileIoTest, CreateNewIsExclusive) {
 
 TEST_F(FileIoTest, LocksMarkFilesInUse) {
   const std::string name = tmp_ / "Data.Bin";
-  int held = LockFile(name);
+  int dos_error = 0;
+  int held = LockFile(name, &dos_error);
   ASSERT_GE(held, 0);
+  EXPECT_EQ(dos_error, 0);
   EXPECT_TRUE(FileIsLinked(held));
-  EXPECT_LT(TryLockFile(name), 0);
-  EXPECT_LT(TryLockFile(tmp_ / "missing"), 0);
-  EXPECT_LT(TryLockFile(tmp_ / "Sub"), 0);
+  const struct {
+    std::string name;
+    int dos_error;
+  } refused[] = {
+      {name, EWOULDBLOCK},
+      {tmp_ / "missing", kDosFileNotFound},
+      {tmp_ / "nofolder/x", kDosPathNotFound},
+      {tmp_ / "Sub", kDosAccessDenied},
+  };
+  for (const auto& c : refused) {
+    dos_error = 0;
+    EXPECT_LT(TryLockFile(c.name, &dos_error), 0) << c.name;
+    EXPECT_EQ(dos_error, c.dos_error) << c.name;
+  }
   unlink(name.c_str());
   EXPECT_FALSE(FileIsLinked(held));
   UnlockFile(held);
   WriteBytes(name, "x");
-  int again = TryLockFile(name);
+  dos_error = 0;
+  int again = TryLockFile(name, &dos_error);
   EXPECT_GE(again, 0);
+  EXPECT_EQ(dos_error, 0);
   UnlockFile(again);
 }
 

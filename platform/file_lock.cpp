@@ -42,13 +42,6 @@ bool LockFileExclusive(int fd, int* dos_error) {
   return true;
 }
 
-bool TryLockFileExclusive(int fd) {
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
 long ReadStateFile(int fd, void* buffer, std::size_t count, int* dos_error) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;

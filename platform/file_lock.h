@@ -19,8 +19,6 @@ int OpenStateFile(std::string_view name, int* dos_error);
 // lock goes with the descriptor: closing it, or the end of the process (a
 // kill -9 included), releases it.
 bool LockFileExclusive(int fd, int* dos_error);
-// True when the lock could be taken at once; false when another holds it.
-bool TryLockFileExclusive(int fd);
 
 // Reads at most count bytes from the start of the file.
 long ReadStateFile(int fd, void* buffer, std::size_t count, int* dos_error);

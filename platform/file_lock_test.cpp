@@ -65,9 +65,11 @@ TEST(FileLockTest, OneHolderAtATimeUntilClosed) {
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
   EXPECT_TRUE(LockFileExclusive(first, &dos_error));
-  EXPECT_FALSE(TryLockFileExclusive(second));
+  EXPECT_LT(TryLockFile(tmp / "lock", &dos_error), 0);
   CloseFile(first, &dos_error);
-  EXPECT_TRUE(TryLockFileExclusive(second));
+  int again = TryLockFile(tmp / "lock", &dos_error);
+  EXPECT_GE(again, 0);
+  UnlockFile(again);
   CloseFile(second, &dos_error);
 }
 

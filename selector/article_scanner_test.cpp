@@ -7,17 +7,21 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "selector/test_helpers.h"
+#include "selector/stored_message_format.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/stored_message_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace vornik {
 namespace {
 
 using common::operator""_cp866;
 using std::string_view_literals::operator""sv;
-using testing::RunInChild;
-using testing::StoredMessage;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test_support::CatchFatal;
+using test_support::StoredMessage;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
 TEST(ReadMessageLineTest, LinesOfAMessageText) {
   struct Case {
@@ -33,7 +37,7 @@ TEST(ReadMessageLineTest, LinesOfAMessageText) {
       {"no line end at all", {"no line end at all"}},
   };
   for (const Case& c : cases) {
-    TempFolder folder;
+    TestFolder folder;
     WriteBytes(folder / "m", c.Bytes);
     MessageStream stream(folder / "m");
     std::vector<std::string> lines;
@@ -45,7 +49,7 @@ TEST(ReadMessageLineTest, LinesOfAMessageText) {
 }
 
 TEST(ReadMessageLineTest, MissingFileReadsNothing) {
-  TempFolder folder;
+  TestFolder folder;
   MessageStream stream(folder / "none");
   EXPECT_TRUE(stream.Failed());
   EXPECT_EQ(ReadMessageLine(stream).str(), "");
@@ -120,7 +124,7 @@ struct Scan {
   ListFiles Lists;
 };
 
-void ScanFolder(const TempFolder& folder, Scan& scan) {
+void ScanFolder(const TestFolder& folder, Scan& scan) {
   SelectorConfig config;
   config.NewsFolder = common::ShortString(folder.Prefix());
   ScanArticleLists(config, scan.Groups, scan.User, &scan.Lists);
@@ -170,7 +174,7 @@ TEST(ScanArticleListsTest, GrammarOfListMessages) {
        "[] 1 a; 2 b;\n"},
   };
   for (const Case& c : cases) {
-    TempFolder folder;
+    TestFolder folder;
     for (std::size_t i = 0; i < c.Texts.size(); ++i)
       WriteBytes(folder / (std::to_string(i + 1) + ".msg"), StoredMessage("User", c.Texts[i]));
     Scan scan;
@@ -180,7 +184,7 @@ TEST(ScanArticleListsTest, GrammarOfListMessages) {
 }
 
 TEST(ScanArticleListsTest, LongContinuationIsCut) {
-  TempFolder folder;
+  TestFolder folder;
   WriteBytes(folder / "1.msg", StoredMessage("User", "GROUP a\r" + Art(1, std::string(200, 's')) +
                                                          ">  " + std::string(200, 't') + "\r"));
   Scan scan;
@@ -191,7 +195,7 @@ TEST(ScanArticleListsTest, LongContinuationIsCut) {
 }
 
 TEST(ScanArticleListsTest, WhichMessagesAreScannedAndTheUserName) {
-  TempFolder folder;
+  TestFolder folder;
   std::string list = "GROUP a\r" + Art(1, "x");
   WriteBytes(folder / "1.MSG", StoredMessage("First", list));
   WriteBytes(folder / "2.msg", StoredMessage("", "GROUP hidden\r" + Art(2, "y")));
@@ -218,7 +222,7 @@ TEST(ScanArticleListsTest, WhichMessagesAreScannedAndTheUserName) {
 }
 
 TEST(ScanArticleListsTest, HugeGroupAndHugeLines) {
-  TempFolder folder;
+  TestFolder folder;
   std::string text = "GROUP big\r";
   for (int i = 0; i < 100000; ++i) text += Art(i, "Subject " + std::to_string(i));
   text += "\rGROUP " + std::string(3000000, 'g') + "\r" + Art(1, std::string(2000000, 'h'));
@@ -247,17 +251,17 @@ TEST(ScanArticleListsTest, NoListsIsFatalOnThePatternLine) {
       {"group without article lines", {StoredMessage("User", "GROUP a\r\r\r" + Art(1, "x"))}},
   };
   for (const Case& c : cases) {
-    TempFolder folder;
+    TestFolder folder;
     for (std::size_t i = 0; i < c.Messages.size(); ++i)
       WriteBytes(folder / (std::to_string(i + 1) + ".msg"), c.Messages[i]);
-    auto result = RunInChild([&] {
+    auto result = CatchFatal([&] {
       Scan scan;
       ScanFolder(folder, scan);
     });
     EXPECT_EQ(result.ExitCode, 1) << c.Name;
     EXPECT_EQ(result.Output, folder.Prefix() + "*.msg  Нет списков статей\n") << c.Name;
   }
-  auto missing = RunInChild([] {
+  auto missing = CatchFatal([] {
     Scan scan;
     SelectorConfig config;
     config.NewsFolder = "/nonexistent/folder\\";

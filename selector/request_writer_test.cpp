@@ -6,21 +6,27 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/dates.h"
 #include "selector/stored_message_format.h"
-#include "selector/test_helpers.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/stored_message_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace vornik {
 namespace {
 
-using testing::ReadBytes;
-using testing::RunInChild;
-using testing::StoredMessage;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test_support::CatchFatal;
+using test_support::ListNames;
+using test_support::ReadBytes;
+using test_support::RunInChild;
+using test_support::StoredMessage;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 using std::string_view_literals::operator""sv;
 
 constexpr std::uint16_t kLocal = stored_message::kAttrLocal;
@@ -66,7 +72,7 @@ const std::vector<std::pair<std::string, std::vector<Article>>> kTwoGroups = {
 };
 
 TEST(WriteRequestTest, RequestByteForByte) {
-  TempFolder folder;
+  TestFolder folder;
   auto result = RunInChild([&] {
     Selection s;
     Fill(s, folder.Prefix(), kTwoGroups);
@@ -74,7 +80,7 @@ TEST(WriteRequestTest, RequestByteForByte) {
   });
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Output, "4 статей (12.8K)... OK\n");
-  ASSERT_EQ(folder.Names(), std::vector<std::string>{"2.msg"});
+  ASSERT_EQ(ListNames(folder.Path()), std::vector<std::string>{"2.msg"});
   std::string bytes = ReadBytes(folder / "2.msg");
   const std::string_view text = "GROU a.one\rART -3\rART 0\rGROU b.two\rART 17\rART 5\rQUIT\r\0"sv;
   ASSERT_EQ(bytes.size(), 190u + text.size());
@@ -128,7 +134,7 @@ TEST(WriteRequestTest, DeletesListsAndSentMessagesAndTakesTheFreeNumber) {
        {"2.msg", "notes.txt"}},
   };
   for (const Case& c : cases) {
-    TempFolder folder;
+    TestFolder folder;
     for (const Message& m : c.Messages)
       WriteBytes(folder / m.Name, StoredMessage("User", "text\r", m.Attribute));
     auto result = RunInChild([&] {
@@ -140,14 +146,14 @@ TEST(WriteRequestTest, DeletesListsAndSentMessagesAndTakesTheFreeNumber) {
     });
     EXPECT_EQ(result.ExitCode, 0) << c.Name;
     EXPECT_EQ(result.Output, "1 статей (1)... OK\n") << c.Name;
-    EXPECT_EQ(folder.Names(), c.After) << c.Name;
+    EXPECT_EQ(ListNames(folder.Path()), c.After) << c.Name;
   }
 }
 
 TEST(WriteRequestTest, NothingMarkedLeavesTheFolder) {
-  TempFolder folder;
+  TestFolder folder;
   WriteBytes(folder / "1.msg", StoredMessage("User", "GROUP g\r"));
-  auto result = RunInChild([&] {
+  auto result = CatchFatal([&] {
     Selection s;
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}, {"t", 2, "1", false}}}});
     s.Totals.Toggle(s.Groups.At(0).Articles.At(0));  // marked and unmarked again
@@ -155,13 +161,13 @@ TEST(WriteRequestTest, NothingMarkedLeavesTheFolder) {
   });
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Output, "ничего не выбрал\n");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(ListNames(folder.Path()), std::vector<std::string>{"1.msg"});
 }
 
 // Shorter than the header, with the sent bit where the attribute would be,
 // or with no byte at all: no message, so it stays and the run goes on.
 TEST(WriteRequestTest, FileShorterThanTheHeaderIsNoMessage) {
-  TempFolder folder;
+  TestFolder folder;
   std::string short_sent(189, 'x');
   short_sent[186] = static_cast<char>(kSent);
   short_sent[187] = 0;
@@ -176,7 +182,7 @@ TEST(WriteRequestTest, FileShorterThanTheHeaderIsNoMessage) {
   });
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Output, "1 статей (2.0K)... OK\n");
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+  EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
   EXPECT_EQ(ReadBytes(folder / "2.msg"), short_sent);
 }
 
@@ -194,12 +200,12 @@ bool SetImmutable(const std::string& path, bool on) {
 }
 
 TEST(WriteRequestTest, UndeletableMessageStopsTheRenameButNotTheOtherDeletions) {
-  TempFolder folder;
+  TestFolder folder;
   WriteBytes(folder / "1.msg", StoredMessage("User", "", 0));
   WriteBytes(folder / "2.msg", StoredMessage("User", "", kSent));
   WriteBytes(folder / "3.msg", StoredMessage("User", "", 0));
   if (!SetImmutable(folder / "2.msg", true)) GTEST_SKIP() << "no immutable files here";
-  auto result = RunInChild([&] {
+  auto result = CatchFatal([&] {
     Selection s;
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
     s.Lists = {folder.Prefix() + "1.msg", folder.Prefix() + "3.msg"};
@@ -208,13 +214,13 @@ TEST(WriteRequestTest, UndeletableMessageStopsTheRenameButNotTheOtherDeletions) 
   SetImmutable(folder / "2.msg", false);
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Output, "1 статей (1)... Как удалить " + folder.Prefix() + "*.msg?\n");
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"2.msg", "request"}));
+  EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"2.msg", "request"}));
 }
 
 TEST(WriteRequestTest, FailedRenameIsFatal) {
-  TempFolder folder;
+  TestFolder folder;
   WriteBytes(folder / "1.msg", StoredMessage("User", "", kLocal));
-  auto result = RunInChild([&] {
+  auto result = CatchFatal([&] {
     Selection s;
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
     // A folder named like the free number: FileExists is false, the rename fails.
@@ -223,7 +229,7 @@ TEST(WriteRequestTest, FailedRenameIsFatal) {
   });
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Output, "1 статей (1)... Как переименовать " + folder.Prefix() + "request?\n");
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"1.msg", "2.msg", "request"}));
+  EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"1.msg", "2.msg", "request"}));
 }
 
 }  // namespace

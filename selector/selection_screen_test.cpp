@@ -285,31 +285,6 @@ TEST_F(SelectionScreenTest, AltWithTheCyrillicHotkeySelectsItsPage) {
   EXPECT_EQ(S().At(2, 2).Attr, 0x7E);
 }
 
-TEST_F(SelectionScreenTest, CriticalErrorLineShowsTheMessageAndPrompt) {
-  AddGroup("g", kArticles);
-  Start();
-  Run({});
-  terminal_->Push(tui::Event::Key(tui::kbEnter));
-  EXPECT_TRUE(app_->SystemError(2, 'A'));
-  const auto& history = terminal_->History();
-  ASSERT_GE(history.size(), 2u);
-  const tui::Screen& shown = history[history.size() - 2];
-  std::string message(" ");
-  message += "Диск не готов в устройстве A"_cp866;
-  EXPECT_EQ(shown.RowText(24, 0, static_cast<int>(message.size())), message);
-  std::string prompt = std::string("Enter Повторить  Esc Отменить"_cp866);
-  EXPECT_EQ(
-      shown.RowText(24, 79 - static_cast<int>(prompt.size()), static_cast<int>(prompt.size())),
-      prompt);
-  EXPECT_EQ(shown.At(79 - static_cast<int>(prompt.size()), 24).Attr, 0x4E);
-  EXPECT_EQ(shown.At(1, 24).Attr, 0x4F);
-  EXPECT_EQ(S().At(17, 24).Char, 0x11);  // restored
-  terminal_->Push(tui::Event::Key(tui::kbEsc));
-  EXPECT_FALSE(app_->SystemError(9, 'A'));
-  terminal_->PushLoss();
-  EXPECT_FALSE(app_->SystemError(9, 'A'));  // cancelled, not waited for
-}
-
 // Every resize redraws the whole window at the new size, with the list's
 // focus, its scroll position and the marks as they were; shrinking and
 // growing back gives the first screen again.

@@ -3,13 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/cp866.h"
 #include "selector/selection_window.h"
 
 namespace vornik {
 namespace {
-
-using common::operator""_cp866;
 
 // Attribute bytes of colours 1 to 129.
 constexpr unsigned char kAppPalette[129] = {
@@ -47,28 +44,6 @@ std::string MonochromePalette() {
   return palette;
 }
 
-constexpr tui::CriticalErrorTexts kCriticalTexts = {
-    {
-        "Диск защищен от записи в устройстве %c"_cp866,
-        "Критическая ошибка на устройстве %c"_cp866,
-        "Диск не готов в устройстве %c"_cp866,
-        "Критическая ошибка на устройстве %c"_cp866,
-        "Ошибка целостности данных на устройстве %c"_cp866,
-        "Критическая ошибка на устройстве %c"_cp866,
-        "Ошибка поиска на устройстве %c"_cp866,
-        "Неизвестный тип носителя в устройстве %c"_cp866,
-        "Сектор не найден на устройстве %c"_cp866,
-        "Нет бумаги в принтере"_cp866,
-        "Ошибка записи на устройстве %c"_cp866,
-        "Ошибка чтения на устройстве %c"_cp866,
-        "Аппаратная ошибка устройства %c"_cp866,
-        "Плохая копия FAT в памяти"_cp866,
-        "Ошибка доступа к устройству"_cp866,
-        "Вставьте диск в устройство %c"_cp866,
-    },
-    "~Enter~ Повторить  ~Esc~ Отменить"_cp866,
-};
-
 }  // namespace
 
 SelectorApp::SelectorApp(tui::Terminal& terminal) : tui::Application(terminal) {
@@ -76,10 +51,7 @@ SelectorApp::SelectorApp(tui::Terminal& terminal) : tui::Application(terminal) {
     SetPalette(std::string_view(reinterpret_cast<const char*>(kAppPalette), sizeof kAppPalette));
   else
     SetPalette(MonochromePalette());
-  SetCriticalErrorTexts(&kCriticalTexts);
 }
-
-const tui::CriticalErrorTexts& SelectorCriticalErrorTexts() { return kCriticalTexts; }
 
 bool RunSelectionScreenOn(tui::Terminal& terminal, GroupTable& groups) {
   SelectorApp app(terminal);

@@ -1,5 +1,5 @@
 // The selector's application: no desktop, menu or status line, one palette
-// for every screen, and the Russian critical-error texts.
+// for every screen.
 #ifndef SELECTOR_SELECTOR_APP_H_
 #define SELECTOR_SELECTOR_APP_H_
 
@@ -13,9 +13,6 @@ class SelectorApp : public tui::Application {
  public:
   explicit SelectorApp(tui::Terminal& terminal);
 };
-
-// The critical-error line's messages and prompt.
-const tui::CriticalErrorTexts& SelectorCriticalErrorTexts();
 
 // RunSelectionScreen's work on a given terminal: true when the user closed
 // the window, false when the terminal went away.

@@ -1,22 +1,25 @@
 #include "selector/selector_config.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include "common/cp866.h"
-#include "selector/test_helpers.h"
+#include "platform/console.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace vornik {
 namespace {
 
 using common::operator""_cp866;
-using testing::RunInChild;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test_support::CatchFatal;
+using test_support::RunInChild;
+using test_support::TestFolder;
+using test_support::WriteBytes;
 
-SelectorConfig LoadText(const TempFolder& folder, const std::string& text) {
+SelectorConfig LoadText(const TestFolder& folder, const std::string& text) {
   WriteBytes(folder / "VORNIK.CFG", text);
   SelectorConfig config;
   config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"));
@@ -37,7 +40,7 @@ TEST(SelectorConfigTest, NewsFolderGetsItsBackslash) {
       {"; only a comment\r\n\r\nGATE 2:5020/1\r\nNEWS /home/fido/news\n", "/home/fido/news\\"},
   };
   for (const Case& c : cases) {
-    TempFolder folder;
+    TestFolder folder;
     SelectorConfig config = LoadText(folder, c.Text);
     EXPECT_EQ(config.NewsFolder.str(), c.Folder) << c.Text;
     EXPECT_EQ(config.Friends.Count(), 0u);
@@ -45,7 +48,7 @@ TEST(SelectorConfigTest, NewsFolderGetsItsBackslash) {
 }
 
 TEST(SelectorConfigTest, FirstFriendOfAKeyWins) {
-  TempFolder folder;
+  TestFolder folder;
   SelectorConfig config = LoadText(folder, "NEWS x\r\n" + std::string("FRIEND Вася vasya\r\n"_cp866) +
                                                "FRIEND Other VaSyA\r\nfriend Max max_k\r\n");
   ASSERT_EQ(config.Friends.Count(), 2u);
@@ -72,16 +75,16 @@ TEST(SelectorConfigTest, ErrorsAreFatalWithTheirText) {
       {"NEWS a\r\n\r\nFRIEND A a extra\r\n", "Лишние символы на строке 3"},
   };
   for (const Case& c : cases) {
-    TempFolder folder;
-    auto result = RunInChild([&] { LoadText(folder, c.Text); });
+    TestFolder folder;
+    auto result = CatchFatal([&] { LoadText(folder, c.Text); });
     EXPECT_EQ(result.ExitCode, 1) << c.Text;
     EXPECT_EQ(result.Output, c.Message + "\n") << c.Text;
   }
 }
 
 TEST(SelectorConfigTest, MissingFile) {
-  TempFolder folder;
-  auto result = RunInChild([&] {
+  TestFolder folder;
+  auto result = CatchFatal([&] {
     SelectorConfig config;
     config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"));
   });
@@ -90,14 +93,15 @@ TEST(SelectorConfigTest, MissingFile) {
 }
 
 TEST(SelectorConfigTest, LoadReadsTheFolderOfTheVariable) {
-  TempFolder folder;
+  TestFolder folder;
   WriteBytes(folder / "VORNIK.CFG", "NEWS " + folder.Prefix() + "\r\n");
-  auto result = RunInChild([&] {
-    ::setenv("VORNIK", folder.Prefix().c_str(), 1);
-    SelectorConfig config;
-    config.Load();
-    platform::ConsoleWrite(config.NewsFolder.view());
-  });
+  auto result = RunInChild(
+      [] {
+        SelectorConfig config;
+        config.Load();
+        platform::ConsoleWrite(config.NewsFolder.view());
+      },
+      {"VORNIK=" + folder.Prefix()});
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Output, folder.Prefix() + "\\");
 }

@@ -1,10 +1,8 @@
 // The application: the root group, covering the terminal. It owns the
-// in-memory screen, runs a modal view's event loop, and reports the
-// system's critical errors on the bottom line.
+// in-memory screen and runs a modal view's event loop.
 #ifndef TUI_APPLICATION_H_
 #define TUI_APPLICATION_H_
 
-#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -14,13 +12,6 @@
 #include "tui/terminal.h"
 
 namespace tui {
-
-// Texts of the critical-error line: one message per system error code
-// (%c stands for the drive letter) and the prompt with ~highlights~.
-struct CriticalErrorTexts {
-  std::array<std::string_view, 16> Messages;
-  std::string_view Prompt;
-};
 
 class Application : public Group {
  public:
@@ -44,21 +35,11 @@ class Application : public Group {
   // A queued event first, else the terminal's next one.
   Event GetEvent();
 
-  // Shows the message of the code on the bottom line with the prompt and
-  // waits for Enter (retry: true) or Esc (cancel: false); the line is
-  // restored afterwards. Codes outside the table count as general failure.
-  // A lost terminal cancels; a resize waits for the modal loop.
-  bool SystemError(int code, char drive);
-  void SetCriticalErrorTexts(const CriticalErrorTexts* texts) { critical_texts_ = texts; }
-
  private:
-  void DrawCriticalLine(std::string_view message);
-
   Terminal& terminal_;
   Screen screen_;
   std::string palette_;
   std::deque<Event> pending_;
-  const CriticalErrorTexts* critical_texts_ = nullptr;
 };
 
 }  // namespace tui

@@ -191,7 +191,7 @@ int CreateWorkFile(common::TextWriter& work_file) {
     ShortString name = common::CreateUniqueFile(common::TempDir(), ".UU", &dos_error);
     if (dos_error != 0 || !work_file.OpenCreated(name))
       common::FatalError("Как создать "_cp866 + common::ShownName(name) + "?");
-    int lock = platform::LockFile(name);
+    int lock = platform::LockFile(name, &dos_error);
     if (lock >= 0 && platform::FileIsLinked(lock)) return lock;
     // Taken for a leftover between its creation and the lock: the next name.
     platform::UnlockFile(lock);

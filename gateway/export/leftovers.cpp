@@ -14,9 +14,9 @@ void RemoveUnheld(const common::ShortString& folder, std::string_view suffix) {
        platform::SearchDirectory(pattern.view(), platform::SearchKind::kOrdinaryFiles)) {
     if (!common::IsUniqueFileName(entry.Name, suffix)) continue;
     const common::ShortString path = folder + entry.Name;
-    int lock = platform::TryLockFile(path.view());
+    int dos_error = 0;  // held or still there: the next run tries again
+    int lock = platform::TryLockFile(path.view(), &dos_error);
     if (lock < 0) continue;
-    int dos_error = 0;  // still there: the next run tries again
     platform::DeleteFile(path.view(), &dos_error);
     platform::UnlockFile(lock);
   }

@@ -32,7 +32,8 @@ TEST(RemoveLeftovers, OnlyUnheldFilesOfOurNaming) {
   user.InFolder = common::ShortString(std::string_view(dir / "IN\\"));
   config.Users.push_back(user);
   // A file in use: its writer holds the lock.
-  int held = platform::LockFile(dir / "tmp/0b8b5f82.uu");
+  int dos_error = 0;
+  int held = platform::LockFile(dir / "tmp/0b8b5f82.uu", &dos_error);
   ASSERT_GE(held, 0);
   auto r = RunInChild([&] { RemoveLeftovers(config); }, {"TEMP=" + (dir / "tmp")});
   platform::UnlockFile(held);

@@ -29,7 +29,8 @@ common::ShortString WithExtension(const common::ShortString& name, std::string_v
 // blocks the creation of the working name and the rename just as well.
 bool EntryExists(const common::ShortString& name) {
   std::uint8_t attributes = 0;
-  return platform::GetFileAttributes(name, &attributes);
+  int dos_error = 0;
+  return platform::GetFileAttributes(name, &attributes, &dos_error);
 }
 
 bool FinalNameTaken(const common::ShortString& name) {
@@ -46,7 +47,8 @@ common::ShortString CreateWorkingName(const common::ShortString& folder, int* lo
   for (;;) {
     common::ShortString name = common::CreateUniqueFile(folder, ".PPP", dos_error, FinalNameTaken);
     if (*dos_error != 0) return name;
-    *lock_fd = platform::LockFile(name);
+    int lock_error = 0;  // no lock: another name, as below
+    *lock_fd = platform::LockFile(name, &lock_error);
     if (*lock_fd >= 0 && platform::FileIsLinked(*lock_fd)) return name;
     // Removed as a leftover between its creation and the lock: take another.
     platform::UnlockFile(*lock_fd);

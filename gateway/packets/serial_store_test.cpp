@@ -116,9 +116,11 @@ TEST(SerialStoreTest, HoldsTheLockUntilClosed) {
   int dos_error = 0;
   int other = platform::OpenStateFile(name, &dos_error);
   ASSERT_GE(other, 0);
-  EXPECT_FALSE(platform::TryLockFileExclusive(other));
+  EXPECT_LT(platform::TryLockFile(name, &dos_error), 0);
   store.Close();
-  EXPECT_TRUE(platform::TryLockFileExclusive(other));
+  int again = platform::TryLockFile(name, &dos_error);
+  EXPECT_GE(again, 0);
+  platform::UnlockFile(again);
   platform::CloseFile(other, &dos_error);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/stored_message_bytes.h"
 
 namespace {
 
@@ -74,13 +75,12 @@ std::string Field(const std::string& message, std::size_t offset, std::size_t si
 // A stored message of the point's own, not yet sent (Local set, Sent clear).
 std::string LocalMessage(const std::string& from, const std::string& to,
                          const std::string& subject, const std::string& text) {
-  std::string h(190, '\0');
-  h.replace(0, from.size(), from);
-  h.replace(36, to.size(), to);
-  h.replace(72, subject.size(), subject);
-  h.replace(144, 19, "22 Dec 26  10:00:00");
-  h[187] = 0x01;  // the attribute word at 186, little-endian: 0x0100, Local
-  return h + text;
+  return test_support::StoredMessageBytes({.FromName = from,
+                                           .ToName = to,
+                                           .Subject = subject,
+                                           .DateTime = "22 Dec 26  10:00:00",
+                                           .Attribute = 0x0100,
+                                           .Text = text});
 }
 
 TEST(Peer, TheTosserTakesTheImportedPacket) {

@@ -10,21 +10,14 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/stored_message_bytes.h"
 
 namespace {
 
+using test_support::StoredMessage;
+
 e2e::RunResult RunVornik(const e2e::TempFolder& dir) {
   return e2e::Run({VORNIK_BIN}, dir.Path(), {{"VORNIK", dir.Path()}});
-}
-
-// A stored message: the 190-byte header with to-name and attribute word, then the text.
-std::string StoredMessage(const std::string& to_name, const std::string& text, int attribute) {
-  std::string bytes(190, '\0');
-  bytes.replace(0, 5, "Robot");
-  bytes.replace(36, to_name.size(), to_name);
-  bytes[186] = static_cast<char>(attribute & 0xFF);
-  bytes[187] = static_cast<char>(attribute >> 8);
-  return bytes + text;
 }
 
 TEST(Selector, ConfigurationErrors) {

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/stored_message_bytes.h"
 
 namespace {
 
-// A stored message: 190-byte header with the to-name, then the text.
+// A stored message with only the to-name, its text ended by the NUL.
 std::string StoredMessage(const std::string& to, const std::string& text) {
-  std::string header(190, '\0');
-  header.replace(36, to.size(), to);
-  return header + text + '\0';
+  return test_support::StoredMessageBytes({.FromName = "", .ToName = to, .Text = text + '\0'});
 }
 
 std::string ArticleLine(int number, const std::string& size, const std::string& author,

@@ -14,6 +14,8 @@ class TestFolder {
   TestFolder& operator=(const TestFolder&) = delete;
 
   const std::string& Path() const { return path_; }
+  // The path with a final '/', as the programs take a folder.
+  std::string Prefix() const { return path_ + "/"; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
