@@ -104,10 +104,16 @@ class VornikScreen : public ::testing::Test {
                 "/exit'; echo EXIT=$code && sleep 60");
   }
   // The exit code that the shell noted, once vornik has ended.
+  // The shell creates the file before it writes the code: wait for the line.
   std::string WaitForExit() {
-    for (int i = 0; i < 100 && !e2e::Exists(dir_ / "exit"); ++i)
+    for (int i = 0; i < 400; ++i) {
+      if (e2e::Exists(dir_ / "exit")) {
+        std::string code = e2e::ReadFile(dir_ / "exit");
+        if (code.ends_with('\n')) return code;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return e2e::Exists(dir_ / "exit") ? e2e::ReadFile(dir_ / "exit") : "still running";
+    }
+    return "still running";
   }
   // Nothing requested and nothing deleted.
   void ExpectFolderUntouched() {
