@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::size_t articles = 0;
   for (std::size_t g = 0; g < groups.Count(); ++g) articles += groups.At(g).Articles.Count();
-  std::printf("\nscan %.3f s: %zu groups, %zu articles kept\n", took.count(), groups.Count(), articles);
+  std::printf("\nscan %.3f s: %zu groups, %zu articles kept\n", took.count(), groups.Count(),
+              articles);
   return 0;
 }

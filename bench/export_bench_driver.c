@@ -23,8 +23,8 @@ static void Word(FILE* f, unsigned value) {
 static void Header(FILE* f) {
   unsigned char h[58];
   memset(h, 0, sizeof h);
-  const unsigned fields[][2] = {{0, 1234}, {2, 1234}, {18, 2},  {20, 5020}, {22, 5020}, {34, 2},
-                                {36, 2},   {46, 2},   {48, 2},  {50, 1},    {52, 0}};
+  const unsigned fields[][2] = {{0, 1234}, {2, 1234}, {18, 2}, {20, 5020}, {22, 5020}, {34, 2},
+                                {36, 2},   {46, 2},   {48, 2}, {50, 1},    {52, 0}};
   for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
     h[fields[i][0]] = (unsigned char)(fields[i][1] & 0xFF);
     h[fields[i][0] + 1] = (unsigned char)(fields[i][1] >> 8);

@@ -55,15 +55,15 @@ int Write(const char* folder, long megabytes) {
   packet.Create(common::ShortString(std::string(folder) + "/"), kGate, kUser);
   std::uint32_t n = 0;
   for (std::size_t m = 0; m < kMessages; ++m) {
-    zelta::PacketMessage message = zelta::PacketMessage::Create(
-        packet, {.AreaTag = "RU.BENCH",
-                 .Origin = kGate,
-                 .Destination = kUser,
-                 .FromName = "Ivan",
-                 .ToName = "Petr",
-                 .Subject = "bench",
-                 .DateTime = "22 Dec 26  10:00:00",
-                 .OriginText = origin_text});
+    zelta::PacketMessage message =
+        zelta::PacketMessage::Create(packet, {.AreaTag = "RU.BENCH",
+                                              .Origin = kGate,
+                                              .Destination = kUser,
+                                              .FromName = "Ivan",
+                                              .ToName = "Petr",
+                                              .Subject = "bench",
+                                              .DateTime = "22 Dec 26  10:00:00",
+                                              .OriginText = origin_text});
     for (std::uint64_t written = 0; written < per_message; ++n) {
       const common::ShortString& line = lines[n % kDistinctLines];
       message.WriteLine(line);

@@ -6,8 +6,8 @@
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
-#include "platform/host_path.h"
 #include "platform/file_io.h"
+#include "platform/host_path.h"
 #include "platform/io_buffer.h"
 
 namespace common {
@@ -30,7 +30,9 @@ void AppendNumber(std::string* s, int value) {
   s->append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
-std::size_t Smaller(std::size_t a, std::uint64_t b) { return b < a ? static_cast<std::size_t>(b) : a; }
+std::size_t Smaller(std::size_t a, std::uint64_t b) {
+  return b < a ? static_cast<std::size_t>(b) : a;
+}
 
 }  // namespace
 
@@ -190,7 +192,8 @@ std::size_t CheckedStream::GetBytes(std::uint64_t at, std::uint8_t* data, std::s
     std::uint64_t here = at + done;
     if (here < block_base_ || here >= block_base_ + block_len_) {
       int dos_error = 0;
-      if (disk_pos_ != here && !platform::SeekFile(fd_, static_cast<std::uint32_t>(here), &dos_error))
+      if (disk_pos_ != here &&
+          !platform::SeekFile(fd_, static_cast<std::uint32_t>(here), &dos_error))
         Error(-1, dos_error);
       disk_pos_ = here;
       block_base_ = here;

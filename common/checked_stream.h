@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "common/short_string.h"
-
 #include "platform/io_buffer.h"
 
 namespace common {

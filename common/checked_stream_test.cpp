@@ -56,11 +56,14 @@ TEST_F(CheckedStreamTest, FailuresNameTheFile) {
     std::string message;
     std::string shown;  // the name as the message prints it, a host path
   } cases[] = {
-      {"MISSING.PKT", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenRead); },
+      {"MISSING.PKT",
+       [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenRead); },
        "(-2, 2)", "missing.pkt"},
-      {"NONE\\X.PPP", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenCreate); },
+      {"NONE\\X.PPP",
+       [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenCreate); },
        "(-2, 3)", "NONE/x.ppp"},
-      {"FOLDER", [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenReadShared); },
+      {"FOLDER",
+       [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenReadShared); },
        "(-2, 5)", "Folder"},
       {"DATA.PKT",
        [](const std::string& n) {
@@ -208,10 +211,10 @@ TEST_F(CheckedStreamTest, ReservedBytesLandLikeWrites) {
     std::size_t reserve;
     std::size_t commit;
   } cases[] = {
-      {100, 50, 30},         // inside the window just read
-      {1000, 100, 100},      // runs past the window's end
-      {1020, 1024, 700},     // a whole buffer's room
-      {3000, 200, 5},        // at the end of the file
+      {100, 50, 30},      // inside the window just read
+      {1000, 100, 100},   // runs past the window's end
+      {1020, 1024, 700},  // a whole buffer's room
+      {3000, 200, 5},     // at the end of the file
   };
   std::string expected = Pattern(3000);
   {

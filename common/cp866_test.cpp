@@ -26,8 +26,7 @@ TEST(Cp866Test, LiteralsBecomeCp866Bytes) {
 }
 
 TEST(Cp866Test, GlyphTableRoundTrips) {
-  for (int b = 0x80; b < 256; ++b)
-    EXPECT_EQ(Cp866FromUnicode(kCp866Glyphs[b]), b) << b;
+  for (int b = 0x80; b < 256; ++b) EXPECT_EQ(Cp866FromUnicode(kCp866Glyphs[b]), b) << b;
   static_assert(Cp866FromUnicode(U'Ж') == 0x86);
   static_assert("Ж"_cp866.size() == 1);
 }

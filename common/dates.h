@@ -13,12 +13,10 @@ struct ClockReading;
 
 namespace common {
 
-inline constexpr std::string_view kDayNames[7] = {"Sun", "Mon", "Tue", "Wed",
-                                                  "Thu", "Fri", "Sat"};
+inline constexpr std::string_view kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 // Indexed 1 to 12; entry 0 is unused.
-inline constexpr std::string_view kMonthNames[13] = {"",    "Jan", "Feb", "Mar", "Apr",
-                                                     "May", "Jun", "Jul", "Aug", "Sep",
-                                                     "Oct", "Nov", "Dec"};
+inline constexpr std::string_view kMonthNames[13] = {
+    "", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The proleptic Gregorian calendar; months are 1 to 12.
 bool IsLeapYear(std::int64_t year);

@@ -4,10 +4,10 @@
 
 #include "common/dates.h"
 #include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file_io.h"
-#include "platform/ascii_case.h"
 #include "platform/host_path.h"
 
 namespace common {
@@ -25,12 +25,15 @@ ShortString TempDir() {
   return temp.empty() ? temp : WithBackslash(temp);
 }
 
-ShortString ShownName(const ShortString& name) { return ShortString(platform::ShownPath(name.view())); }
+ShortString ShownName(const ShortString& name) {
+  return ShortString(platform::ShownPath(name.view()));
+}
 
 ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,
                              bool (*also_taken)(const ShortString& name)) {
   for (;;) {
-    ShortString name = prefix + ShortString(platform::LowerAsciiText((TimeStampHex() + suffix).view()));
+    ShortString name =
+        prefix + ShortString(platform::LowerAsciiText((TimeStampHex() + suffix).view()));
     if (also_taken == nullptr || !also_taken(name)) {
       int fd = platform::OpenFile(name, platform::kOpenCreateNew, dos_error);
       if (fd >= 0) {

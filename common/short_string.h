@@ -50,7 +50,9 @@ class ShortString {
     return pos >= 1 && pos <= static_cast<int>(size_) ? static_cast<unsigned char>(bytes_[pos - 1])
                                                       : 0;
   }
-  unsigned char Back() const { return size_ == 0 ? 0 : static_cast<unsigned char>(bytes_[size_ - 1]); }
+  unsigned char Back() const {
+    return size_ == 0 ? 0 : static_cast<unsigned char>(bytes_[size_ - 1]);
+  }
   // Sets a byte at a 1-based position; ignored outside the string.
   void Set(int pos, unsigned char c) {
     if (pos >= 1 && pos <= static_cast<int>(size_)) bytes_[pos - 1] = static_cast<char>(c);
@@ -114,7 +116,9 @@ class ShortString {
   bool Contains(std::string_view text) const { return view().find(text) != std::string_view::npos; }
   bool StartsWith(std::string_view text) const { return view().substr(0, text.size()) == text; }
 
-  friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
+  friend bool operator==(const ShortString& a, const ShortString& b) {
+    return a.view() == b.view();
+  }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const ShortString& a, const char* b) { return a.view() == b; }
   friend ShortString operator+(ShortString a, std::string_view b) {

@@ -28,11 +28,12 @@ TEST(ShortStringTest, CopyClampsLikeTheOldRunTime) {
     int pos, count;
     std::string expected;
   } cases[] = {
-      {1, 3, "abc"},  {4, 3, "def"},    {4, 100, "def"}, {6, 1, "f"}, {7, 1, ""},
-      {300, 5, ""},   {0, 2, "ab"},     {-5, 2, "ab"},   {2, 0, ""},  {2, -1, ""},
-      {1, 255, "abcdef"}, {1, 2147483647, "abcdef"},
+      {1, 3, "abc"}, {4, 3, "def"}, {4, 100, "def"},    {6, 1, "f"},
+      {7, 1, ""},    {300, 5, ""},  {0, 2, "ab"},       {-5, 2, "ab"},
+      {2, 0, ""},    {2, -1, ""},   {1, 255, "abcdef"}, {1, 2147483647, "abcdef"},
   };
-  for (const auto& c : cases) EXPECT_EQ(s.Copy(c.pos, c.count), c.expected) << c.pos << "," << c.count;
+  for (const auto& c : cases)
+    EXPECT_EQ(s.Copy(c.pos, c.count), c.expected) << c.pos << "," << c.count;
   EXPECT_EQ(s.From(3), "cdef");
   EXPECT_EQ(s.From(9), "");
   EXPECT_EQ(ShortString().Copy(1, 1), "");
@@ -43,8 +44,9 @@ TEST(ShortStringTest, DeleteClampsLikeTheOldRunTime) {
     int pos, count;
     std::string expected;
   } cases[] = {
-      {1, 2, "cdef"}, {5, 10, "abcd"}, {6, 1, "abcde"}, {7, 1, "abcdef"}, {0, 2, "abcdef"},
-      {-1, 3, "abcdef"}, {2, 0, "abcdef"}, {2, -4, "abcdef"}, {1, 1000, ""}, {3, 2147483647, "ab"},
+      {1, 2, "cdef"},   {5, 10, "abcd"},       {6, 1, "abcde"},  {7, 1, "abcdef"},
+      {0, 2, "abcdef"}, {-1, 3, "abcdef"},     {2, 0, "abcdef"}, {2, -4, "abcdef"},
+      {1, 1000, ""},    {3, 2147483647, "ab"},
   };
   for (const auto& c : cases) {
     ShortString s("abcdef");

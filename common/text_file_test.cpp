@@ -5,9 +5,9 @@
 
 #include <string>
 #include <vector>
+
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
-
 
 namespace common {
 namespace {
@@ -45,7 +45,9 @@ TEST(TextReaderTest, LineEnds) {
       {"\r\n", {""}},
       {"\n", {""}},
       {"abc", {"abc"}},
-      {"a\x1A" "b\r\n", {"a"}},
+      {"a\x1A"
+       "b\r\n",
+       {"a"}},
       {"a\r\n\x1A\r\nb", {"a"}},
       {"\x1A", {}},
       {std::string("a\0b\r\n\0", 6), {std::string("a\0b", 3), std::string("\0", 1)}},

@@ -98,7 +98,9 @@ constexpr Keyword kKeywords[] = {
     {"AREA", ReadArea},
     // Optional, so not counted: the folder of the users' mailboxes.
     {"MAILBOXES",
-     [](ConfigReader& r, GatewayConfig& c) { c.MailboxesFolder = common::WithBackslash(r.RestOfLine()); }},
+     [](ConfigReader& r, GatewayConfig& c) {
+       c.MailboxesFolder = common::WithBackslash(r.RestOfLine());
+     }},
 
     {"SERIALFILE", ReadSerialFile},
     {"CHARSET", ReadCharset},

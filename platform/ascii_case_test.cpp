@@ -23,9 +23,14 @@ TEST(AsciiCaseTest, EqualIgnoringAsciiCase) {
     const char* b;
     bool equal;
   } cases[] = {
-      {"ZELTA.CFG", "zelta.cfg", true}, {"Out", "oUT", true},  {"", "", true},
-      {"a", "ab", false},               {"@", "`", false},     {"[", "{", false},
-      {"\x80", "\xA0", false},          {"1.MSG", "1.msg", true},
+      {"ZELTA.CFG", "zelta.cfg", true},
+      {"Out", "oUT", true},
+      {"", "", true},
+      {"a", "ab", false},
+      {"@", "`", false},
+      {"[", "{", false},
+      {"\x80", "\xA0", false},
+      {"1.MSG", "1.msg", true},
   };
   for (const Case& c : cases) EXPECT_EQ(EqualIgnoringAsciiCase(c.a, c.b), c.equal) << c.a;
 }

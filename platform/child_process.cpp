@@ -15,7 +15,9 @@ extern char** environ;
 namespace platform {
 namespace {
 
-bool HasSeparator(std::string_view word) { return word.find_first_of("\\/") != std::string_view::npos; }
+bool HasSeparator(std::string_view word) {
+  return word.find_first_of("\\/") != std::string_view::npos;
+}
 
 // A child whose end cannot be learnt counts as failed (status 255): its
 // message must not pass for delivered.

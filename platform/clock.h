@@ -5,10 +5,10 @@
 namespace platform {
 
 struct ClockReading {
-  int Year = 0;        // four digits
-  int Month = 0;       // 1 to 12
-  int Day = 0;         // 1 to 31
-  int Weekday = 0;     // 0 = Sunday
+  int Year = 0;     // four digits
+  int Month = 0;    // 1 to 12
+  int Day = 0;      // 1 to 31
+  int Weekday = 0;  // 0 = Sunday
   int Hour = 0;
   int Minute = 0;
   int Second = 0;

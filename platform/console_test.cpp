@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <string>
-#include "tests/support/run_in_child.h"
 
+#include "tests/support/run_in_child.h"
 
 namespace platform {
 namespace {
@@ -29,8 +29,8 @@ TEST(ConsoleTest, ConvertsToUtf8InTheCAndUtf8Locales) {
 }
 
 TEST(ConsoleTest, ControlBytesPassAsThemselves) {
-  auto r = RunInChild([] { ConsoleWrite(std::string_view("\x01\t\r\x1A\x7F\0z", 7)); },
-                      {"LC_ALL=C"});
+  auto r =
+      RunInChild([] { ConsoleWrite(std::string_view("\x01\t\r\x1A\x7F\0z", 7)); }, {"LC_ALL=C"});
   EXPECT_EQ(r.Output, std::string("\x01\t\r\x1A\x7F\0z", 7));
 }
 

@@ -31,8 +31,8 @@ TEST(Cp866GlyphsTest, ReverseLookupSaysWhatIsMissing) {
     unsigned char none;
     unsigned char byte;
   } cases[] = {
-      {U'A', 0, 'A'},       {U'\x01', 0, 0x01}, {U'Ж', 0, 0x86},  {U'я', '?', 0xEF},
-      {U'╬', 0, 0xCE},      {U'\u00A0', 0, 0xFF}, {U'€', 0, 0},    {U'€', '?', '?'},
+      {U'A', 0, 'A'},   {U'\x01', 0, 0x01},   {U'Ж', 0, 0x86}, {U'я', '?', 0xEF},
+      {U'╬', 0, 0xCE},  {U'\u00A0', 0, 0xFF}, {U'€', 0, 0},    {U'€', '?', '?'},
       {U'☺', '?', '?'},  // a glyph of a control byte is no character to type
   };
   for (const auto& c : cases)

@@ -5,9 +5,9 @@
 
 #include <string>
 #include <vector>
+
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
-
 
 namespace platform {
 namespace {
@@ -25,8 +25,8 @@ class DirSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mkdir((tmp_ / "Out").c_str(), 0755);
-    for (const char* name : {"b.pkt", "A.PKT", "c.Pkt", ".hidden.pkt", "x.txt", "pkt", "ab.pkt.bak",
-                             "noext"})
+    for (const char* name :
+         {"b.pkt", "A.PKT", "c.Pkt", ".hidden.pkt", "x.txt", "pkt", "ab.pkt.bak", "noext"})
       WriteBytes(tmp_ / "Out/" + name, "x");
     mkdir((tmp_ / "Out/d.pkt").c_str(), 0755);
     symlink("b.pkt", (tmp_ / "Out/link.pkt").c_str());

@@ -246,9 +246,7 @@ int LockWith(std::string_view name, int operation, int* dos_error) {
 
 }  // namespace
 
-int LockFile(std::string_view name, int* dos_error) {
-  return LockWith(name, LOCK_EX, dos_error);
-}
+int LockFile(std::string_view name, int* dos_error) { return LockWith(name, LOCK_EX, dos_error); }
 
 int TryLockFile(std::string_view name, int* dos_error) {
   return LockWith(name, LOCK_EX | LOCK_NB, dos_error);

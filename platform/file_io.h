@@ -9,10 +9,10 @@
 
 namespace platform {
 
-inline constexpr std::uint16_t kOpenCreate = 0x3C00;     // create or truncate, read and write
-inline constexpr std::uint16_t kOpenRead = 0x3D00;       // existing file, read only
-inline constexpr std::uint16_t kOpenReadWrite = 0x3D02;  // existing file, read and write
-inline constexpr std::uint16_t kOpenReadShared = 0x3D40; // existing file, read only, shared
+inline constexpr std::uint16_t kOpenCreate = 0x3C00;      // create or truncate, read and write
+inline constexpr std::uint16_t kOpenRead = 0x3D00;        // existing file, read only
+inline constexpr std::uint16_t kOpenReadWrite = 0x3D02;   // existing file, read and write
+inline constexpr std::uint16_t kOpenReadShared = 0x3D40;  // existing file, read only, shared
 // A new file of the programs' own naming: fails with kDosFileExists when any
 // entry of that name exists, so two runs never share one; mode 0600.
 inline constexpr std::uint16_t kOpenCreateNew = 0x5B00;

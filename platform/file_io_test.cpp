@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <string>
 #include <vector>
+
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
-
 
 namespace platform {
 namespace {
@@ -24,10 +24,11 @@ TEST(DosErrorFromErrnoTest, MapsTheHostErrorsThatMessagesPrint) {
     int errno_value;
     int dos_error;
   } cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
+      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},      {EACCES, 5},
       {EPERM, 5},  {EISDIR, 5},  {ENOMEM, 8}, {ENOSPC, ENOSPC}, {EIO, EIO},
   };
-  for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.errno_value), c.dos_error) << c.errno_value;
+  for (const auto& c : cases)
+    EXPECT_EQ(DosErrorFromErrno(c.errno_value), c.dos_error) << c.errno_value;
 }
 
 class FileIoTest : public ::testing::Test {
@@ -56,7 +57,7 @@ TEST_F(FileIoTest, OpenFailuresGiveDosErrorNumbers) {
       {tmp_ / "SUB", kOpenCreate, 5},
       {tmp_ / "PIPE.PKT", kOpenRead, 5},  // would block for ever
       {tmp_ / "pipe.pkt", kOpenCreate, 5},
-      {"/dev/zero", kOpenRead, 5},  // would never end
+      {"/dev/zero", kOpenRead, 5},      // would never end
       {tmp_ / "data.bin", 0x3D03, 12},  // no such access code
       {std::string("bad\0name", 8), kOpenCreate, 2},
       {"", kOpenRead, 2},
@@ -195,7 +196,8 @@ TEST_F(FileIoTest, CreateNewIsExclusive) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   symlink((tmp_ / "nowhere").c_str(), (tmp_ / "Sub/link.uu").c_str());
   mkdir((tmp_ / "Sub/dir.uu").c_str(), 0755);
-  for (const char* taken : {"/Sub/0b8b5f80.uu", "/SUB/0B8B5F80.UU", "/Sub/link.uu", "/Sub/dir.uu"}) {
+  for (const char* taken :
+       {"/Sub/0b8b5f80.uu", "/SUB/0B8B5F80.UU", "/Sub/link.uu", "/Sub/dir.uu"}) {
     dos_error = 0;
     EXPECT_LT(OpenFile(tmp_.Path() + taken, kOpenCreateNew, &dos_error), 0) << taken;
     EXPECT_EQ(dos_error, kDosFileExists) << taken;

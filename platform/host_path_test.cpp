@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <string>
+
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
-
 
 namespace platform {
 namespace {

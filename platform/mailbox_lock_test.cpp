@@ -1,6 +1,4 @@
 #include "platform/mailbox_lock.h"
-#include "tests/support/byte_files.h"
-#include "tests/support/temp_folder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {

@@ -91,8 +91,8 @@ ArticleFields SplitArticle(const ShortString& pending) {
 ArticleEntry MakeArticle(const SelectorConfig& config, const ShortString& pending,
                          const ArticleFields& fields) {
   const FriendEntry* friend_entry = config.Friends.Find(common::UpperText(fields.Author).view());
-  return ArticleEntry(ArticleNumber(pending), friend_entry != nullptr ? friend_entry->Name.view() : " ",
-                      fields.ReplyFlag,
+  return ArticleEntry(ArticleNumber(pending),
+                      friend_entry != nullptr ? friend_entry->Name.view() : " ", fields.ReplyFlag,
                       Piece(pending, kSizeStart, kSizeStart + ArticleEntry::kSizeTextMax),
                       fields.Author, fields.Subject);
 }
@@ -160,8 +160,7 @@ void CompletePendingArticle(const SelectorConfig& config, NewsGroup& group,
   if (pending.empty()) return;
   // Most list lines repeat a subject: look it up before making the entry.
   ArticleFields fields = SplitArticle(pending);
-  group.Articles.InsertWith(fields.Subject,
-                            [&] { return MakeArticle(config, pending, fields); });
+  group.Articles.InsertWith(fields.Subject, [&] { return MakeArticle(config, pending, fields); });
 }
 
 void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,

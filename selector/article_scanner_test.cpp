@@ -145,8 +145,8 @@ TEST(ScanArticleListsTest, GrammarOfListMessages) {
   };
   const Case cases[] = {
       {"blocks end at an empty line",
-       {"Hello\rGROUP a.b\r" + Art(1, "One") + Art(2, "Two") + "\r" + Art(3, "Lost") +
-        "Group x\r" + "group y\r" + "GROUP c \r" + Art(4, "Four") + "\r"},
+       {"Hello\rGROUP a.b\r" + Art(1, "One") + Art(2, "Two") + "\r" + Art(3, "Lost") + "Group x\r" +
+        "group y\r" + "GROUP c \r" + Art(4, "Four") + "\r"},
        "[a.b] 1 One; 2 Two;\n[c ] 4 Four;\n"},
       {"empty line right after GROUP",
        {"GROUP a\r\r" + Art(1, "One") + Art(2, "Two") + "\r" + Art(3, "Out") + "GROUP b\r"},
@@ -167,7 +167,8 @@ TEST(ScanArticleListsTest, GrammarOfListMessages) {
         "GROUP a\r" + Art(6, "Hello") + Art(7, "New") + "\rGROUP b\r" + Art(8, "Hello")},
        "[a] 1 Hello; 7 New; 4rOther;\n[b] 8 Hello;\n"},
       {"groups without articles vanish",
-       {"GROUP empty\r\rtext\r\rGROUP dashless\r>only continuation\r", "GROUP kept\r" + Art(1, "x")},
+       {"GROUP empty\r\rtext\r\rGROUP dashless\r>only continuation\r",
+        "GROUP kept\r" + Art(1, "x")},
        "[dashless] 0 ;\n[kept] 1 x;\n"},
       {"empty group name",
        {"GROUP\r" + Art(1, "a") + "\rGROUPX\r" + Art(2, "b")},

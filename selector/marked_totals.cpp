@@ -60,10 +60,11 @@ common::ShortString Fixed(double value, int decimals) {
   double scale = std::pow(10.0, decimals);
   if (std::fabs(value) * scale < kExact) value = std::round(value * scale) / scale;
   char buffer[400];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                              decimals);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (result.ec != std::errc()) return common::ShortString("?");
-  return common::ShortString(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+  return common::ShortString(
+      std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ void Fill(Selection& s, const std::string& folder,
     group.Name = common::ShortString(name);
     NewsGroup& kept = s.Groups.Insert(std::move(group));
     for (const Article& a : articles) {
-      ArticleEntry& entry = kept.Articles.Insert(ArticleEntry(a.Number, " ", ' ', common::ShortString(a.Size), "Au",
-                                                             common::ShortString(a.Subject)));
+      ArticleEntry& entry = kept.Articles.Insert(ArticleEntry(
+          a.Number, " ", ' ', common::ShortString(a.Size), "Au", common::ShortString(a.Subject)));
       if (a.Marked) s.Totals.Toggle(entry);
     }
   }
@@ -126,11 +126,14 @@ TEST(WriteRequestTest, DeletesListsAndSentMessagesAndTakesTheFreeNumber) {
       {"received without a list stays",
        {{"1.msg", 0, true}, {"2.msg", 0, false}, {"4.msg", 0xFEF7, false}},
        {"2.msg", "3.msg", "4.msg"}},
-      {"1 stays, 2 is free", {{"1.msg", kLocal, false}, {"4.msg", 0xFEF7, true}}, {"1.msg", "2.msg"}},
+      {"1 stays, 2 is free",
+       {{"1.msg", kLocal, false}, {"4.msg", 0xFEF7, true}},
+       {"1.msg", "2.msg"}},
       {"a run of kept numbers",
        {{"2.msg", kLocal, false}, {"3.msg", 0xFFFF ^ kSent, true}, {"5.msg", kLocal, false}},
        {"2.msg", "3.msg", "4.msg", "5.msg"}},
-      {"an old request is overwritten", {{"REQUEST", 0, false}, {"notes.txt", 0, false}},
+      {"an old request is overwritten",
+       {{"REQUEST", 0, false}, {"notes.txt", 0, false}},
        {"2.msg", "notes.txt"}},
   };
   for (const Case& c : cases) {

@@ -18,9 +18,8 @@ using common::operator""_cp866;
 [[noreturn]] void TerminalProblemError(tui::TerminalProblem problem) {
   if (problem == tui::TerminalProblem::kNotATerminal)
     common::FatalError("Вывод не на терминал"_cp866);
-  common::FatalError("Неизвестный терминал "_cp866 +
-                     common::ShortString(platform::TypedTextToCp866(
-                         platform::GetEnvironment("TERM"))));
+  common::FatalError("Неизвестный терминал "_cp866 + common::ShortString(platform::TypedTextToCp866(
+                                                         platform::GetEnvironment("TERM"))));
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ TEST_F(SelectionScreenTest, ResizeRedrawsKeepingFocusAndMarks) {
     ASSERT_EQ(s.Height(), size.Height);
     EXPECT_EQ(s.At(size.Width - 1, size.Height - 1).Char, 0xBC) << size.Width;  // the corner
     EXPECT_EQ(s.At(size.Width - 2, size.Height - 1).Char, 0x10) << size.Width;  // the bar's arrow
-    EXPECT_EQ(s.RowText(4, 1, 5), " petr") << size.Width;  // the focused author
+    EXPECT_EQ(s.RowText(4, 1, 5), " petr") << size.Width;            // the focused author
     EXPECT_EQ(s.At(2, 7).Attr, before.At(2, 7).Attr) << size.Width;  // marked Alpha
     EXPECT_EQ(s.At(2, 8).Attr, before.At(2, 8).Attr) << size.Width;  // focused Beta
   }
@@ -338,9 +338,9 @@ TEST_F(SelectionScreenTest, MonochromeRowsShowFocusAndMarksApart) {
   Keys({tui::kbSpace, tui::kbUp});  // Alpha marked and focused, Beta plain
   Keys({tui::kbDown, tui::kbDown, tui::kbSpace, tui::kbUp});  // Gamma marked, focus on Beta
   const tui::Screen& s = S();
-  EXPECT_EQ(s.At(20, 7).Attr, 0x09);  // marked
-  EXPECT_EQ(s.At(20, 8).Attr, 0x70);  // focused
-  EXPECT_EQ(s.At(20, 9).Attr, 0x09);  // marked
+  EXPECT_EQ(s.At(20, 7).Attr, 0x09);   // marked
+  EXPECT_EQ(s.At(20, 8).Attr, 0x70);   // focused
+  EXPECT_EQ(s.At(20, 9).Attr, 0x09);   // marked
   EXPECT_EQ(s.At(20, 10).Attr, 0x07);  // an empty row
   Keys({tui::kbUp});
   EXPECT_EQ(S().At(20, 7).Attr, 0x79);  // focused and marked

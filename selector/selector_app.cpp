@@ -38,7 +38,8 @@ constexpr MonoColor kMonoListColors[] = {
 
 std::string MonochromePalette() {
   std::string palette;
-  for (unsigned char attr : kAppPalette) palette += static_cast<char>((attr & 8) != 0 ? 0x0F : 0x07);
+  for (unsigned char attr : kAppPalette)
+    palette += static_cast<char>((attr & 8) != 0 ? 0x0F : 0x07);
   for (const MonoColor& c : kMonoListColors)
     palette[static_cast<std::size_t>(c.Color - 1)] = static_cast<char>(c.Attr);
   return palette;

@@ -49,8 +49,9 @@ TEST(SelectorConfigTest, NewsFolderGetsItsBackslash) {
 
 TEST(SelectorConfigTest, FirstFriendOfAKeyWins) {
   TestFolder folder;
-  SelectorConfig config = LoadText(folder, "NEWS x\r\n" + std::string("FRIEND Вася vasya\r\n"_cp866) +
-                                               "FRIEND Other VaSyA\r\nfriend Max max_k\r\n");
+  SelectorConfig config =
+      LoadText(folder, "NEWS x\r\n" + std::string("FRIEND Вася vasya\r\n"_cp866) +
+                           "FRIEND Other VaSyA\r\nfriend Max max_k\r\n");
   ASSERT_EQ(config.Friends.Count(), 2u);
   ASSERT_NE(config.Friends.Find("VASYA"), nullptr);
   EXPECT_EQ(config.Friends.Find("VASYA")->Name.view(), "Вася"_cp866);

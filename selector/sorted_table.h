@@ -31,7 +31,8 @@ class SortedTable {
   // entry kept under that key; *inserted says whether it is the new one.
   Entry& Insert(Entry entry, bool* inserted = nullptr) {
     std::string_view key = KeyOf::Key(entry);
-    return InsertWith(key, [&entry] { return std::move(entry); }, inserted);
+    return InsertWith(
+        key, [&entry] { return std::move(entry); }, inserted);
   }
 
   // Insert for an entry that is made only when key is absent: make() gives
@@ -85,7 +86,9 @@ class SortedTable {
  private:
   struct Less {
     using is_transparent = void;
-    bool operator()(const Entry* a, const Entry* b) const { return KeyOf::Key(*a) < KeyOf::Key(*b); }
+    bool operator()(const Entry* a, const Entry* b) const {
+      return KeyOf::Key(*a) < KeyOf::Key(*b);
+    }
     bool operator()(const Entry* a, std::string_view b) const { return KeyOf::Key(*a) < b; }
     bool operator()(std::string_view a, const Entry* b) const { return a < KeyOf::Key(*b); }
   };

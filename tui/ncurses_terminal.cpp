@@ -1,7 +1,6 @@
 #include "tui/ncurses_terminal.h"
 
 #include <ncursesw/curses.h>
-
 #include <ncursesw/term.h>
 
 #include <cerrno>

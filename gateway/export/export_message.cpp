@@ -143,8 +143,8 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
       "From: " + FromValue(message, address, mail ? &*mail : nullptr),
       "Date: " + MailDate(message.DateTime().view(), message.packet().Header(),
                           platform::ReadClock(), config.TimeZone.view()),
-      "Subject: " + (mail ? mime::MailHeaderText(message.Subject().view(), *mail)
-                          : message.Subject().str()),
+      "Subject: " +
+          (mail ? mime::MailHeaderText(message.Subject().view(), *mail) : message.Subject().str()),
   };
   const ShortString parent = ParentLine(route.Identity, !route.EchoTag.empty(), config.Domain);
   if (!parent.empty()) lines.push_back(parent.str());
@@ -201,8 +201,8 @@ int CreateWorkFile(common::TextWriter& work_file) {
 
 }  // namespace
 
-Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user,
-                         PacketMessage& message, common::TextWriter& out) {
+Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
+                         common::TextWriter& out) {
   Route route = ReadOpening(config, message);
   WriteHeader(config, user, message, route, out);
   WriteBody(config, message, route, out);

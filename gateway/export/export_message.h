@@ -14,8 +14,8 @@ namespace zelta {
 // body into out (lines end with LF). Returns the recipients: those of a TO:
 // line, of the to-name, or Server for echomail. CR and LF in values taken
 // from the message become blanks.
-Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user,
-                         PacketMessage& message, common::TextWriter& out);
+Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
+                         common::TextWriter& out);
 
 // Writes the work file in TempDir under a name of its own (created
 // exclusively and locked while it exists), prints a point, hands the file

@@ -76,8 +76,12 @@ std::string Header(const std::string& to, const std::string& tail = "",
   return "To: " + to +
          "\nMessage-Id: <STAMP@gate.example.org>\n"
          "Organization: Example Point\n"
-         "From: " + from + " <ivan@gate.example.org>\n"
-         "Date: " + date + " +0300\n"
+         "From: " +
+         from +
+         " <ivan@gate.example.org>\n"
+         "Date: " +
+         date +
+         " +0300\n"
          "Subject: Hello\n" +
          tail + "\n";
 }
@@ -94,65 +98,160 @@ struct Case {
 
 using Args = std::vector<std::string>;
 const std::string kServer = "news@srv.example.org";
-const std::string kReply = "\x01REPLY: 2:5020/1234.1 " + std::string(90, 'r') + "@gated.example.org";
+const std::string kReply =
+    "\x01REPLY: 2:5020/1234.1 " + std::string(90, 'r') + "@gated.example.org";
 const std::string kUrl = "http://example.org/" + std::string(181, 'u');
 const Case kCases[] = {
-    {"netmail with TO: line after kludges", 0,
-     "\x01INTL 2:1/1 2:1/2\r\x01MSGID: 2:1/2 1\rTO: a@b.org\r\rHello\r\rBye\r", {"a@b.org"},
-     "a@b.org", "", "Hello\n\nBye\n"},
-    {"lower-case to: keeps the address's case", 0, "to:  Mixed@Case.Org \rText",
-     {"Mixed@Case.Org"}, "Mixed@Case.Org", "", "Text\n"},
-    {"a kludge over 79 columns before TO:", 0, kReply + "\rTO: a@b.org\rx\r", {"a@b.org"},
+    {"netmail with TO: line after kludges",
+     0,
+     "\x01INTL 2:1/1 2:1/2\r\x01MSGID: 2:1/2 1\rTO: a@b.org\r\rHello\r\rBye\r",
+     {"a@b.org"},
+     "a@b.org",
+     "",
+     "Hello\n\nBye\n"},
+    {"lower-case to: keeps the address's case",
+     0,
+     "to:  Mixed@Case.Org \rText",
+     {"Mixed@Case.Org"},
+     "Mixed@Case.Org",
+     "",
+     "Text\n"},
+    {"a kludge over 79 columns before TO:",
+     0,
+     kReply + "\rTO: a@b.org\rx\r",
+     {"a@b.org"},
      "a@b.org",
      "In-Reply-To: <MSGID_2=3A5020=2F1234.1_" + std::string(90, 'r') +
          "=40gated.example.org@gate.example.org>\n",
      "x\n"},
-    {"a 200-character URL line", 0, "TO: a@b.org\r" + kUrl + "\r", {"a@b.org"}, "a@b.org", "",
+    {"a 200-character URL line",
+     0,
+     "TO: a@b.org\r" + kUrl + "\r",
+     {"a@b.org"},
+     "a@b.org",
+     "",
      kUrl + "\n"},
-    {"Name <addr>", 0, "TO: Jane Doe <jane@example.org>\rx", {"jane@example.org"},
-     "Jane Doe <jane@example.org>", "", "x\n"},
-    {"addr (Name)", 0, "TO: jane@example.org (Jane Doe)\rx", {"jane@example.org"},
-     "jane@example.org (Jane Doe)", "", "x\n"},
-    {"two addresses with a comma", 0, "TO: a@x.org, b@y.org\rx", {"a@x.org", "b@y.org"},
-     "a@x.org, b@y.org", "", "x\n"},
-    {"two addresses with a blank", 0, "TO: a@b.org c@d.org\rx\r", {"a@b.org", "c@d.org"},
-     "a@b.org, c@d.org", "", "x\n"},
-    {"a group", 0, "TO: Team: a@x.org, b@y.org;\rx", {"a@x.org", "b@y.org"},
-     "Team: a@x.org, b@y.org;", "", "x\n"},
-    {"no address: the words", 0, "TO: Petrov, Ivan\rx", {"Petrov,", "Ivan"},
-     "\"Petrov, Ivan\":;", "", "x\n"},
-    {"only one empty line after TO: goes", 0, "TO: a@b\r\r\rx\r", {"a@b"}, "a@b", "",
-     "\nx\n"},
-    {"address line after an empty line is body", 0, "\x01MSGID: 1\r\rTO: a@b\rbody\r",
-     {"Gate"}, "Gate:;", "", "\nTO: a@b\nbody\n"},
+    {"Name <addr>",
+     0,
+     "TO: Jane Doe <jane@example.org>\rx",
+     {"jane@example.org"},
+     "Jane Doe <jane@example.org>",
+     "",
+     "x\n"},
+    {"addr (Name)",
+     0,
+     "TO: jane@example.org (Jane Doe)\rx",
+     {"jane@example.org"},
+     "jane@example.org (Jane Doe)",
+     "",
+     "x\n"},
+    {"two addresses with a comma",
+     0,
+     "TO: a@x.org, b@y.org\rx",
+     {"a@x.org", "b@y.org"},
+     "a@x.org, b@y.org",
+     "",
+     "x\n"},
+    {"two addresses with a blank",
+     0,
+     "TO: a@b.org c@d.org\rx\r",
+     {"a@b.org", "c@d.org"},
+     "a@b.org, c@d.org",
+     "",
+     "x\n"},
+    {"a group",
+     0,
+     "TO: Team: a@x.org, b@y.org;\rx",
+     {"a@x.org", "b@y.org"},
+     "Team: a@x.org, b@y.org;",
+     "",
+     "x\n"},
+    {"no address: the words",
+     0,
+     "TO: Petrov, Ivan\rx",
+     {"Petrov,", "Ivan"},
+     "\"Petrov, Ivan\":;",
+     "",
+     "x\n"},
+    {"only one empty line after TO: goes", 0, "TO: a@b\r\r\rx\r", {"a@b"}, "a@b", "", "\nx\n"},
+    {"address line after an empty line is body",
+     0,
+     "\x01MSGID: 1\r\rTO: a@b\rbody\r",
+     {"Gate"},
+     "Gate:;",
+     "",
+     "\nTO: a@b\nbody\n"},
     {"text only a TO: line", 0, "TO: a@b", {"a@b"}, "a@b", "", ""},
     {"TO: line and an empty last line", 0, "TO: a@b\r", {"a@b"}, "a@b", "", ""},
     {"empty text", 0, "", {"Gate"}, "Gate:;", "", ""},
     {"kludges only", 0, "\x01MSGID: 1\r\x01PID: x", {"Gate"}, "Gate:;", "", ""},
     {"last line without CR", 0, "a\rb", {"Gate"}, "Gate:;", "", "a\nb\n"},
-    {"kludges dropped anywhere", 0, "a\r\x01VIA x\rb\r\x01Via y", {"Gate"}, "Gate:;", "",
-     "a\nb\n"},
-    {"echomail of a mapped area: SEEN-BY dropped", 0,
+    {"kludges dropped anywhere", 0, "a\r\x01VIA x\rb\r\x01Via y", {"Gate"}, "Gate:;", "", "a\nb\n"},
+    {"echomail of a mapped area: SEEN-BY dropped",
+     0,
      "AREA:TALK\r\x01MSGID: 1\rText\r--- tear\r * Origin: x (2:1/1)\rSEEN-BY: 1/1\r"
      "SEEN-BY: 1/2\r\x01PATH: 1/1\r",
-     {kServer}, kServer, "Newsgroups: fido.talk\n", "Text\n--- tear\n * Origin: x (2:1/1)\n"},
-    {"SEEN-BY inside echomail stays", 0, "AREA:TALK\rSEEN-BY: 1/1\rmore\r", {kServer}, kServer,
-     "Newsgroups: fido.talk\n", "SEEN-BY: 1/1\nmore\n"},
-    {"SEEN-BY of netmail stays", 0, "TO: a@b\rSEEN-BY: 1/1\r", {"a@b"}, "a@b", "",
+     {kServer},
+     kServer,
+     "Newsgroups: fido.talk\n",
+     "Text\n--- tear\n * Origin: x (2:1/1)\n"},
+    {"SEEN-BY inside echomail stays",
+     0,
+     "AREA:TALK\rSEEN-BY: 1/1\rmore\r",
+     {kServer},
+     kServer,
+     "Newsgroups: fido.talk\n",
+     "SEEN-BY: 1/1\nmore\n"},
+    {"SEEN-BY of netmail stays",
+     0,
+     "TO: a@b\rSEEN-BY: 1/1\r",
+     {"a@b"},
+     "a@b",
+     "",
      "SEEN-BY: 1/1\n"},
-    {"echomail of the FROMSERVER area", 0, "AREA:SRV.MAIL\rTO: x@y\r", {kServer}, kServer, "",
+    {"echomail of the FROMSERVER area",
+     0,
+     "AREA:SRV.MAIL\rTO: x@y\r",
+     {kServer},
+     kServer,
+     "",
      "TO: x@y\n"},
-    {"echomail of the NEWSSERVER area", 0, "AREA:SRV.NEWS\rGROU a\r", {kServer}, kServer, "",
+    {"echomail of the NEWSSERVER area",
+     0,
+     "AREA:SRV.NEWS\rGROU a\r",
+     {kServer},
+     kServer,
+     "",
      "GROU a\n"},
     {"unknown tag", 0, "AREA:NOWHERE\rx\r", {kServer}, kServer, "Newsgroups: \n", "x\n"},
     {"tag in lower case", 0, "AREA:talk\rx\r", {kServer}, kServer, "Newsgroups: \n", "x\n"},
-    {"return receipt after Newsgroups", 0x1000 | 0x0001, "AREA:TALK\rx\r", {kServer}, kServer,
-     "Newsgroups: fido.talk\nReturn-Receipt-To: ivan@gate.example.org\n", "x\n"},
-    {"return receipt of netmail", 0x1000, "TO: a@b\rx\r", {"a@b"}, "a@b",
-     "Return-Receipt-To: ivan@gate.example.org\n", "x\n"},
-    {"H restored in the body", 0, "\x80H \x80HH H\rHELLO\r", {"Gate"}, "Gate:;", "",
+    {"return receipt after Newsgroups",
+     0x1000 | 0x0001,
+     "AREA:TALK\rx\r",
+     {kServer},
+     kServer,
+     "Newsgroups: fido.talk\nReturn-Receipt-To: ivan@gate.example.org\n",
+     "x\n"},
+    {"return receipt of netmail",
+     0x1000,
+     "TO: a@b\rx\r",
+     {"a@b"},
+     "a@b",
+     "Return-Receipt-To: ivan@gate.example.org\n",
+     "x\n"},
+    {"H restored in the body",
+     0,
+     "\x80H \x80HH H\rHELLO\r",
+     {"Gate"},
+     "Gate:;",
+     "",
      "\x80\x8D \x80\x8D\x8D H\nHELLO\n"},
-    {"line of 100 KB", 0, std::string(100000, 'x'), {"Gate"}, "Gate:;", "",
+    {"line of 100 KB",
+     0,
+     std::string(100000, 'x'),
+     {"Gate"},
+     "Gate:;",
+     "",
      std::string(100000, 'x') + "\n"},
 };
 
@@ -194,7 +293,8 @@ TEST(WriteWorkFile, FromNameAndDateForms) {
     m.Text = "TO: a@b.org\rx";
     std::string packet = test_support::PacketBytes({}, {}, {m});
     for (auto [offset, value] : {std::pair{4, 2024}, {6, 2}, {8, 2}, {10, 10}, {12, 11}, {14, 12}})
-      test_support::PutWord(packet, static_cast<std::size_t>(offset), static_cast<std::uint16_t>(value));
+      test_support::PutWord(packet, static_cast<std::size_t>(offset),
+                            static_cast<std::uint16_t>(value));
     test_support::WriteBytes(dir / "f.pkt", packet);
     Packet p;
     p.Open(common::ShortString(std::string_view(dir / "f.pkt")));
@@ -205,9 +305,10 @@ TEST(WriteWorkFile, FromNameAndDateForms) {
     out.Close();
     std::string file = test_support::ReadBytes(dir / "f.uu");
     EXPECT_NE(file.find("\nFrom: " + c.from + " <ivan@gate.example.org>\n"), std::string::npos)
-        << c.name << "\n" << file;
+        << c.name << "\n"
+        << file;
     EXPECT_NE(file.find("\nDate: " + c.date + " +0300\n"), std::string::npos) << c.name << "\n"
-                                                                             << file;
+                                                                              << file;
   }
 }
 

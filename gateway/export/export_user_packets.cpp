@@ -10,11 +10,11 @@
 #include "gateway/export/export_message.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_check.h"
-#include "platform/host_path.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/file_io.h"
+#include "platform/host_path.h"
 
 namespace zelta {
 namespace {
@@ -42,7 +42,8 @@ void ExportPacket(const GatewayConfig& config, const UserEntry& user, const std:
   }
   packet.Close();
   int dos_error = 0;
-  if (!platform::DeleteFile(path, &dos_error)) common::FatalError(std::string(kCannotDelete) + platform::ShownPath(path) + "?");
+  if (!platform::DeleteFile(path, &dos_error))
+    common::FatalError(std::string(kCannotDelete) + platform::ShownPath(path) + "?");
 }
 
 // The tossers' name for a packet they could not read: ".bad" for its

@@ -1,8 +1,4 @@
 #include "gateway/export/export_user_packets.h"
-#include "tests/support/byte_files.h"
-#include "tests/support/packet_bytes.h"
-#include "tests/support/run_in_child.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,16 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/byte_files.h"
+#include "tests/support/packet_bytes.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
 
 using test_support::ListNames;
+using test_support::PacketBytes;
 using test_support::RunInChild;
 using test_support::TestFolder;
-using test_support::WriteBytes;
-using test_support::PacketBytes;
 using test_support::TestMessage;
+using test_support::WriteBytes;
 
 const common::FidoAddress kGate = {2, 5020, 1234, 0};
 const common::FidoAddress kUser = {2, 5020, 1234, 1};
@@ -205,9 +205,9 @@ TEST(ExportUserPackets, BadEntriesDoNotStopTheRun) {
     f.Put("c.pkt", whole);
     auto r = f.Run();
     EXPECT_EQ(r.ExitCode, 0) << c.name;
-    std::string middle = c.renamed ? "Пакет " + bad + " испорчен, он переименован в " +
-                                         (f.dir / "out/b.bad") + "\n"
-                                   : "";
+    std::string middle =
+        c.renamed ? "Пакет " + bad + " испорчен, он переименован в " + (f.dir / "out/b.bad") + "\n"
+                  : "";
     EXPECT_EQ(r.Output, "  ivan: .\n" + middle + ".\n") << c.name;
     EXPECT_EQ(f.Left(), std::vector<std::string>{c.renamed ? "b.bad" : "b.pkt"}) << c.name;
     EXPECT_EQ(ListNames(f.dir / "tmp"), std::vector<std::string>{}) << c.name;

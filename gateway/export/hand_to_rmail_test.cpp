@@ -84,8 +84,7 @@ TEST(HandToRmail, GivesArgumentsAndWorkFileAsInput) {
   TestFolder dir;
   std::string rmail = WriteRecorder(dir, "exit 0");
   WriteBytes(dir / "work.uu", "To: a@b.org\r\n\r\nbody\r\n");
-  auto result =
-      RunInChild([&] { HandOver(rmail, dir / "work.uu", {"a@b.org", "$(touch", "x)"}); });
+  auto result = RunInChild([&] { HandOver(rmail, dir / "work.uu", {"a@b.org", "$(touch", "x)"}); });
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Output, "");
   EXPECT_EQ(ReadBytes(dir / "args"), "-i\n-Z\n-f\nivan\n--\na@b.org\n$(touch\nx)\n");
@@ -112,8 +111,7 @@ TEST(HandToRmail, FailuresAreFatalWithTheirNumber) {
        "Как отправить через sh -c kill${IFS}-TERM${IFS}$$ (Код #143)?\n"},
   };
   for (const Case& c : cases) {
-    auto result =
-        RunInChild([&] { HandOver(c.rmail_path, dir / "work.uu", {"a@b"}); });
+    auto result = RunInChild([&] { HandOver(c.rmail_path, dir / "work.uu", {"a@b"}); });
     EXPECT_EQ(result.ExitCode, 1) << c.rmail_path;
     EXPECT_EQ(result.Output, c.message) << c.rmail_path;
   }

@@ -38,9 +38,9 @@ TEST(RemoveLeftovers, OnlyUnheldFilesOfOurNaming) {
   auto r = RunInChild([&] { RemoveLeftovers(config); }, {"TEMP=" + (dir / "tmp")});
   platform::UnlockFile(held);
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(ListNames(dir / "tmp"), (std::vector<std::string>{"0b8b5f8.uu", "0b8b5f80.ppp",
-                                                              "0b8b5f80.txt", "0b8b5f82.uu",
-                                                              "notours1.uu"}));
+  EXPECT_EQ(ListNames(dir / "tmp"),
+            (std::vector<std::string>{"0b8b5f8.uu", "0b8b5f80.ppp", "0b8b5f80.txt", "0b8b5f82.uu",
+                                      "notours1.uu"}));
   EXPECT_EQ(ListNames(dir / "in"), (std::vector<std::string>{"0b8b5f80.pkt", "x0b8b5f8.ppp"}));
 }
 

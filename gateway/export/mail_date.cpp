@@ -73,9 +73,9 @@ bool ReadTime(std::string_view text, bool with_seconds, CalendarTime* t) {
 }
 
 std::string Format(const CalendarTime& t, std::string_view zone) {
-  int weekday = common::DayOfWeek(static_cast<std::int16_t>(t.Day),
-                                  static_cast<std::int16_t>(t.Month),
-                                  static_cast<std::int16_t>(t.Year));
+  int weekday =
+      common::DayOfWeek(static_cast<std::int16_t>(t.Day), static_cast<std::int16_t>(t.Month),
+                        static_cast<std::int16_t>(t.Year));
   char text[40];
   std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d ",
                 common::kDayNames[weekday].data(), t.Day, common::kMonthNames[t.Month].data(),

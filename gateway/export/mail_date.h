@@ -12,7 +12,7 @@
 namespace zelta {
 
 struct CalendarTime {
-  int Year = 0;  // four digits
+  int Year = 0;   // four digits
   int Month = 0;  // 1 to 12
   int Day = 0;
   int Hour = 0;

@@ -17,7 +17,8 @@ void RestoreCyrillicEn(std::string& line) {
     if (at(i) != kLatinH) continue;
     unsigned char before = i == 0 ? kBlank : at(i - 1);
     unsigned char after = i + 1 == length ? kBlank : at(i + 1);
-    if (before >= kFirstHighByte || after >= kFirstHighByte) line[i] = static_cast<char>(kCyrillicEn);
+    if (before >= kFirstHighByte || after >= kFirstHighByte)
+      line[i] = static_cast<char>(kCyrillicEn);
   }
 }
 

@@ -166,18 +166,18 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, cons
 
   platform::ConsoleWrite(".");
   const ShortString short_subject(subject);
-  PacketMessage message = PacketMessage::Create(
-      packet, {.AreaTag = *route.AreaTag,
-               .BadGroup = *route.BadGroup,
-               .BadAddress = config.GateAddress,
-               .Origin = config.GateAddress,
-               .Destination = user.Address,
-               .FromName = from_name,
-               .ToName = *route.ToName,
-               .Subject = short_subject,
-               .DateTime = date,
-               .Ids = ImportIdLines(headers, *route.AreaTag),
-               .OriginText = run.GateAddressText});
+  PacketMessage message =
+      PacketMessage::Create(packet, {.AreaTag = *route.AreaTag,
+                                     .BadGroup = *route.BadGroup,
+                                     .BadAddress = config.GateAddress,
+                                     .Origin = config.GateAddress,
+                                     .Destination = user.Address,
+                                     .FromName = from_name,
+                                     .ToName = *route.ToName,
+                                     .Subject = short_subject,
+                                     .DateTime = date,
+                                     .Ids = ImportIdLines(headers, *route.AreaTag),
+                                     .OriginText = run.GateAddressText});
   WriteKludges(message, run, headers, sender, subject);
   WriteBody(mailbox, config, headers, message);
   message.Close();

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/dates.h"
-#include "platform/clock.h"
-
 #include <string>
 #include <vector>
 
 #include "common/cp866.h"
+#include "common/dates.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
+#include "platform/clock.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/packet_bytes.h"
 #include "tests/support/run_in_child.h"
@@ -106,10 +105,10 @@ TEST(ImportMessage, NetmailCarriesTheSenderInKludges) {
   EXPECT_EQ(m.ToName, "Ivan Petrov");
   EXPECT_EQ(m.FromName, "ann@b.org");
   EXPECT_EQ(m.Subject, "Hi");
-  EXPECT_EQ(Text(m), (std::vector<std::string>{
-                         kTopt, kMsgid, "\x01REPLYADDR ann@b.org", kReplyTo,
-                         "\x01RFC-From: ann@b.org (Ann Smith)", "\x01RFC-Organization: Org",
-                         "Hello,", "", "@PATH: forged", "From me"}));
+  EXPECT_EQ(Text(m), (std::vector<std::string>{kTopt, kMsgid, "\x01REPLYADDR ann@b.org", kReplyTo,
+                                               "\x01RFC-From: ann@b.org (Ann Smith)",
+                                               "\x01RFC-Organization: Org", "Hello,", "",
+                                               "@PATH: forged", "From me"}));
   EXPECT_EQ(r.Console, ".");
 }
 
@@ -125,33 +124,75 @@ struct RouteCase {
 TEST(ImportMessage, ChoosesAreaAndNames) {
   const RouteCase cases[] = {
       {"other domain", "From: Bob <bob@x.org>\nSubject: s\n", "Ivan Petrov", "bob@x.org", {}},
-      {"server domain", "From: Robot <robot@srv.example.org>\nSubject: s\n", "Ivan Petrov",
-       "Robot", {"AREA:SRV.MAIL"}},
-      {"server lists", "From: news@srv.example.org\nSubject: Lists\n", "ivan",
-       "news@srv.example.org", {"AREA:SRV.NEWS"}, "Lists"},
-      {"domain letter case counts", "From: robot@SRV.example.org\nSubject: s\n", "Ivan Petrov",
-       "robot@SRV.example.org", {}},
-      {"no at sign", "From: srv.example.org\nSubject: s\n", "Ivan Petrov", "srv.example.org",
+      {"server domain",
+       "From: Robot <robot@srv.example.org>\nSubject: s\n",
+       "Ivan Petrov",
+       "Robot",
        {"AREA:SRV.MAIL"}},
-      {"first known group", "From: A <a@x.org>\nSubject: s\nNewsgroups: alt.x, su.general,fido.talk\n",
-       kAll, "A", {"AREA:GENERAL"}},
-      {"blank before comma", "From: A <a@x.org>\nSubject: s\nNewsgroups: fido.talk ,su.general\n",
-       kAll, "A", {"AREA:GENERAL"}},
-      {"folded groups", "From: A <a@x.org>\nSubject: s\nNewsgroups: alt.x,\n\tFido.Talk\n", kAll,
-       "A", {"AREA:TALK"}},
-      {"unknown groups", "From: A <a@x.org>\nSubject: s\nNewsgroups: alt.unknown,alt.other\n",
-       kAll, "A", {"AREA:BAD", "AREA:ALT.UNKNOWN", "FROM: 2:5020/1234.0", "REASON: Unknown area tag"}},
-      {"group of the bad tag", "From: A <a@x.org>\nSubject: s\nNewsgroups: junk.group\n", kAll,
-       "A", {"AREA:BAD", "AREA:JUNK.GROUP", "FROM: 2:5020/1234.0", "REASON: Unknown area tag"}},
-      {"news prefix dropped", "From: A <a@x.org>\nSubject: [News] s\nNewsgroups: fido.talk\n",
-       kAll, "A", {"AREA:TALK"}},
-      {"news prefix kept in mail", "From: a@x.org\nSubject: [News] s\n", "Ivan Petrov", "a@x.org",
-       {}, "[News] s"},
-      {"news without subject", "From: A <a@x.org>\nTo: group\nNewsgroups: fido.talk\n", "group",
-       "A", {"AREA:TALK"}, ""},
+      {"server lists",
+       "From: news@srv.example.org\nSubject: Lists\n",
+       "ivan",
+       "news@srv.example.org",
+       {"AREA:SRV.NEWS"},
+       "Lists"},
+      {"domain letter case counts",
+       "From: robot@SRV.example.org\nSubject: s\n",
+       "Ivan Petrov",
+       "robot@SRV.example.org",
+       {}},
+      {"no at sign",
+       "From: srv.example.org\nSubject: s\n",
+       "Ivan Petrov",
+       "srv.example.org",
+       {"AREA:SRV.MAIL"}},
+      {"first known group",
+       "From: A <a@x.org>\nSubject: s\nNewsgroups: alt.x, su.general,fido.talk\n",
+       kAll,
+       "A",
+       {"AREA:GENERAL"}},
+      {"blank before comma",
+       "From: A <a@x.org>\nSubject: s\nNewsgroups: fido.talk ,su.general\n",
+       kAll,
+       "A",
+       {"AREA:GENERAL"}},
+      {"folded groups",
+       "From: A <a@x.org>\nSubject: s\nNewsgroups: alt.x,\n\tFido.Talk\n",
+       kAll,
+       "A",
+       {"AREA:TALK"}},
+      {"unknown groups",
+       "From: A <a@x.org>\nSubject: s\nNewsgroups: alt.unknown,alt.other\n",
+       kAll,
+       "A",
+       {"AREA:BAD", "AREA:ALT.UNKNOWN", "FROM: 2:5020/1234.0", "REASON: Unknown area tag"}},
+      {"group of the bad tag",
+       "From: A <a@x.org>\nSubject: s\nNewsgroups: junk.group\n",
+       kAll,
+       "A",
+       {"AREA:BAD", "AREA:JUNK.GROUP", "FROM: 2:5020/1234.0", "REASON: Unknown area tag"}},
+      {"news prefix dropped",
+       "From: A <a@x.org>\nSubject: [News] s\nNewsgroups: fido.talk\n",
+       kAll,
+       "A",
+       {"AREA:TALK"}},
+      {"news prefix kept in mail",
+       "From: a@x.org\nSubject: [News] s\n",
+       "Ivan Petrov",
+       "a@x.org",
+       {},
+       "[News] s"},
+      {"news without subject",
+       "From: A <a@x.org>\nTo: group\nNewsgroups: fido.talk\n",
+       "group",
+       "A",
+       {"AREA:TALK"},
+       ""},
       {"no headers at all", "", "Ivan Petrov", "", {}, ""},
-      {"long names cut", "From: " + std::string(40, 'n') + "@x.org\nSubject: s\n",
-       "Ivan Petrov", std::string(35, 'n'), {}},
+      {"long names cut",
+       "From: " + std::string(40, 'n') + "@x.org\nSubject: s\n",
+       "Ivan Petrov",
+       std::string(35, 'n'),
+       {}},
   };
   for (const RouteCase& c : cases) {
     Imported r = ImportAll("From x\n" + c.Headers + "\nbody\n");
@@ -161,7 +202,8 @@ TEST(ImportMessage, ChoosesAreaAndNames) {
     EXPECT_EQ(m.FromName, c.FromName) << c.Name;
     EXPECT_EQ(m.Subject, c.Subject) << c.Name;
     std::vector<std::string> text = Text(m);
-    std::vector<std::string> opening(text.begin(), text.begin() + static_cast<long>(c.Opening.size()));
+    std::vector<std::string> opening(text.begin(),
+                                     text.begin() + static_cast<long>(c.Opening.size()));
     EXPECT_EQ(opening, c.Opening) << c.Name;
     EXPECT_EQ(text.at(c.Opening.size()), kTopt) << c.Name;
     EXPECT_EQ(text.back(), "body") << c.Name;
@@ -184,7 +226,8 @@ TEST(ImportMessage, KludgesInTheirOrder) {
     std::string Headers;
     std::vector<std::string> Kludges;
   } cases[] = {
-      {"address only", "From: a@x.org\n",
+      {"address only",
+       "From: a@x.org\n",
        {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org ()"}},
       {"no From", "Subject: s\n", {"\x01REPLYADDR ", kReplyTo, "\x01RFC-From:  ()"}},
       {"everything",
@@ -193,7 +236,8 @@ TEST(ImportMessage, KludgesInTheirOrder) {
        {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org (A B)",
         "\x01RFC-Organization: Firm", "\x01Subject: " + s72,
         "\x01Newsgroups: fido.talk,Su.General"}},
-      {"71 characters fit", "From: a@x.org\nSubject: " + s71 + "\nNewsgroups: fido.talk\n",
+      {"71 characters fit",
+       "From: a@x.org\nSubject: " + s71 + "\nNewsgroups: fido.talk\n",
        {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org ()"}},
   };
   for (const auto& c : cases) {
@@ -225,7 +269,10 @@ TEST(ImportMessage, DatesAndBytesTheTextCannotCarry) {
   EXPECT_EQ(r.Console, "...");
 
   // A NUL in front of 0x01 would vanish in the packet and leave a kludge.
-  Imported nul = ImportAll(std::string("From x\n\n\0\x01" "PATH: 1\nok\0\n", 22));
+  Imported nul =
+      ImportAll(std::string("From x\n\n\0\x01"
+                            "PATH: 1\nok\0\n",
+                            22));
   ASSERT_EQ(nul.Packet.Messages.size(), 1u);
   std::vector<std::string> text = Text(nul.Packet.Messages[0]);
   EXPECT_EQ(std::vector<std::string>(text.end() - 2, text.end()),

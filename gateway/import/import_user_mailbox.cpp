@@ -53,13 +53,15 @@ void ImportUserMailbox(const ImportRun& run, const UserEntry& user,
   packet.Create(user.InFolder, config.GateAddress, user.Address);
   mailbox.SkipLine();
   while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run);
-  if (mailbox.Failed()) common::FatalError("Что-то случилось с "_cp866 + common::ShownName(packet.FileName()));
+  if (mailbox.Failed())
+    common::FatalError("Что-то случилось с "_cp866 + common::ShownName(packet.FileName()));
   const ShortString working_name = packet.FileName();
   // The mailbox keeps its name until the packet is visible as ".PKT", so a
   // failed run imports everything again; a failed rename of the mailbox
   // would import it again on every run, so it is fatal: at worst a
   // duplicate, never a loss.
-  if (!packet.Close()) common::FatalError("Как переименовать "_cp866 + common::ShownName(working_name) + "?");
+  if (!packet.Close())
+    common::FatalError("Как переименовать "_cp866 + common::ShownName(working_name) + "?");
   mailbox.Close();
   if (lock.RenameTo(mailbox_name + ".BAK") != 0)
     common::FatalError("Как переименовать "_cp866 + common::ShownName(mailbox_name) + "?");

@@ -1,8 +1,4 @@
 #include "gateway/import/import_user_mailbox.h"
-#include "tests/support/byte_files.h"
-#include "tests/support/packet_bytes.h"
-#include "tests/support/run_in_child.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/byte_files.h"
+#include "tests/support/packet_bytes.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
@@ -50,7 +50,8 @@ struct Gate {
   std::string Box(const std::string& name) const { return dir / ("uucp/mail/boxes/" + name); }
   test_support::ChildResult Import() {
     return test_support::CatchFatal([this] {
-      ImportUserMailbox(ImportRun(config), config.Users[0], ShortString(dir / "uucp/MAIL\\BOXES\\"));
+      ImportUserMailbox(ImportRun(config), config.Users[0],
+                        ShortString(dir / "uucp/MAIL\\BOXES\\"));
     });
   }
   std::vector<std::string> InFolder() const { return test_support::ListNames(dir / "in"); }
@@ -85,8 +86,8 @@ TEST(ImportUserMailbox, MessagesGoIntoAPacketAndTheMailboxBecomesTheBackup) {
   ASSERT_EQ(packet.Messages.size(), 2u);
   EXPECT_EQ(packet.Messages[0].Subject, "one");
   EXPECT_EQ(packet.Messages[1].Subject, "two");
-  EXPECT_EQ(test_support::WordAt(packet.Header, 0), 1234);   // origin node
-  EXPECT_EQ(test_support::WordAt(packet.Header, 52), 1);     // destination point
+  EXPECT_EQ(test_support::WordAt(packet.Header, 0), 1234);  // origin node
+  EXPECT_EQ(test_support::WordAt(packet.Header, 52), 1);    // destination point
 }
 
 TEST(ImportUserMailbox, AnEmptyMailboxGivesAnEmptyPacket) {
@@ -111,7 +112,8 @@ TEST(ImportUserMailbox, AReadFailureLeavesTheWorkingPacketAndTheMailbox) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].substr(8), ".ppp");
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, "  ivan: Что-то случилось с " + s.config.Users[0].InFolder.str() + names[0] + "\n");
+  EXPECT_EQ(r.Output,
+            "  ivan: Что-то случилось с " + s.config.Users[0].InFolder.str() + names[0] + "\n");
   EXPECT_TRUE(std::filesystem::is_symlink(s.Box("ivan")));
 }
 

@@ -21,19 +21,57 @@ struct NamedZone {
 // The zones of RFC 822 and those that mail from Europe, Russia and the
 // Pacific names most often.
 constexpr NamedZone kNamedZones[] = {
-    {"UT", 0},           {"GMT", 0},          {"Z", 0},            {"UTC", 0},
-    {"EST", -5 * 60},    {"EDT", -4 * 60},    {"CST", -6 * 60},    {"CDT", -5 * 60},
-    {"MST", -7 * 60},    {"MDT", -6 * 60},    {"PST", -8 * 60},    {"PDT", -7 * 60},
-    {"WET", 0},          {"WEST", 60},        {"BST", 60},         {"IST", 60},
-    {"CET", 60},         {"CEST", 2 * 60},    {"MET", 60},         {"MEST", 2 * 60},
-    {"MEZ", 60},         {"MESZ", 2 * 60},    {"EET", 2 * 60},     {"EEST", 3 * 60},
-    {"MSK", 3 * 60},     {"MSD", 4 * 60},     {"SAMT", 4 * 60},    {"YEKT", 5 * 60},
-    {"OMST", 6 * 60},    {"KRAT", 7 * 60},    {"IRKT", 8 * 60},    {"YAKT", 9 * 60},
-    {"VLAT", 10 * 60},   {"MAGT", 11 * 60},   {"PETT", 12 * 60},   {"JST", 9 * 60},
-    {"KST", 9 * 60},     {"HKT", 8 * 60},     {"AWST", 8 * 60},    {"ACST", 9 * 60 + 30},
-    {"AEST", 10 * 60},   {"AEDT", 11 * 60},   {"NZST", 12 * 60},   {"NZDT", 13 * 60},
-    {"AKST", -9 * 60},   {"AKDT", -8 * 60},   {"HST", -10 * 60},   {"AST", -4 * 60},
-    {"ADT", -3 * 60},    {"NST", -3 * 60 - 30}, {"NDT", -2 * 60 - 30},
+    {"UT", 0},
+    {"GMT", 0},
+    {"Z", 0},
+    {"UTC", 0},
+    {"EST", -5 * 60},
+    {"EDT", -4 * 60},
+    {"CST", -6 * 60},
+    {"CDT", -5 * 60},
+    {"MST", -7 * 60},
+    {"MDT", -6 * 60},
+    {"PST", -8 * 60},
+    {"PDT", -7 * 60},
+    {"WET", 0},
+    {"WEST", 60},
+    {"BST", 60},
+    {"IST", 60},
+    {"CET", 60},
+    {"CEST", 2 * 60},
+    {"MET", 60},
+    {"MEST", 2 * 60},
+    {"MEZ", 60},
+    {"MESZ", 2 * 60},
+    {"EET", 2 * 60},
+    {"EEST", 3 * 60},
+    {"MSK", 3 * 60},
+    {"MSD", 4 * 60},
+    {"SAMT", 4 * 60},
+    {"YEKT", 5 * 60},
+    {"OMST", 6 * 60},
+    {"KRAT", 7 * 60},
+    {"IRKT", 8 * 60},
+    {"YAKT", 9 * 60},
+    {"VLAT", 10 * 60},
+    {"MAGT", 11 * 60},
+    {"PETT", 12 * 60},
+    {"JST", 9 * 60},
+    {"KST", 9 * 60},
+    {"HKT", 8 * 60},
+    {"AWST", 8 * 60},
+    {"ACST", 9 * 60 + 30},
+    {"AEST", 10 * 60},
+    {"AEDT", 11 * 60},
+    {"NZST", 12 * 60},
+    {"NZDT", 13 * 60},
+    {"AKST", -9 * 60},
+    {"AKDT", -8 * 60},
+    {"HST", -10 * 60},
+    {"AST", -4 * 60},
+    {"ADT", -3 * 60},
+    {"NST", -3 * 60 - 30},
+    {"NDT", -2 * 60 - 30},
 };
 
 constexpr int kMinutesPerDay = 24 * 60;
@@ -115,7 +153,7 @@ std::optional<int> ZoneOffset(std::string_view word) {
     if (digits.size() == 5 && digits[2] == ':') digits.erase(2, 1);
     if (digits.size() == 2) digits += "00";
     std::optional<int> hhmm = WholeNumber(digits, 4, 4);
-    if (!hhmm || *hhmm % 100 > 59 ) return std::nullopt;
+    if (!hhmm || *hhmm % 100 > 59) return std::nullopt;
     int minutes = *hhmm / 100 * 60 + *hhmm % 100;
     return word[0] == '-' ? -minutes : minutes;
   }
@@ -217,8 +255,7 @@ std::optional<MailDate> ParseIsoDate(std::string_view t) {
   if (!month || !t.starts_with('-')) return std::nullopt;
   t.remove_prefix(1);
   std::optional<int> day = TakeNumber(&t, 2, 2);
-  if (!day || *month < 1 || *month > 12 || *day < 1 ||
-      *day > common::DaysInMonth(*month, *year))
+  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > common::DaysInMonth(*month, *year))
     return std::nullopt;
   date.Year = *year;
   date.Month = *month;
@@ -247,8 +284,7 @@ std::optional<MailDate> ParseEnvelopeDate(std::string_view envelope) {
   date.Month = MonthNumber(word);
   std::optional<int> day = WholeNumber(words.Next(), 1, 2);
   std::string_view zone_word;
-  if (date.Month == 0 || !day || !ParseTime(words.Next(), &date, &zone_word) ||
-      !zone_word.empty())
+  if (date.Month == 0 || !day || !ParseTime(words.Next(), &date, &zone_word) || !zone_word.empty())
     return std::nullopt;
   std::string_view year_word = words.Next();
   // Some servers write the zone in front of the year.
@@ -291,9 +327,8 @@ void AdjustDateHour(MailDate* date, int minutes) {
     date->Minute = static_cast<int>(in_same_day % 60);
     return;
   }
-  std::int64_t total =
-      common::DaysFromCivil(date->Year, date->Month, date->Day) * kMinutesPerDay +
-      date->Hour * 60 + date->Minute + minutes;
+  std::int64_t total = common::DaysFromCivil(date->Year, date->Month, date->Day) * kMinutesPerDay +
+                       date->Hour * 60 + date->Minute + minutes;
   std::int64_t days = FloorDiv(total, kMinutesPerDay);
   std::int64_t in_day = total - days * kMinutesPerDay;
   common::CivilDate civil = common::CivilFromDays(days);
@@ -314,8 +349,7 @@ int TimeZoneMinutes(const ShortString& time_zone) {
 ShortString FidoDateText(const ShortString& header, int zone_minutes) {
   std::optional<MailDate> date = ParseMailDate(header);
   if (!date) return ShortString();
-  if (date->ZoneMinutes)
-    AdjustDateHour(&*date, zone_minutes - *date->ZoneMinutes);
+  if (date->ZoneMinutes) AdjustDateHour(&*date, zone_minutes - *date->ZoneMinutes);
   return FidoDateOf(*date);
 }
 

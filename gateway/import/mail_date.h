@@ -11,7 +11,7 @@
 namespace zelta {
 
 struct MailDate {
-  int Year = 0;  // in full
+  int Year = 0;   // in full
   int Month = 0;  // 1 to 12
   int Day = 0;
   int Hour = 0;
@@ -54,8 +54,8 @@ common::ShortString FidoDateOf(const MailDate& date);
 // The Fido date of a message, never empty: of its Date header, else of its
 // envelope line (see ParseEnvelopeDate), else the date that now() reads.
 common::ShortString MessageDateText(const common::ShortString& header,
-                                    const common::ShortString& envelope,
-                                    int zone_minutes, MailDate (*now)());
+                                    const common::ShortString& envelope, int zone_minutes,
+                                    MailDate (*now)());
 
 }  // namespace zelta
 

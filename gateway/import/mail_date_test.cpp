@@ -25,7 +25,8 @@ TEST(FidoDateText, FixedLayoutWithWholeHourZoneKeepsTheDay) {
       {"  -0200", "Thu, 05 Jan 1995 12:00:00 +0100", "05 Jan 95  09:00:00"},
   };
   for (const DateCase& c : cases)
-    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected) << c.Header << " in " << c.TimeZone;
+    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected)
+        << c.Header << " in " << c.TimeZone;
 }
 
 TEST(FidoDateText, CarriesIntoDayMonthAndYear) {
@@ -41,7 +42,8 @@ TEST(FidoDateText, CarriesIntoDayMonthAndYear) {
       {"0", "Tue, 01 Mar 2022 00:30:00 +0100", "28 Feb 22  23:30:00"},
   };
   for (const DateCase& c : cases)
-    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected) << c.Header << " in " << c.TimeZone;
+    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected)
+        << c.Header << " in " << c.TimeZone;
 }
 
 TEST(FidoDateText, ZonesWithMinutesAndNames) {
@@ -67,7 +69,8 @@ TEST(FidoDateText, ZonesWithMinutesAndNames) {
       {"", "Thu, 05 Jan 1995 12:00:00 +0100", "05 Jan 95  11:00:00"},
   };
   for (const DateCase& c : cases)
-    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected) << c.Header << " in " << c.TimeZone;
+    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected)
+        << c.Header << " in " << c.TimeZone;
 }
 
 TEST(FidoDateText, HeadersOutsideTheFixedLayout) {
@@ -105,7 +108,8 @@ TEST(FidoDateText, NoDateGivesAnEmptyText) {
       "Thu, 005 Jan 1995 12:00:00 +0000",
       "\x01\xff,,,::::",
   };
-  for (const char* header : headers) EXPECT_EQ(FidoDateText(header, TimeZoneMinutes("+0300")), "") << header;
+  for (const char* header : headers)
+    EXPECT_EQ(FidoDateText(header, TimeZoneMinutes("+0300")), "") << header;
 }
 
 bool SameDate(const std::optional<MailDate>& a, const std::optional<MailDate>& b) {
@@ -212,7 +216,8 @@ TEST(FidoDateText, ZoneNamesBeyondTheUsSet) {
       {"0", "Thu, 05 Jan 1995 12:00:00 JST", "05 Jan 95  03:00:00"},
   };
   for (const DateCase& c : cases)
-    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected) << c.Header << " in " << c.TimeZone;
+    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected)
+        << c.Header << " in " << c.TimeZone;
 }
 
 TEST(FidoDateText, Iso8601Dates) {
@@ -230,7 +235,8 @@ TEST(FidoDateText, Iso8601Dates) {
       {"0", "2026-12-22T25:00", ""},
   };
   for (const DateCase& c : cases)
-    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected) << c.Header << " in " << c.TimeZone;
+    EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected)
+        << c.Header << " in " << c.TimeZone;
 }
 
 MailDate FixedNow() {
@@ -262,7 +268,8 @@ TEST(MessageDateText, HeaderThenEnvelopeThenNowAndNeverEmpty) {
       {"", "", "24 Dec 26  23:59:58"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MessageDateText(c.Header, c.Envelope, TimeZoneMinutes("+0300"), &FixedNow), c.Expected)
+    EXPECT_EQ(MessageDateText(c.Header, c.Envelope, TimeZoneMinutes("+0300"), &FixedNow),
+              c.Expected)
         << c.Header << " / " << c.Envelope;
 }
 

@@ -213,8 +213,8 @@ const MailHeaders& Mailbox::ReadHeaders() {
       continue;
     }
     const std::size_t colon = line.find(':');
-    continued = colon == std::string_view::npos ? nullptr
-                                                : KeptField(&headers, line.substr(0, colon));
+    continued =
+        colon == std::string_view::npos ? nullptr : KeptField(&headers, line.substr(0, colon));
     if (continued != nullptr) {
       continued->clear();
       AppendValue(continued, line.substr(colon + 1));

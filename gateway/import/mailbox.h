@@ -79,8 +79,8 @@ class Mailbox {
   bool owns_fd_ = false;
   bool eof_ = true;
   bool failed_ = false;
-  bool skip_lf_ = false;    // the last line ended at CR
-  bool in_line_ = false;    // the last piece given did not end its line
+  bool skip_lf_ = false;  // the last line ended at CR
+  bool in_line_ = false;  // the last piece given did not end its line
   bool body_start_ = false;
   bool holding_empty_ = false;
   bool has_pending_ = false;

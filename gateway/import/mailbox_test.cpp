@@ -1,6 +1,4 @@
 #include "gateway/import/mailbox.h"
-#include "tests/support/byte_files.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
@@ -56,21 +56,27 @@ TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
   const std::string x300(300, 'x');
   const std::string x10k(10000, 'x');
   const CutCase cases[] = {
-      {"CR LF", "From a\r\nSubject: one\r\n\r\nb1\r\n\r\nFrom b\r\nSubject: two\r\n\r\nb2\r\n",
+      {"CR LF",
+       "From a\r\nSubject: one\r\n\r\nb1\r\n\r\nFrom b\r\nSubject: two\r\n\r\nb2\r\n",
        {"one|b1", "two|b2"}},
       {"LF", "From a\nSubject: one\n\nb1\n\nFrom b\nSubject: two\n\nb2\n", {"one|b1", "two|b2"}},
       {"CR", "From a\rSubject: one\r\rb1\r\rFrom b\rSubject: two\r\rb2", {"one|b1", "two|b2"}},
       {"mixed ends", "From a\nSubject: s\n\na\r\r\nb\n\rc", {"s|a||b||c"}},
       {"first line is whatever", "junk\nSubject: s\n\nb\n", {"s|b"}},
-      {"From inside a body", "From a\nSubject: s\n\nb\nFrom here\nx\nFrom there\n",
+      {"From inside a body",
+       "From a\nSubject: s\n\nb\nFrom here\nx\nFrom there\n",
        {"s|b|From here|x|From there"}},
-      {"header-only message before another", "From a\nSubject: s\n\nFrom b\nSubject: t\n\nc\n",
+      {"header-only message before another",
+       "From a\nSubject: s\n\nFrom b\nSubject: t\n\nc\n",
        {"s", "t|c"}},
-      {"header-only messages in a row", "From a\nSubject: s\n\nFrom b\nSubject: t\n\n\nFrom c\n\n",
+      {"header-only messages in a row",
+       "From a\nSubject: s\n\nFrom b\nSubject: t\n\n\nFrom c\n\n",
        {"s", "t", ""}},
-      {"not quite a separator", "From a\nSubject: s\n\nb\n\nfrom x\n\nFromx\n",
+      {"not quite a separator",
+       "From a\nSubject: s\n\nb\n\nfrom x\n\nFromx\n",
        {"s|b||from x||Fromx"}},
-      {"two empty lines kept as one", "From a\nSubject: s\n\nb\n\n\nFrom b\nSubject: t\n\nc\n",
+      {"two empty lines kept as one",
+       "From a\nSubject: s\n\nb\n\n\nFrom b\nSubject: t\n\nc\n",
        {"s|b|", "t|c"}},
       {"three empty lines kept as two", "From a\nSubject: s\n\nb\n\n\n\nFrom b\n\n", {"s|b||", ""}},
       {"two empty lines at the end", "From a\nSubject: s\n\nb\n\n\n", {"s|b|"}},
@@ -80,14 +86,21 @@ TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
       {"separator at the very end", "From a\nSubject: s\n\nb\n\nFrom b\n", {"s|b"}},
       {"empty", "", {}},
       {"only a separator", "From a\n", {}},
-      {"Ctrl-Z is data", "From a\nSubject: s\n\nb1\nb\x1a" "2\n\nFrom c\nSubject: t\n\n\x1a\n",
-       {"s|b1|b\x1a" "2", "t|\x1a"}},
-      {"long lines whole", "From a\nSubject: s\n\n" + x300 + "\n" + x10k + "\nnext\n",
+      {"Ctrl-Z is data",
+       "From a\nSubject: s\n\nb1\nb\x1a"
+       "2\n\nFrom c\nSubject: t\n\n\x1a\n",
+       {"s|b1|b\x1a"
+        "2",
+        "t|\x1a"}},
+      {"long lines whole",
+       "From a\nSubject: s\n\n" + x300 + "\n" + x10k + "\nnext\n",
        {"s|" + x300 + "|" + x10k + "|next"}},
-      {"From quoting undone", "From a\n\n>From x\n>>From y\n>From\n>From:\n>>>From z\n>x\n",
+      {"From quoting undone",
+       "From a\n\n>From x\n>>From y\n>From\n>From:\n>>>From z\n>x\n",
        {"|From x|>From y|>From|>From:|>>From z|>x"}},
       {"quoted From after an empty line", "From a\n\nb\n\n>From x\n", {"|b||From x"}},
-      {"bytes pass unchanged", std::string("From a\nSubject: s\n\nb\0c\x8d\n\x01k\n", 27),
+      {"bytes pass unchanged",
+       std::string("From a\nSubject: s\n\nb\0c\x8d\n\x01k\n", 27),
        {std::string("s|b\0c\x8d|\x01k", 9)}},
   };
   for (const CutCase& c : cases) EXPECT_EQ(Cut(c.Bytes), c.Messages) << c.Name;
@@ -184,8 +197,8 @@ TEST(Mailbox, ReadsTheKeptHeaders) {
 }
 
 TEST(Mailbox, FoldedValuesAreKeptWhole) {
-  MailHeaders h = HeadersOf("Subject: " + std::string(200, 's') + "\n " + std::string(200, 't') +
-                            "\n");
+  MailHeaders h =
+      HeadersOf("Subject: " + std::string(200, 's') + "\n " + std::string(200, 't') + "\n");
   EXPECT_EQ(h.Subject, std::string(200, 's') + " " + std::string(200, 't'));
   // A value stops growing at the buffer's size.
   std::string block = "Subject: x\n";

@@ -63,7 +63,8 @@ namespace {
 // FSC-0039: the capability word and its byte-swapped copy agree, and bit 0
 // (type 2+) is set.
 bool IsType2Plus(const PacketHeader& h) {
-  std::uint16_t swapped = static_cast<std::uint16_t>((h.CapabilityCopy >> 8) | (h.CapabilityCopy << 8));
+  std::uint16_t swapped =
+      static_cast<std::uint16_t>((h.CapabilityCopy >> 8) | (h.CapabilityCopy << 8));
   return h.Capability == swapped && (h.Capability & 1) != 0;
 }
 

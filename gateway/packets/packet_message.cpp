@@ -97,8 +97,7 @@ PacketMessage PacketMessage::Create(Packet& packet, const NewMessage& message) {
   if (!message.AreaTag.empty()) PutJoinedLine(stream, std::nullopt, {"AREA:", message.AreaTag});
   if (!message.BadGroup.empty()) {
     PutJoinedLine(stream, std::nullopt, {"AREA:", message.BadGroup});
-    PutJoinedLine(stream, std::nullopt,
-                  {"FROM: ", common::FidoAddressToText(message.BadAddress)});
+    PutJoinedLine(stream, std::nullopt, {"FROM: ", common::FidoAddressToText(message.BadAddress)});
     PutJoinedLine(stream, std::nullopt, {"REASON: Unknown area tag"});
   }
   if (origin.Point != 0) m.WriteKludgeValue("FMPT", common::LongToText(origin.Point));

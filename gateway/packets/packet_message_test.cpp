@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gateway/packets/message_serial.h"
-#include "tests/support/run_in_child.h"
 #include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace zelta {
@@ -178,8 +178,7 @@ TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
       {{"2:5020/1 0000abcd", ""}, {"AREA:RU.FIDO", "\x01MSGID: 2:5020/1 0000abcd", "body"}},
       // A long identity is read back whole.
       {{common::ShortString(long_id), common::ShortString(long_id)},
-       {"AREA:RU.FIDO", "\x01MSGID: " + long_id, "\x01REPLY: " + long_id,
-                            "body"}},
+       {"AREA:RU.FIDO", "\x01MSGID: " + long_id, "\x01REPLY: " + long_id, "body"}},
   };
   for (const Case& c : cases) {
     test_support::TestFolder tmp;
@@ -227,9 +226,10 @@ TEST_F(PacketMessageTest, StringsAreCutAndNulBytesDropped) {
                                                    .DateTime = date});
   m.WriteLine(common::ShortString(std::string("a\0b\0", 4)));
   m.Close();
-  const common::ShortString second_subject(std::string("S\0"
-                                                      "2",
-                                                      3));
+  const common::ShortString second_subject(
+      std::string("S\0"
+                  "2",
+                  3));
   PacketMessage second = PacketMessage::Create(packet, {.Origin = kNode,
                                                         .Destination = kNode,
                                                         .FromName = "F2",
@@ -328,7 +328,8 @@ TEST_F(PacketMessageTest, LinesAreReadWhole) {
       {"CR at the end", "abc\r", {"abc", ""}},
       {"80 without blank", std::string(80, 'a') + "\rz", {std::string(80, 'a'), "z"}},
       {"a 200-byte URL", url + "\r", {url, ""}},
-      {"blanks in a long line", std::string(69, 'a') + ' ' + std::string(30, 'b'),
+      {"blanks in a long line",
+       std::string(69, 'a') + ' ' + std::string(30, 'b'),
        {std::string(69, 'a') + ' ' + std::string(30, 'b')}},
       {"a kludge past 79", "\x01REPLY: " + url + "\rTO: a@b", {"\x01REPLY: " + url, "TO: a@b"}},
       {"past 255 bytes", std::string(300, 'c'), {std::string(300, 'c')}},
@@ -480,10 +481,10 @@ TEST(FixedClockTest, WholePacketUnderAFakedClock) {
   if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
   test_support::TestFolder tmp;
   // The sanitizer runtime would refuse faketime's preloaded library.
-  auto child = test_support::RunChildProgram(
-      {"faketime", "-f", "@2026-12-22 10:00:00 i0.01"}, "write_packet",
-      {"TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0",
-       std::string(kChildFolder) + "=" + tmp.Path()});
+  auto child = test_support::RunChildProgram({"faketime", "-f", "@2026-12-22 10:00:00 i0.01"},
+                                             "write_packet",
+                                             {"TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0",
+                                              std::string(kChildFolder) + "=" + tmp.Path()});
   ASSERT_TRUE(kWritePacketRegistered);
   ASSERT_EQ(child.ExitCode, 0) << child.Output;
   std::vector<std::string> names = ListNames(tmp.Path());

@@ -27,9 +27,7 @@ const common::FidoAddress kGate{2, 5020, 1234, 7};
 const common::FidoAddress kUser{3, 463, 12, 0};
 
 // Created files get lower-case names.
-std::string Lower(std::string s) {
-  return platform::LowerAsciiText(s);
-}
+std::string Lower(std::string s) { return platform::LowerAsciiText(s); }
 
 std::string Bytes(const PacketHeaderBytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -112,7 +110,13 @@ TEST(PacketHeaderTest, AddressesOfEachLayout) {
       {"FSC-0039 type 2+", 1, 2, 5020, 0, 0x0001, 0x0100, {2, 5020, 1234, 7}},
       {"type 2+ without zone at 46", 2, 0, 5020, 0, 0x0001, 0x0100, {2, 5020, 1234, 7}},
       {"FSC-0048 point net", 2, 2, 0xFFFF, 5020, 0x0001, 0x0100, {2, 5020, 1234, 7}},
-      {"net -1 without a valid capability word", 2, 2, 0xFFFF, 5020, 0x0001, 0x0001,
+      {"net -1 without a valid capability word",
+       2,
+       2,
+       0xFFFF,
+       5020,
+       0x0001,
+       0x0001,
        {2, 0xFFFF, 1234, 7}},
   };
   for (const Case& c : cases) {

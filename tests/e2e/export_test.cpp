@@ -1,7 +1,6 @@
 // zelta OUT on users' outbound folders: the work files, arguments and exit
 // statuses the mail program sees, the console lines, and which packets go.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -40,8 +39,8 @@ struct Gateway {
   void Configure(const std::string& rmail) {
     e2e::WriteFile(dir / "ZELTA.CFG",
                    e2e::GateConfigHead("2:5020/1234.0", rmail) +
-                       "USER ivan 2:5020/1234.1 Ivan_Petrov " +
-                       (dir / "in") + " " + (dir / "ivan_out") +
+                       "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " +
+                       (dir / "ivan_out") +
                        "\n"
                        "USER petr 2:5020/1234.3 Petr " +
                        (dir / "in") + " " + (dir / "no_such") +
@@ -250,16 +249,16 @@ TEST(ZeltaOut, OpeningLinesAndHeadersByteForByte) {
   const Case cases[] = {
       {"a kludge over 79 columns before TO:", "Ivan Petrov", "05 Jan 95  12:00:00",
        reply + "\rTO: jane@example.org\r\rHi\r", 0, "jane@example.org\n",
-       Header("jane@example.org",
-              "In-Reply-To: <MSGID_2=3A5020=2F1234.1_=3C" + std::string(80, 'r') +
-                  "=40gated.example.org=3E@gate.example.org>\n") +
+       Header("jane@example.org", "In-Reply-To: <MSGID_2=3A5020=2F1234.1_=3C" +
+                                      std::string(80, 'r') +
+                                      "=40gated.example.org=3E@gate.example.org>\n") +
            "Hi\n"},
       {"a 200-character URL line", "Ivan Petrov", "05 Jan 95  12:00:00",
        "TO: a@b.org\r" + url + "\r", 0, "a@b.org\n", Header("a@b.org") + url + "\n"},
-      {"Name <addr>", "Ivan Petrov", "05 Jan 95  12:00:00", "TO: Jane Doe <jane@example.org>\rx",
-       0, "jane@example.org\n", Header("Jane Doe <jane@example.org>") + "x\n"},
-      {"addr (Name)", "Ivan Petrov", "05 Jan 95  12:00:00", "TO: jane@example.org (Jane Doe)\rx",
-       0, "jane@example.org\n", Header("jane@example.org (Jane Doe)") + "x\n"},
+      {"Name <addr>", "Ivan Petrov", "05 Jan 95  12:00:00", "TO: Jane Doe <jane@example.org>\rx", 0,
+       "jane@example.org\n", Header("Jane Doe <jane@example.org>") + "x\n"},
+      {"addr (Name)", "Ivan Petrov", "05 Jan 95  12:00:00", "TO: jane@example.org (Jane Doe)\rx", 0,
+       "jane@example.org\n", Header("jane@example.org (Jane Doe)") + "x\n"},
       {"two addresses with a comma", "Ivan Petrov", "05 Jan 95  12:00:00",
        "TO: a@x.org, Bob <b@y.org>\rx", 0, "a@x.org\nb@y.org\n",
        Header("a@x.org, Bob <b@y.org>") + "x\n"},

@@ -30,8 +30,7 @@ struct Gateway {
     const std::string rmail = e2e::LinkStandInRmail(dir.Path());
     e2e::WriteFile(dir / "ZELTA.CFG",
                    e2e::GateConfigHead("2:5020/1234.0", rmail) +
-                       "USER ivan 2:5020/1234.1 Ivan_Petrov " +
-                       (dir / "in") + " " + (dir / "out") +
+                       "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " + (dir / "out") +
                        "\n"
                        "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
                        "AREA BADMAIL BAD\n");

@@ -23,9 +23,9 @@ namespace {
 
 using test_support::ParsedPacket;
 
-const std::set<std::string> kGateKludges = {
-    "TOPT", "MSGID:", "REPLYADDR", "REPLYTO", "RFC-From:", "RFC-Organization:", "Subject:",
-    "Newsgroups:"};
+const std::set<std::string> kGateKludges = {"TOPT",     "MSGID:",     "REPLYADDR",
+                                            "REPLYTO",  "RFC-From:",  "RFC-Organization:",
+                                            "Subject:", "Newsgroups:"};
 const std::string kHead = "ZELTA  Версия 2.9\n\n";
 const std::string kInLine = "Из INTERNET в Fido\n";
 const std::string kMsgidPrefix = "\x01MSGID: 2:5020/1234.0 ";
@@ -42,18 +42,26 @@ struct Gateway {
     const std::string rmail = e2e::LinkStandInRmail(dir.Path());
     e2e::WriteFile(dir / "ZELTA.CFG",
                    e2e::GateConfigHead("2:5020/1234.0", rmail) +
-                   "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
-                   "USER petr 2:5020/1234.3 Petr " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
-                   "USER olga 2:5020/1234.2 Olga " + (dir / "in") + " " + (dir / "ivan_out") + "\n"
-                   "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
-                   "AREA BADMAIL BAD\n");
+                       "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " +
+                       (dir / "ivan_out") +
+                       "\n"
+                       "USER petr 2:5020/1234.3 Petr " +
+                       (dir / "in") + " " + (dir / "ivan_out") +
+                       "\n"
+                       "USER olga 2:5020/1234.2 Olga " +
+                       (dir / "in") + " " + (dir / "ivan_out") +
+                       "\n"
+                       "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
+                       "AREA BADMAIL BAD\n");
   }
   std::string Box(const std::string& login) const { return dir / ("uucp/mail/boxes/" + login); }
   e2e::RunResult Run(const std::string& parameter) {
     return e2e::Run({"faketime", "-f", "@2026-12-22 10:00:00 i0.01", ZELTA_BIN, parameter},
                     dir / "run",
-                    {{"ZELTA", dir.Path()}, {"TEMP", dir / "tmp"},
-                     {"STAND_IN_SPOOL", dir / "spool"}, {"TZ", "UTC"}});
+                    {{"ZELTA", dir.Path()},
+                     {"TEMP", dir / "tmp"},
+                     {"STAND_IN_SPOOL", dir / "spool"},
+                     {"TZ", "UTC"}});
   }
   // The packets of the in folder, by name.
   std::map<std::string, std::string> Packets() const {
@@ -82,9 +90,8 @@ std::string ExpectedHeader(std::uint16_t point) {
   return h;
 }
 
-std::string ExpectedMessage(const std::string& date, const std::string& to,
-                            const std::string& from, const std::string& subject,
-                            const std::vector<std::string>& lines) {
+std::string ExpectedMessage(const std::string& date, const std::string& to, const std::string& from,
+                            const std::string& subject, const std::vector<std::string>& lines) {
   std::string m;
   for (std::uint16_t w : {2, 1234, 1234, 5020, 5020, 0, 0}) AppendWord(m, w);
   for (const std::string* s : {&date, &to, &from, &subject}) m += *s + '\0';
@@ -131,15 +138,15 @@ std::string ExpectedIvanPacket() {
   const std::string reply_to = "\x01REPLYTO 2:5020/1234.0 Zelta Gate";
   const std::string all = "\x82\xE1\xA5\xAC";  // "Всем" in CP866
   return ExpectedHeader(1) +
-         ExpectedMessage("05 Jan 95  12:34:56", "Ivan Petrov", "ann@b.org", "Hello",
-                         {topt, "\x01MSGID: <1@b.org> c7408566", "\x01REPLYADDR ann@b.org",
-                          reply_to, "\x01RFC-From: ann@b.org (Ann Smith)",
-                          "\x01RFC-Organization: Example Firm", "Hi Ivan,", "From the office.", "",
-                          "Ann", ""}) +
-         ExpectedMessage("06 Jan 95  07:10:00", "ivan", "robot@srv.example.org", "Lists",
-                         {"AREA:SRV.NEWS", topt, msgid, "\x01REPLYADDR robot@srv.example.org",
-                          reply_to, "\x01RFC-From: robot@srv.example.org ()", "GROUP fido.talk",
-                          "1 first article"}) +
+         ExpectedMessage(
+             "05 Jan 95  12:34:56", "Ivan Petrov", "ann@b.org", "Hello",
+             {topt, "\x01MSGID: <1@b.org> c7408566", "\x01REPLYADDR ann@b.org", reply_to,
+              "\x01RFC-From: ann@b.org (Ann Smith)", "\x01RFC-Organization: Example Firm",
+              "Hi Ivan,", "From the office.", "", "Ann", ""}) +
+         ExpectedMessage(
+             "06 Jan 95  07:10:00", "ivan", "robot@srv.example.org", "Lists",
+             {"AREA:SRV.NEWS", topt, msgid, "\x01REPLYADDR robot@srv.example.org", reply_to,
+              "\x01RFC-From: robot@srv.example.org ()", "GROUP fido.talk", "1 first article"}) +
          ExpectedMessage("05 Jan 95  13:00:00", all, "Poster Name", "Topic",
                          {"AREA:TALK", topt, msgid, "\x01REPLYADDR poster@news.org", reply_to,
                           "\x01RFC-From: poster@news.org (Poster Name)",
@@ -215,9 +222,11 @@ TEST(ZeltaIn, HostileMailboxesStillGiveWellFormedPackets) {
     std::size_t Messages;
   } cases[] = {
       {"no first separator", "Subject: a\n\nbody\n\nFrom b\nSubject: b\n\nx\n", 2},
-      {"binary bytes", "From a\n" + binary + "\n\n" + binary + "\n\nFrom b\n\x01\x8D:\n\n\0\0\n", 2},
+      {"binary bytes", "From a\n" + binary + "\n\n" + binary + "\n\nFrom b\n\x01\x8D:\n\n\0\0\n",
+       2},
       {"megabyte lines", "From a\nSubject: " + megabyte_line + "\n\n" + megabyte_line + "\n", 1},
-      {"Ctrl-Z in the middle", "From a\nSubject: a\n\nx\n\nFrom b\n\nhalf\x1Arest\n\nFrom c\n\n", 3},
+      {"Ctrl-Z in the middle", "From a\nSubject: a\n\nx\n\nFrom b\n\nhalf\x1Arest\n\nFrom c\n\n",
+       3},
       {"headers without values", "From a\nFrom:\nSubject:\nNewsgroups:\nDate:\n\nx\n", 1},
       {"From of one bracket", "From a\nFrom: (\n\n\nFrom b\nFrom: <\n\n", 2},
   };
@@ -346,8 +355,8 @@ std::string Letter(const std::string& envelope, const std::string& headers,
   return "From " + envelope + "\nFrom: a@b.org\n" + headers + "\n" + body;
 }
 
-Arrived Netmail(const std::string& date, const std::string& subject,
-                std::vector<std::string> text, std::vector<std::string> kludges = {}) {
+Arrived Netmail(const std::string& date, const std::string& subject, std::vector<std::string> text,
+                std::vector<std::string> kludges = {}) {
   kludges.insert(kludges.begin(), "\x01RFC-From: a@b.org ()");
   return {date, "Ivan Petrov", "a@b.org", subject, std::move(text), std::move(kludges)};
 }
@@ -368,28 +377,42 @@ TEST(ZeltaIn, EveryMessageOfTheCutsArrivesWhole) {
        Letter(env, dated + "Subject: one\n", "") + Letter(env, dated + "Subject: two\n", "b\n"),
        {Netmail("22 Dec 26  08:00:00", "one", {}), Netmail("22 Dec 26  08:00:00", "two", {"b"})}},
       {"Ctrl-Z in a body",
-       Letter(env, dated + "Subject: z\n", "be\x1a" "fore\n\x1a\n\n") +
+       Letter(env, dated + "Subject: z\n",
+              "be\x1a"
+              "fore\n\x1a\n\n") +
            Letter(env, dated + "Subject: after\n", "x\n"),
-       {Netmail("22 Dec 26  08:00:00", "z", {"be\x1a" "fore", "\x1a"}),
+       {Netmail("22 Dec 26  08:00:00", "z",
+                {"be\x1a"
+                 "fore",
+                 "\x1a"}),
         Netmail("22 Dec 26  08:00:00", "after", {"x"})}},
-      {"a 10,000-byte line", Letter(env, dated + "Subject: long\n", line10k + "\nend\n"),
+      {"a 10,000-byte line",
+       Letter(env, dated + "Subject: long\n", line10k + "\nend\n"),
        {Netmail("22 Dec 26  08:00:00", "long", {line10k, "end"})}},
-      {"From quoting", Letter(env, dated + "Subject: q\n", ">From here\n>>From there\n>Fromage\n"),
+      {"From quoting",
+       Letter(env, dated + "Subject: q\n", ">From here\n>>From there\n>Fromage\n"),
        {Netmail("22 Dec 26  08:00:00", "q", {"From here", ">From there", ">Fromage"})}},
-      {"Subject:x and tabs", Letter(env, dated + "Subject:x\tand\n\ty\n", "b\n"),
+      {"Subject:x and tabs",
+       Letter(env, dated + "Subject:x\tand\n\ty\n", "b\n"),
        {Netmail("22 Dec 26  08:00:00", "x and y", {"b"})}},
       {"a long subject whole in its kludge",
-       Letter(env, dated + "Subject: " + subject300.substr(0, 100) + "\n " + subject300.substr(100) + "\n", ""),
+       Letter(
+           env,
+           dated + "Subject: " + subject300.substr(0, 100) + "\n " + subject300.substr(100) + "\n",
+           ""),
        {Netmail("22 Dec 26  08:00:00", subject300.substr(0, 71), {},
                 {"\x01Subject: " + subject300.substr(0, 100) + " " + subject300.substr(100)})}},
       {"RFC 822 with a European zone name",
        Letter(env, "Date: Tue, 22 Dec 2026 08:00:00 CET\nSubject: d\n", ""),
        {Netmail("22 Dec 26  10:00:00", "d", {})}},
-      {"ISO 8601", Letter(env, "Date: 2026-12-22T05:30:00Z\nSubject: d\n", ""),
+      {"ISO 8601",
+       Letter(env, "Date: 2026-12-22T05:30:00Z\nSubject: d\n", ""),
        {Netmail("22 Dec 26  08:30:00", "d", {})}},
-      {"no Date: the envelope's", Letter(env, "Subject: d\n", ""),
+      {"no Date: the envelope's",
+       Letter(env, "Subject: d\n", ""),
        {Netmail("22 Dec 26  09:00:00", "d", {})}},
-      {"an unreadable Date: the envelope's", Letter(env, "Date: soon\nSubject: d\n", ""),
+      {"an unreadable Date: the envelope's",
+       Letter(env, "Date: soon\nSubject: d\n", ""),
        {Netmail("22 Dec 26  09:00:00", "d", {})}},
   };
   for (const auto& c : cases) {
@@ -495,8 +518,8 @@ TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
   auto packet_final = [&] { return PacketSubjects(g).size() > final_packets; };
   auto mailbox_renamed = [&] { return !e2e::Exists(g.Box("ivan")); };
   const std::vector<std::function<bool()>> kill_points = {
-      [] { return true; },  working_share(0.01), working_share(0.3), working_share(0.6),
-      working_share(0.9),   working_share(0.99), packet_final,       mailbox_renamed,
+      [] { return true; }, working_share(0.01), working_share(0.3), working_share(0.6),
+      working_share(0.9),  working_share(0.99), packet_final,       mailbox_renamed,
   };
   int killed = 0;
   for (std::size_t k = 0; k < kill_points.size(); ++k) {
@@ -508,16 +531,16 @@ TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
     kill(pid, SIGKILL);
     killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
     RemoveFakeClockLeftovers(pid);
-    const bool mailbox_kept = e2e::ReadFile(g.Box("ivan")) == mailbox ||
-                              e2e::ReadFile(g.Box("ivan.bak")) == mailbox;
+    const bool mailbox_kept =
+        e2e::ReadFile(g.Box("ivan")) == mailbox || e2e::ReadFile(g.Box("ivan.bak")) == mailbox;
     EXPECT_TRUE(mailbox_kept) << "after kill " << k;
     for (const auto& [name, bytes] : g.Packets())
       EXPECT_TRUE(name.ends_with(".pkt") || name.ends_with(".ppp")) << name;
     if (!e2e::Exists(g.Box("ivan"))) e2e::WriteFile(g.Box("ivan"), mailbox);  // mail came again
   }
   EXPECT_GE(killed, 6) << "the runs were to be killed while they ran";
-  e2e::RunResult last =
-      e2e::Wait(e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g)), g.dir / "run");
+  e2e::RunResult last = e2e::Wait(
+      e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g)), g.dir / "run");
   EXPECT_EQ(last.ExitCode, 0) << last.Output;
   EXPECT_FALSE(e2e::Exists(g.Box("ivan")));
   EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
@@ -579,11 +602,11 @@ TEST(ZeltaIn, AMailboxHeldTooLongIsLeftForTheNextRun) {
   // A live holder: this process.
   e2e::WriteFile(g.Box("ivan.lock"), std::to_string(getpid()) + "\n");
   // The minute's wait passes a hundred times faster on this clock.
-  e2e::RunResult r = e2e::Run({"faketime", "-f", "+0 x100", ZELTA_BIN, "IN"}, g.dir / "run",
-                              ImportEnvironment(g));
+  e2e::RunResult r =
+      e2e::Run({"faketime", "-f", "+0 x100", ZELTA_BIN, "IN"}, g.dir / "run", ImportEnvironment(g));
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(r.Output, kHead + kInLine +
-                          "  ivan: ящик занят, пропускаю\n  petr: Ничего\n  olga: Ничего\n\n");
+  EXPECT_EQ(r.Output,
+            kHead + kInLine + "  ivan: ящик занят, пропускаю\n  petr: Ничего\n  olga: Ничего\n\n");
   EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
   EXPECT_TRUE(g.Packets().empty());
 }

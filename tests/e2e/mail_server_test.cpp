@@ -123,18 +123,16 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
     std::filesystem::create_directories(root / d);
   WriteCrashmailPrefs(root);
   WriteRedirectingSendmail(root, user.Name());
-  e2e::WriteFile(root / "ZELTA.CFG",
-                 e2e::GateConfigHead("2:5020/1234.0",
-                                     std::string(ADAPTERS_DIR) + "/rmail-sendmail -D") +
-                     "MAILBOXES " +
-                     kMailFolder +
-                     "\n"
-                     "USER " +
-                     user.Name() + " 2:5020/1234.1 Ivan_Petrov " + (root / "inbound") + " " +
-                     (root / "out") +
-                     "\n"
-                     "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\n"
-                     "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
+  e2e::WriteFile(
+      root / "ZELTA.CFG",
+      e2e::GateConfigHead("2:5020/1234.0", std::string(ADAPTERS_DIR) + "/rmail-sendmail -D") +
+          "MAILBOXES " + kMailFolder +
+          "\n"
+          "USER " +
+          user.Name() + " 2:5020/1234.1 Ivan_Petrov " + (root / "inbound") + " " + (root / "out") +
+          "\n"
+          "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\n"
+          "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
   ASSERT_EQ(e2e::Run({"python3", std::string(SOURCE_DIR) + "/sample/make_outbound.py",
                       root / "out/5f3a0000.pkt"},
                      root.Path())

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "tests/support/packet_bytes.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/packet_bytes.h"
 
 namespace {
 

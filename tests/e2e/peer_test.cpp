@@ -26,32 +26,48 @@ struct Point {
     const std::string r = root.Path();
     e2e::WriteFile(root / "crashmail.prefs",
                    "SYSOP \"Point User\"\n"
-                   "LOGFILE \"" + r + "/crashmail.log\"\nLOGLEVEL 6\n"
-                   "DUPEFILE \"" + r + "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
-                   "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
-                   "INBOUND \"" + r + "/inbound\"\nOUTBOUND \"" + r + "/outbound\"\n"
-                   "TEMPDIR \"" + r + "/tmp\"\nCREATEPKTDIR \"" + r + "/pktcreate\"\n"
-                   "PACKETDIR \"" + r + "/packets\"\nSTATSFILE \"" + r + "/crashmail.stats\"\n"
-                   "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
-                   "AKA 2:250/100.5\nDOMAIN \"fidonet\"\n"
-                   "NODE 2:250/100.0 \"\" \"\" PACKNETMAIL\n"
-                   "ROUTE \"*:*/*.*\" \"2:250/100.0\" 2:250/100.5\n"
-                   "NETMAIL \"NETMAIL\" 2:250/100.5 MSG \"" + r + "/msg/netmail\"\n"
-                   "AREA \"BAD\" 2:250/100.5 MSG \"" + r + "/msg/bad\"\n"
-                   "AREA \"TEST.ECHO\" 2:250/100.5 MSG \"" + r + "/msg/test.echo\"\n"
-                   "EXPORT %2:250/100.0\n");
+                   "LOGFILE \"" +
+                       r +
+                       "/crashmail.log\"\nLOGLEVEL 6\n"
+                       "DUPEFILE \"" +
+                       r +
+                       "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
+                       "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
+                       "INBOUND \"" +
+                       r + "/inbound\"\nOUTBOUND \"" + r +
+                       "/outbound\"\n"
+                       "TEMPDIR \"" +
+                       r + "/tmp\"\nCREATEPKTDIR \"" + r +
+                       "/pktcreate\"\n"
+                       "PACKETDIR \"" +
+                       r + "/packets\"\nSTATSFILE \"" + r +
+                       "/crashmail.stats\"\n"
+                       "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
+                       "AKA 2:250/100.5\nDOMAIN \"fidonet\"\n"
+                       "NODE 2:250/100.0 \"\" \"\" PACKNETMAIL\n"
+                       "ROUTE \"*:*/*.*\" \"2:250/100.0\" 2:250/100.5\n"
+                       "NETMAIL \"NETMAIL\" 2:250/100.5 MSG \"" +
+                       r +
+                       "/msg/netmail\"\n"
+                       "AREA \"BAD\" 2:250/100.5 MSG \"" +
+                       r +
+                       "/msg/bad\"\n"
+                       "AREA \"TEST.ECHO\" 2:250/100.5 MSG \"" +
+                       r +
+                       "/msg/test.echo\"\n"
+                       "EXPORT %2:250/100.0\n");
     const std::string rmail = e2e::LinkStandInRmail(root.Path());
-    e2e::WriteFile(root / "ZELTA.CFG",
-                   e2e::GateConfigHead("2:250/100.0", rmail) +
-                   "USER point 2:250/100.5 Point_User " + (root / "inbound") + " " +
-                       (root / "packets") + "\n"
-                   "AREA test.group TEST.ECHO\nAREA FROMSERVER SRV.MAIL\n"
-                   "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
+    e2e::WriteFile(root / "ZELTA.CFG", e2e::GateConfigHead("2:250/100.0", rmail) +
+                                           "USER point 2:250/100.5 Point_User " +
+                                           (root / "inbound") + " " + (root / "packets") +
+                                           "\n"
+                                           "AREA test.group TEST.ECHO\nAREA FROMSERVER SRV.MAIL\n"
+                                           "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
   }
   e2e::RunResult Zelta(const std::string& parameter) {
-    return e2e::Run({ZELTA_BIN, parameter}, root / "run",
-                    {{"ZELTA", root.Path()}, {"TEMP", root / "tmp"},
-                     {"STAND_IN_SPOOL", root / "spool"}});
+    return e2e::Run(
+        {ZELTA_BIN, parameter}, root / "run",
+        {{"ZELTA", root.Path()}, {"TEMP", root / "tmp"}, {"STAND_IN_SPOOL", root / "spool"}});
   }
   e2e::RunResult Crashmail(const std::string& command) {
     return e2e::Run({"crashmail", "SETTINGS", root / "crashmail.prefs", command}, root.Path());
@@ -73,8 +89,8 @@ std::string Field(const std::string& message, std::size_t offset, std::size_t si
 }
 
 // A stored message of the point's own, not yet sent (Local set, Sent clear).
-std::string LocalMessage(const std::string& from, const std::string& to,
-                         const std::string& subject, const std::string& text) {
+std::string LocalMessage(const std::string& from, const std::string& to, const std::string& subject,
+                         const std::string& text) {
   return test_support::StoredMessageBytes({.FromName = from,
                                            .ToName = to,
                                            .Subject = subject,
@@ -225,15 +241,17 @@ namespace {
 TEST(Peer, TheTosserTakesEveryMessageOfTheHardCuts) {
   if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
   Point p;
-  const std::string head = "From ann@b.example.org Tue Dec 22 09:00:00 2026\n"
-                           "From: Ann Smith <ann@b.example.org>\n";
+  const std::string head =
+      "From ann@b.example.org Tue Dec 22 09:00:00 2026\n"
+      "From: Ann Smith <ann@b.example.org>\n";
   const std::string long_line(10000, 'w');
   e2e::WriteFile(p.root / "uucp/mail/boxes/point",
-                 head + "Subject: headers only\n\n" +
-                 head + "Subject: Ctrl-Z\n\nbefore\x1a" "after\n\n" +
-                 head + "Subject: a long line\n\n" + long_line + "\n\n" +
-                 head + "Subject:quoted\n\n>From the start\n>>From deeper\n\n" +
-                 head + "Subject: no date\nMessage-ID: <1@b.example.org>\n\n\x01PATH: 1\nlast\n");
+                 head + "Subject: headers only\n\n" + head +
+                     "Subject: Ctrl-Z\n\nbefore\x1a"
+                     "after\n\n" +
+                     head + "Subject: a long line\n\n" + long_line + "\n\n" + head +
+                     "Subject:quoted\n\n>From the start\n>>From deeper\n\n" + head +
+                     "Subject: no date\nMessage-ID: <1@b.example.org>\n\n\x01PATH: 1\nlast\n");
   e2e::RunResult in = p.Zelta("IN");
   ASSERT_EQ(in.ExitCode, 0) << in.Output;
   EXPECT_NE(in.Output.find("  point: .....\n"), std::string::npos) << in.Output;
@@ -247,9 +265,10 @@ TEST(Peer, TheTosserTakesEveryMessageOfTheHardCuts) {
     stored += name.ends_with(".msg") ? 1 : 0;
   EXPECT_EQ(stored, 5u) << e2e::ReadFile(p.root / "crashmail.log");
   const std::string netmail = p.AreaText("netmail");
-  for (const std::string& text :
-       {std::string("before\x1a" "after\r"), long_line + "\r", std::string("From the start\r"),
-        std::string(">From deeper\r"), std::string("@PATH: 1\r")})
+  for (const std::string& text : {std::string("before\x1a"
+                                              "after\r"),
+                                  long_line + "\r", std::string("From the start\r"),
+                                  std::string(">From deeper\r"), std::string("@PATH: 1\r")})
     EXPECT_NE(netmail.find(text), std::string::npos) << text.substr(0, 40);
 }
 

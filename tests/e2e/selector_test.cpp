@@ -98,21 +98,22 @@ TEST(Selector, MarkedArticlesBecomeTheRequest) {
   e2e::TempFolder dir;
   e2e::MakeFolder(dir / "news");
   e2e::WriteFile(dir / "VORNIK.CFG", "NEWS " + dir.Path() + "/news\r\nFRIEND Вася vasya\r\n");
-  e2e::WriteFile(dir / "news/1.msg",
-                 StoredMessage("Ivan Petrov", "GROUP b.group\r-        17 12K  vasya Alpha\r"
-                                              "-         5  800 Petr  Re: Beta\r\r"
-                                              "GROUP a.group\r-       123 2K   Au Gamma\r",
-                               0));
+  e2e::WriteFile(dir / "news/1.msg", StoredMessage("Ivan Petrov",
+                                                   "GROUP b.group\r-        17 12K  vasya Alpha\r"
+                                                   "-         5  800 Petr  Re: Beta\r\r"
+                                                   "GROUP a.group\r-       123 2K   Au Gamma\r",
+                                                   0));
   e2e::WriteFile(dir / "news/4.msg", StoredMessage("Ivan Petrov", "my own mail\r\0", 0x0100));
   // Scanned first (names in byte order), so the user's name is the one of 4.msg.
   e2e::WriteFile(dir / "news/0.msg", StoredMessage("Somebody", "sent\r", 0x0108));
   // The screen and the summary both go to the pane; the pane stays after the run.
   const std::string command = "cd '" + dir.Path() + "' && TZ=UTC VORNIK='" + dir.Path() +
-                              "' faketime -f '@2026-12-22 10:00:00 i0.01' " VORNIK_BIN
-                              "; touch '" + dir.Path() + "/done'; sleep 60";
+                              "' faketime -f '@2026-12-22 10:00:00 i0.01' " VORNIK_BIN "; touch '" +
+                              dir.Path() + "/done'; sleep 60";
   Tmux({"new-session", "-d", "-x", "80", "-y", "25", command});
   auto wait_for = [&](auto ready) {
-    for (int i = 0; i < 100 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 100 && !ready(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   };
   wait_for([&] { return Tmux({"capture-pane", "-p"}).Output.find("(1/2)") != std::string::npos; });
   for (const char* key : {"Enter", "Tab", "Space", "Escape"}) {
@@ -133,7 +134,8 @@ TEST(Selector, MarkedArticlesBecomeTheRequest) {
   EXPECT_EQ(request.substr(0, 144), header.substr(0, 144));
   EXPECT_EQ(request.substr(144, 11), header.substr(144, 11));  // the time moves with the clock
   EXPECT_EQ(request.substr(163, 27), header.substr(163, 27));
-  EXPECT_EQ(request.substr(190), std::string("GROU a.group\rART 123\rGROU b.group\rART 17\rQUIT\r\0", 47));
+  EXPECT_EQ(request.substr(190),
+            std::string("GROU a.group\rART 123\rGROU b.group\rART 17\rQUIT\r\0", 47));
 }
 
 }  // namespace

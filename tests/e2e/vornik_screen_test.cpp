@@ -117,7 +117,8 @@ class VornikScreen : public ::testing::Test {
   }
   // Nothing requested and nothing deleted.
   void ExpectFolderUntouched() {
-    EXPECT_EQ(e2e::ListFolder(dir_.Path()), (std::vector<std::string>{"1.msg", "VORNIK.CFG", "exit"}));
+    EXPECT_EQ(e2e::ListFolder(dir_.Path()),
+              (std::vector<std::string>{"1.msg", "VORNIK.CFG", "exit"}));
   }
 
   std::string RequestText() {
@@ -175,14 +176,19 @@ TEST_F(VornikScreen, ResizeRedrawsAtTheNewSizeKeepingFocusAndMarks) {
     auto padded = [&size](const std::string& left, const std::string& right, int shown) {
       return left + std::string(static_cast<std::size_t>(size.Width - shown), ' ') + right;
     };
-    const std::vector<std::string> rows = {
-        "╔═[■]", "║ fido.test ", padded("║ ivan", "1 ║", 9), padded("║ 12K", "800 ║", 10),
-        padded("║      Vanya │   Hello world", "▒", 29),
-        "╚════════════════◄■" + [&] {
-          std::string bar;
-          for (int i = 0; i < size.Width - 21; ++i) bar += "▒";
-          return bar;
-        }() + "►╝"};
+    const std::vector<std::string> rows = {"╔═[■]",
+                                           "║ fido.test ",
+                                           padded("║ ivan", "1 ║", 9),
+                                           padded("║ 12K", "800 ║", 10),
+                                           padded("║      Vanya │   Hello world", "▒", 29),
+                                           "╚════════════════◄■" +
+                                               [&] {
+                                                 std::string bar;
+                                                 for (int i = 0; i < size.Width - 21; ++i)
+                                                   bar += "▒";
+                                                 return bar;
+                                               }() +
+                                               "►╝"};
     auto redrawn = [&rows, &size](const std::string& screen) {
       std::size_t lines = 0;
       for (char c : screen) lines += c == '\n';
@@ -268,9 +274,9 @@ class VornikScreenUnknownTerminal : public VornikScreen {
 };
 
 TEST_F(VornikScreenUnknownTerminal, WritesOneLine) {
-  tmux_.Start("script -qec \"env VORNIK='" + dir_.Path() + "' LANG=C.UTF-8 TERM=vt999x '" VORNIK_BIN
-              "'\" /dev/null >'" + dir_.Path() + "/typescript'; echo $? >'" + dir_.Path() +
-              "/exit'; sleep 60");
+  tmux_.Start("script -qec \"env VORNIK='" + dir_.Path() +
+              "' LANG=C.UTF-8 TERM=vt999x '" VORNIK_BIN "'\" /dev/null >'" + dir_.Path() +
+              "/typescript'; echo $? >'" + dir_.Path() + "/exit'; sleep 60");
   EXPECT_EQ(WaitForExit(), "1\n");
   std::string out = e2e::ReadFile(dir_ / "typescript");
   EXPECT_EQ(out, dir_.Path() + "/*.msg  Неизвестный терминал vt999x\r\n");
@@ -305,9 +311,9 @@ TEST_F(VornikOnTheSample, WritesTheRequestOfTheReadme) {
   EXPECT_NE(tmux_.Capture().find("2 статей (49.0K)... OK"), std::string::npos) << tmux_.Capture();
   // The lists are gone, the robot's complaint stays, the request took 2.
   EXPECT_EQ(e2e::ListFolder(dir_ / "news"), (std::vector<std::string>{"2.msg", "3.msg"}));
-  EXPECT_EQ(e2e::ReadFile(dir_ / "news/2.msg").substr(190),
-            std::string("GROU fido.talk\rART 1204\rGROU relcom.comp.os.linux\rART 5001\rQUIT\r") +
-                '\0');
+  EXPECT_EQ(
+      e2e::ReadFile(dir_ / "news/2.msg").substr(190),
+      std::string("GROU fido.talk\rART 1204\rGROU relcom.comp.os.linux\rART 5001\rQUIT\r") + '\0');
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ TEST(ZeltaDriver, DirectionsRunInFixedOrderWhateverTheParameterSays) {
   };
   const std::string out = "Из Fido в INTERNET\n\n";
   const std::string in = "Из INTERNET в Fido\n\n";
-  for (const Case& c : {Case{"out", out}, Case{"INPUT", in}, Case{"InOut", out + in},
-                        Case{"OutIn", out + in}}) {
+  for (const Case& c :
+       {Case{"out", out}, Case{"INPUT", in}, Case{"InOut", out + in}, Case{"OutIn", out + in}}) {
     e2e::RunResult r = RunZelta(dir, {c.Parameter});
     EXPECT_EQ(r.ExitCode, 0) << c.Parameter;
     EXPECT_EQ(r.Output, kBanner + c.Output) << c.Parameter;
@@ -143,14 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"NoAreas", kValues, "Не указана AREA FROMSERVER"},
         ConfigCase{"NoNewsServer", kValues + "area fromserver server.mail\n",
                    "Не указана AREA NEWSSERVER"},
-        ConfigCase{"NoBadMail",
-                   kValues + "AREA FROMSERVER S.M\nAREA NEWSSERVER S.N\n",
+        ConfigCase{"NoBadMail", kValues + "AREA FROMSERVER S.M\nAREA NEWSSERVER S.N\n",
                    "Не указана AREA BADMAIL"},
         ConfigCase{"RepeatedValueKeyword", "ORGANIZATION again\n" + kValues + kAreas,
                    "Недописан .CFG"},
         ConfigCase{"OnlyComments", "; nothing\n\n   ; here\n", "Не указана AREA FROMSERVER"},
-        ConfigCase{"CrLfAndLoneLfLines",
-                   "; one\r\n; two\n; three\r\nAREA x\r\n", "Неожиданный конец строки 4"},
+        ConfigCase{"CrLfAndLoneLfLines", "; one\r\n; two\n; three\r\nAREA x\r\n",
+                   "Неожиданный конец строки 4"},
         ConfigCase{"LineOfAMegabyteCountsAsOne", kMegabyteLine + "AREA a b c\n",
                    "Лишние символы на строке 2"},
         ConfigCase{"BinaryAndNulBytes",
@@ -172,7 +171,8 @@ TEST(ZeltaDriver, ThousandsOfUserAndAreaLinesLoad) {
   e2e::TempFolder dir;
   std::string config = "GATE d 2:1/1.0 G\n" + kValues + kAreas;
   for (int i = 0; i < 5000; ++i) {
-    config += "USER u" + std::to_string(i) + " 2:1/1." + std::to_string(i + 1) + " U /nowhere /none\n";
+    config +=
+        "USER u" + std::to_string(i) + " 2:1/1." + std::to_string(i + 1) + " U /nowhere /none\n";
     config += "AREA group." + std::to_string(i) + " TAG." + std::to_string(i) + "\n";
   }
   e2e::WriteFile(dir / "ZELTA.CFG", config);

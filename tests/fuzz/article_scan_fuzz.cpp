@@ -2,13 +2,14 @@
 // then requests every other article. Checks that the tables come out
 // sorted without duplicates and that no input crashes the scanner or the
 // request writer.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "common/fatal_error.h"
 #include "selector/article_scanner.h"

@@ -3,8 +3,8 @@
 // Each input is imported twice: as it came, and with a CHARSET (the MIME path).
 // A fatal error is an expected outcome; a crash, a hang, a sanitizer report
 // or a malformed packet is not.
-#include <stdlib.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -48,8 +48,10 @@ zelta::GatewayConfig FuzzConfig(std::string_view charset) {
   config.Server = "news@srv.example.org";
   config.NewsSubject = "Lists";
   config.Users.push_back({"ivan", {2, 5020, 1234, 1}, "Ivan", "", ""});
-  config.Areas = {{"fido.talk", "TALK"},     {"FROMSERVER", "SRV.MAIL"},
-                  {"NEWSSERVER", "SRV.NEWS"}, {"BADMAIL", "BAD"}};
+  config.Areas = {{"fido.talk", "TALK"},
+                  {"FROMSERVER", "SRV.MAIL"},
+                  {"NEWSSERVER", "SRV.NEWS"},
+                  {"BADMAIL", "BAD"}};
   config.FromServerTag = "SRV.MAIL";
   config.NewsServerTag = "SRV.NEWS";
   config.BadMailTag = "BAD";
@@ -88,9 +90,13 @@ bool OnlyGateKludges(const std::string& packet_name) {
   char chunk[4096];
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
   std::fclose(f);
-  static const std::string_view kGateKludges[] = {"\x01TOPT ", "\x01MSGID: ", "\x01REPLYADDR ",
-                                                  "\x01REPLYTO ", "\x01RFC-From: ",
-                                                  "\x01" "CHRS: "};
+  static const std::string_view kGateKludges[] = {"\x01TOPT ",
+                                                  "\x01MSGID: ",
+                                                  "\x01REPLYADDR ",
+                                                  "\x01REPLYTO ",
+                                                  "\x01RFC-From: ",
+                                                  "\x01"
+                                                  "CHRS: "};
   test_support::ParsedPacket packet = test_support::ParsePacket(bytes);
   if (!packet.WellFormed) return false;
   for (const auto& m : packet.Messages) {
@@ -100,10 +106,9 @@ bool OnlyGateKludges(const std::string& packet_name) {
         continue;
       bool gate = false;
       for (std::string_view kludge : kGateKludges) gate = gate || line.starts_with(kludge);
-      const bool other_kludge = line.starts_with('\x01') && !gate &&
-                                !line.starts_with("\x01RFC-Organization: ") &&
-                                !line.starts_with("\x01Subject: ") &&
-                                !line.starts_with("\x01Newsgroups: ");
+      const bool other_kludge =
+          line.starts_with('\x01') && !gate && !line.starts_with("\x01RFC-Organization: ") &&
+          !line.starts_with("\x01Subject: ") && !line.starts_with("\x01Newsgroups: ");
       if (other_kludge || (!in_kludges && line.starts_with('\x01'))) return false;
       if (!line.starts_with('\x01')) in_kludges = false;
     }
