@@ -3,8 +3,9 @@
 #include <iconv.h>
 #include <locale.h>
 
-#include <cerrno>
 #include <string>
+
+#include "platform/iconv_loop.h"
 
 namespace platform {
 namespace {
@@ -77,51 +78,14 @@ bool CharsetConverter::Run(std::string_view bytes, std::string* out, bool stop_a
     out->append(bytes);
     return true;
   }
-  iconv_t handle = static_cast<iconv_t>(handle_);
   TranslitLocale rules;
-  bool valid = true;
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  char buffer[4096];
-  while (in_left > 0) {
-    char* at = buffer;
-    std::size_t room = sizeof buffer;
-    std::size_t r = iconv(handle, &in, &in_left, &at, &room);
-    out->append(buffer, static_cast<std::size_t>(at - buffer));
-    if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-    // EILSEQ: no character of the source; EINVAL: one cut off at the end.
-    // Either way one byte goes and the rest is tried again.
-    if (stop_at_invalid) {
-      iconv(handle, nullptr, nullptr, nullptr, nullptr);
-      return false;
-    }
-    *out += '?';
-    ++in;
-    --in_left;
-    valid = false;
-    iconv(handle, nullptr, nullptr, nullptr, nullptr);
-  }
-  // Flush a shift state (stateful sets write their closing sequence here).
-  char* at = buffer;
-  std::size_t room = sizeof buffer;
-  iconv(handle, nullptr, nullptr, &at, &room);
-  out->append(buffer, static_cast<std::size_t>(at - buffer));
-  return valid;
+  return IconvAppend(static_cast<iconv_t>(handle_), bytes, out, stop_at_invalid);
 }
 
 bool IsValidIn(std::string_view charset, std::string_view text) {
   iconv_t handle = Open(charset, "UTF-8", false);
   if (handle == kNoHandle) return false;
-  char* in = const_cast<char*>(text.data());
-  std::size_t in_left = text.size();
-  char buffer[4096];
-  bool valid = true;
-  while (in_left > 0 && valid) {
-    char* at = buffer;
-    std::size_t room = sizeof buffer;
-    std::size_t r = iconv(handle, &in, &in_left, &at, &room);
-    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) valid = false;
-  }
+  bool valid = IconvAppend(handle, text, nullptr, true);
   iconv_close(handle);
   return valid;
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/iconv_loop.h"
+
 namespace platform {
 namespace {
 
@@ -76,20 +78,7 @@ void Convert(Console& c, std::string_view cp866) {
     c.pending.append(cp866);
     return;
   }
-  char* in = const_cast<char*>(cp866.data());
-  std::size_t in_left = cp866.size();
-  char out[1024];
-  while (in_left > 0) {
-    char* out_at = out;
-    std::size_t out_left = sizeof out;
-    std::size_t r = iconv(c.converter, &in, &in_left, &out_at, &out_left);
-    c.pending.append(out, static_cast<std::size_t>(out_at - out));
-    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      c.pending += '?';
-      ++in;
-      --in_left;
-    }
-  }
+  IconvAppend(c.converter, cp866, &c.pending, false);
 }
 
 }  // namespace
@@ -99,21 +88,8 @@ std::string TypedTextToCp866(std::string_view typed) {
   iconv_t to_cp866 = iconv_open("CP866", TargetCodeset());
   if (to_cp866 == reinterpret_cast<iconv_t>(-1)) return std::string(typed);
   std::string result;
-  char* in = const_cast<char*>(typed.data());
-  std::size_t in_left = typed.size();
-  char out[256];
-  while (in_left > 0) {
-    char* out_at = out;
-    std::size_t out_left = sizeof out;
-    std::size_t r = iconv(to_cp866, &in, &in_left, &out_at, &out_left);
-    result.append(out, static_cast<std::size_t>(out_at - out));
-    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      // A byte that is no character of the codeset, or one CP866 lacks.
-      result += '?';
-      ++in;
-      --in_left;
-    }
-  }
+  // A byte that is no character of the codeset, or one CP866 lacks, is '?'.
+  IconvAppend(to_cp866, typed, &result, false);
   iconv_close(to_cp866);
   return result;
 }

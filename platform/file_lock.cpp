@@ -43,31 +43,19 @@ bool LockFileExclusive(int fd, int* dos_error) {
 }
 
 long ReadStateFile(int fd, void* buffer, std::size_t count, int* dos_error) {
-  auto* bytes = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = pread(fd, bytes + done, count - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *dos_error = DosErrorFromErrno(errno);
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<long>(done);
+  if (!SeekFile(fd, 0, dos_error)) return -1;
+  return ReadFile(fd, buffer, count, dos_error);
 }
 
 bool WriteStateFile(int fd, std::string_view bytes, int* dos_error) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *dos_error = DosErrorFromErrno(n < 0 ? errno : EIO);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!SeekFile(fd, 0, dos_error)) return false;
+  errno = 0;
+  long written = WriteFile(fd, bytes.data(), bytes.size(), dos_error);
+  if (written < 0) return false;
+  // WriteFile takes a full disk for a short write; here it is a failure.
+  if (static_cast<std::size_t>(written) < bytes.size()) {
+    *dos_error = DosErrorFromErrno(errno == ENOSPC || errno == EFBIG ? errno : EIO);
+    return false;
   }
   if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || fsync(fd) != 0) {
     *dos_error = DosErrorFromErrno(errno);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -99,6 +100,51 @@ std::string GateConfigHead(const std::string& address, const std::string& rmail)
          "ORGANIZATION Example Point\nTIMEZONE +0300\n"
          "SERVER news@srv.example.org\nNEWSSUBJECT Lists\nRMAIL " +
          rmail + "\n";
+}
+
+void MakeCrashmailPoint(const std::string& folder, const CrashmailPoint& point) {
+  std::string area_folder = point.Area;
+  std::transform(area_folder.begin(), area_folder.end(), area_folder.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  for (const char* d :
+       {"inbound", "outbound", "tmp", "pktcreate", "packets", "msg/netmail", "msg/bad"})
+    std::filesystem::create_directories(folder + "/" + d);
+  std::filesystem::create_directories(folder + "/msg/" + area_folder);
+  const std::string& r = folder;
+  const std::string& a = point.Address;
+  WriteFile(folder + "/crashmail.prefs", "SYSOP \"" + point.Sysop + "\"\nLOGFILE \"" + r +
+                                             "/crashmail.log\"\nLOGLEVEL 6\n"
+                                             "DUPEFILE \"" +
+                                             r +
+                                             "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
+                                             "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
+                                             "INBOUND \"" +
+                                             r + "/inbound\"\nOUTBOUND \"" + r +
+                                             "/outbound\"\n"
+                                             "TEMPDIR \"" +
+                                             r + "/tmp\"\nCREATEPKTDIR \"" + r +
+                                             "/pktcreate\"\n"
+                                             "PACKETDIR \"" +
+                                             r + "/packets\"\nSTATSFILE \"" + r +
+                                             "/crashmail.stats\"\n"
+                                             "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
+                                             "AKA " +
+                                             a + "\nDOMAIN \"fidonet\"\nNODE " + point.Gate +
+                                             " \"\" \"\" PACKNETMAIL\n"
+                                             "ROUTE \"*:*/*.*\" \"" +
+                                             point.Gate + "\" " + a + "\nNETMAIL \"NETMAIL\" " + a +
+                                             " MSG \"" + r + "/msg/netmail\"\nAREA \"BAD\" " + a +
+                                             " MSG \"" + r + "/msg/bad\"\nAREA \"" + point.Area +
+                                             "\" " + a + " MSG \"" + r + "/msg/" + area_folder +
+                                             "\"\nEXPORT %" + point.Gate + "\n");
+}
+
+std::string StoredMessagesText(const std::string& folder, const std::string& area) {
+  std::string all;
+  const std::string area_folder = folder + "/msg/" + area;
+  for (const std::string& name : ListFolder(area_folder))
+    if (name.ends_with(".msg")) all += ReadFile(area_folder + "/" + name);
+  return all;
 }
 
 std::string LinkStandInRmail(const std::string& folder) {

@@ -44,6 +44,20 @@ std::string GateConfigHead(const std::string& address, const std::string& rmail)
 // The stand-in mail program linked as folder/uucp/rmail (uucp/ exists);
 // gives that path.
 std::string LinkStandInRmail(const std::string& folder);
+// A scratch FidoNet point for crashmail in folder: its sysop, its address,
+// the gate that is its uplink and the tag of its one echo area. Makes the
+// folders crashmail uses (the area's messages go to msg/<tag in lower case>,
+// netmail and bad ones to msg/netmail and msg/bad) and writes
+// folder/crashmail.prefs.
+struct CrashmailPoint {
+  std::string Sysop;
+  std::string Address;
+  std::string Gate;
+  std::string Area;
+};
+void MakeCrashmailPoint(const std::string& folder, const CrashmailPoint& point);
+// The texts of the stored messages in folder/msg/area, one after the other.
+std::string StoredMessagesText(const std::string& folder, const std::string& area);
 // True when the faketime program is on PATH.
 bool HaveFaketime();
 

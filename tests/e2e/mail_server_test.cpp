@@ -55,40 +55,6 @@ class LocalUser {
   bool made_ = false;
 };
 
-// The sample point 2:5020/1234.1 runs crashmail; its gate is 2:5020/1234.0.
-void WriteCrashmailPrefs(const e2e::TempFolder& root) {
-  const std::string r = root.Path();
-  e2e::WriteFile(root / "crashmail.prefs", "SYSOP \"Ivan Petrov\"\nLOGFILE \"" + r +
-                                               "/crashmail.log\"\nLOGLEVEL 6\n"
-                                               "DUPEFILE \"" +
-                                               r +
-                                               "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
-                                               "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
-                                               "INBOUND \"" +
-                                               r + "/inbound\"\nOUTBOUND \"" + r +
-                                               "/outbound\"\n"
-                                               "TEMPDIR \"" +
-                                               r + "/tmp\"\nCREATEPKTDIR \"" + r +
-                                               "/pktcreate\"\n"
-                                               "PACKETDIR \"" +
-                                               r + "/packets\"\nSTATSFILE \"" + r +
-                                               "/crashmail.stats\"\n"
-                                               "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
-                                               "AKA 2:5020/1234.1\nDOMAIN \"fidonet\"\n"
-                                               "NODE 2:5020/1234.0 \"\" \"\" PACKNETMAIL\n"
-                                               "ROUTE \"*:*/*.*\" \"2:5020/1234.0\" 2:5020/1234.1\n"
-                                               "NETMAIL \"NETMAIL\" 2:5020/1234.1 MSG \"" +
-                                               r +
-                                               "/msg/netmail\"\n"
-                                               "AREA \"BAD\" 2:5020/1234.1 MSG \"" +
-                                               r +
-                                               "/msg/bad\"\n"
-                                               "AREA \"TALK\" 2:5020/1234.1 MSG \"" +
-                                               r +
-                                               "/msg/talk\"\n"
-                                               "EXPORT %2:5020/1234.0\n");
-}
-
 // Stands in front of the system's sendmail: keeps the options, records the
 // recipients and puts the local user in their place.
 void WriteRedirectingSendmail(const e2e::TempFolder& root, const std::string& user) {
@@ -106,10 +72,7 @@ void WriteRedirectingSendmail(const e2e::TempFolder& root, const std::string& us
 }
 
 std::string AreaText(const e2e::TempFolder& root, const std::string& area) {
-  std::string all;
-  for (const std::string& name : e2e::ListFolder(root / ("msg/" + area)))
-    if (name.ends_with(".msg")) all += e2e::ReadFile(root / ("msg/" + area + "/" + name));
-  return all;
+  return e2e::StoredMessagesText(root.Path(), area);
 }
 
 TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
@@ -118,10 +81,9 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
   LocalUser user;
   ASSERT_TRUE(user.Made()) << "useradd " << user.Name() << " failed";
   e2e::TempFolder root;
-  for (const char* d : {"inbound", "outbound", "tmp", "pktcreate", "packets", "msg/netmail",
-                        "msg/bad", "msg/talk", "out", "run"})
-    std::filesystem::create_directories(root / d);
-  WriteCrashmailPrefs(root);
+  // The sample point 2:5020/1234.1 runs crashmail; its gate is 2:5020/1234.0.
+  e2e::MakeCrashmailPoint(root.Path(), {"Ivan Petrov", "2:5020/1234.1", "2:5020/1234.0", "TALK"});
+  for (const char* d : {"out", "run"}) std::filesystem::create_directories(root / d);
   WriteRedirectingSendmail(root, user.Name());
   e2e::WriteFile(
       root / "ZELTA.CFG",

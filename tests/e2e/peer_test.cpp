@@ -20,42 +20,9 @@ struct Point {
   e2e::TempFolder root;
 
   Point() {
-    for (const char* d : {"inbound", "outbound", "tmp", "pktcreate", "packets", "msg/netmail",
-                          "msg/bad", "msg/test.echo", "uucp/mail/boxes", "spool", "run"})
+    e2e::MakeCrashmailPoint(root.Path(), {"Point User", "2:250/100.5", "2:250/100.0", "TEST.ECHO"});
+    for (const char* d : {"uucp/mail/boxes", "spool", "run"})
       std::filesystem::create_directories(root / d);
-    const std::string r = root.Path();
-    e2e::WriteFile(root / "crashmail.prefs",
-                   "SYSOP \"Point User\"\n"
-                   "LOGFILE \"" +
-                       r +
-                       "/crashmail.log\"\nLOGLEVEL 6\n"
-                       "DUPEFILE \"" +
-                       r +
-                       "/crashmail.dupes\" 2000\nDUPEMODE BAD\n"
-                       "MAXPKTSIZE 0\nMAXBUNDLESIZE 0\nDEFAULTZONE 2\n"
-                       "INBOUND \"" +
-                       r + "/inbound\"\nOUTBOUND \"" + r +
-                       "/outbound\"\n"
-                       "TEMPDIR \"" +
-                       r + "/tmp\"\nCREATEPKTDIR \"" + r +
-                       "/pktcreate\"\n"
-                       "PACKETDIR \"" +
-                       r + "/packets\"\nSTATSFILE \"" + r +
-                       "/crashmail.stats\"\n"
-                       "FORCEINTL\nIMPORTEMPTYNETMAIL\nIMPORTSEENBY\n"
-                       "AKA 2:250/100.5\nDOMAIN \"fidonet\"\n"
-                       "NODE 2:250/100.0 \"\" \"\" PACKNETMAIL\n"
-                       "ROUTE \"*:*/*.*\" \"2:250/100.0\" 2:250/100.5\n"
-                       "NETMAIL \"NETMAIL\" 2:250/100.5 MSG \"" +
-                       r +
-                       "/msg/netmail\"\n"
-                       "AREA \"BAD\" 2:250/100.5 MSG \"" +
-                       r +
-                       "/msg/bad\"\n"
-                       "AREA \"TEST.ECHO\" 2:250/100.5 MSG \"" +
-                       r +
-                       "/msg/test.echo\"\n"
-                       "EXPORT %2:250/100.0\n");
     const std::string rmail = e2e::LinkStandInRmail(root.Path());
     e2e::WriteFile(root / "ZELTA.CFG", e2e::GateConfigHead("2:250/100.0", rmail) +
                                            "USER point 2:250/100.5 Point_User " +
@@ -74,10 +41,7 @@ struct Point {
   }
   // The texts of the stored messages of an area, one after the other.
   std::string AreaText(const std::string& area) {
-    std::string all;
-    for (const std::string& name : e2e::ListFolder(root / ("msg/" + area)))
-      if (name.ends_with(".msg")) all += e2e::ReadFile(root / ("msg/" + area + "/" + name));
-    return all;
+    return e2e::StoredMessagesText(root.Path(), area);
   }
 };
 
