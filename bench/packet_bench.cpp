@@ -75,7 +75,7 @@ int Write(const char* folder, long megabytes) {
     std::fprintf(stderr, "rename failed\n");
     return 1;
   }
-  std::printf("%s\n", packet.FinalName().str().c_str());
+  std::printf("%s\n", packet.FinalName().c_str());
   std::fprintf(stderr, "write: %u lines in %.3f s\n", n, Seconds(start));
   return 0;
 }

@@ -12,7 +12,7 @@
 
 namespace common {
 
-bool FileExists(const ShortString& name) {
+bool FileExists(std::string_view name) {
   if (name.empty()) return false;
   std::uint8_t attributes = 0;
   int dos_error = 0;
@@ -20,20 +20,20 @@ bool FileExists(const ShortString& name) {
   return (attributes & (platform::kAttrFolder | platform::kAttrVolume)) == 0;
 }
 
-ShortString TempDir() {
-  ShortString temp(platform::GetEnvironment("TEMP"));
-  return temp.empty() ? temp : WithBackslash(temp);
+std::string TempDir() {
+  // As WithBackslash, but not cut: TEMP may be longer than a short string.
+  std::string temp = platform::GetEnvironment("TEMP");
+  if (!temp.empty() && temp.back() != ':' && temp.back() != '\\') temp += '\\';
+  return temp;
 }
 
-ShortString ShownName(const ShortString& name) {
-  return ShortString(platform::ShownPath(name.view()));
-}
+std::string ShownName(std::string_view name) { return platform::ShownPath(name); }
 
-ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,
-                             bool (*also_taken)(const ShortString& name)) {
+std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, int* dos_error,
+                             bool (*also_taken)(std::string_view name)) {
   for (;;) {
-    ShortString name =
-        prefix + ShortString(platform::LowerAsciiText((TimeStampHex() + suffix).view()));
+    std::string name(prefix);
+    name += platform::LowerAsciiText((TimeStampHex() + suffix).view());
     if (also_taken == nullptr || !also_taken(name)) {
       int fd = platform::OpenFile(name, platform::kOpenCreateNew, dos_error);
       if (fd >= 0) {

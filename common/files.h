@@ -2,6 +2,7 @@
 #ifndef COMMON_FILES_H_
 #define COMMON_FILES_H_
 
+#include <string>
 #include <string_view>
 
 #include "common/short_string.h"
@@ -9,12 +10,12 @@
 namespace common {
 
 // True when a file (not a folder) of that name exists.
-bool FileExists(const ShortString& name);
+bool FileExists(std::string_view name);
 // WithBackslash of TEMP, or empty when TEMP is empty or unset.
-ShortString TempDir();
+std::string TempDir();
 
 // The host path of a name, for messages and console lines.
-ShortString ShownName(const ShortString& name);
+std::string ShownName(std::string_view name);
 
 // Creates the empty file prefix + TimeStampHex + suffix (all but the prefix
 // in lower case, so later look-ups find it without a folder search), made
@@ -22,8 +23,8 @@ ShortString ShownName(const ShortString& name);
 // next hundredth's name is tried. Returns the name, with *dos_error 0, or
 // the name last tried with *dos_error set when the creation failed for
 // another reason.
-ShortString CreateUniqueFile(const ShortString& prefix, const ShortString& suffix, int* dos_error,
-                             bool (*also_taken)(const ShortString& name) = nullptr);
+std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, int* dos_error,
+                             bool (*also_taken)(std::string_view name) = nullptr);
 
 // True for a name of that form: 8 hex digits and then suffix (any case).
 bool IsUniqueFileName(std::string_view name, std::string_view suffix);

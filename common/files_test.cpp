@@ -70,6 +70,10 @@ TEST_F(TempDirTest, FolderPrefix) {
     setenv("TEMP", c.value, 1);
     EXPECT_EQ(TempDir(), c.dir) << c.value;
   }
+  // Past a short string's 255 bytes: whole.
+  const std::string long_temp = "/" + std::string(300, 't');
+  setenv("TEMP", long_temp.c_str(), 1);
+  EXPECT_EQ(TempDir(), long_temp + "\\");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr int kCtrlZ = 0x1A;
 
 TextReader::~TextReader() { Close(); }
 
-bool TextReader::Open(const ShortString& name) {
+bool TextReader::Open(std::string_view name) {
   Close();
   name_ = name;
   failed_ = false;
@@ -82,13 +82,11 @@ void TextReader::Close() {
 
 TextWriter::~TextWriter() { Close(); }
 
-bool TextWriter::Create(const ShortString& name) { return Open(name, platform::kOpenCreate); }
+bool TextWriter::Create(std::string_view name) { return Open(name, platform::kOpenCreate); }
 
-bool TextWriter::OpenCreated(const ShortString& name) {
-  return Open(name, platform::kOpenReadWrite);
-}
+bool TextWriter::OpenCreated(std::string_view name) { return Open(name, platform::kOpenReadWrite); }
 
-bool TextWriter::Open(const ShortString& name, std::uint16_t mode) {
+bool TextWriter::Open(std::string_view name, std::uint16_t mode) {
   Close();
   name_ = name;
   used_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/short_string.h"
@@ -22,20 +23,20 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
 
   // False when the file cannot be opened (Failed() is then true).
-  bool Open(const ShortString& name);
+  bool Open(std::string_view name);
   // False at the end of the file or after a failure; *line is then empty.
   bool ReadLine(ShortString* line);
   // True when no further line can be read.
   bool AtEnd();
   bool Failed() const { return failed_; }
   void Close();
-  const ShortString& Name() const { return name_; }
+  const std::string& Name() const { return name_; }
 
  private:
   int Peek();  // next byte, -1 at the end (Ctrl-Z included) or on failure
   void Skip() { ++pos_; }
 
-  ShortString name_;
+  std::string name_;
   int fd_ = -1;
   bool failed_ = false;
   bool ended_ = false;
@@ -54,31 +55,31 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   // Creates or empties the file; false when that fails.
-  bool Create(const ShortString& name);
+  bool Create(std::string_view name);
   // Writes into an existing file that its creator just made, without
   // emptying it again: ext4 flushes a file that was truncated and rewritten
   // at its close, which cost an export a disk write for every message.
-  bool OpenCreated(const ShortString& name);
+  bool OpenCreated(std::string_view name);
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
   // Writes out and closes; false when any write or the close failed.
   bool Close();
   bool Failed() const { return failed_; }
   // The name the file was created under (TextFileName).
-  const ShortString& Name() const { return name_; }
+  const std::string& Name() const { return name_; }
 
  private:
-  bool Open(const ShortString& name, std::uint16_t mode);
+  bool Open(std::string_view name, std::uint16_t mode);
   void FlushBuffer();
 
-  ShortString name_;
+  std::string name_;
   int fd_ = -1;
   bool failed_ = false;
   std::size_t used_ = 0;
   alignas(64) std::uint8_t buffer_[4096];
 };
 
-inline const ShortString& TextFileName(const TextWriter& f) { return f.Name(); }
+inline const std::string& TextFileName(const TextWriter& f) { return f.Name(); }
 
 }  // namespace common
 

@@ -166,7 +166,7 @@ void CompletePendingArticle(const SelectorConfig& config, NewsGroup& group,
 void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,
                       ListFiles* lists) {
   ShortString pattern = config.NewsFolder + "*.msg"sv;
-  platform::ConsoleWrite((common::ShownName(pattern) + "  "sv).view());
+  platform::ConsoleWrite(common::ShownName(pattern) + "  ");
   platform::ConsoleFlush();
   groups.Clear();
   for (const platform::DirEntry& entry :

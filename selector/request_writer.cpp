@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,7 +103,8 @@ void DeleteProcessedMessages(const ShortString& folder, const ListFiles& lists) 
   int dos_error = 0;
   for (const std::string& name : noted)
     if (!platform::DeleteFile(name, &dos_error)) failed = true;
-  if (failed) common::FatalError("Как удалить "_cp866 + common::ShownName(pattern) + "?"sv);
+  if (failed)
+    common::FatalError(std::string("Как удалить "_cp866) + common::ShownName(pattern) + "?");
 }
 
 ShortString FreeMessageName(const ShortString& folder) {
@@ -138,7 +140,7 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
   ShortString target = FreeMessageName(config.NewsFolder);
   int dos_error = 0;
   if (!platform::RenameFile(request.view(), target.view(), &dos_error))
-    common::FatalError("Как переименовать "_cp866 + common::ShownName(request) + "?"sv);
+    common::FatalError(std::string("Как переименовать "_cp866) + common::ShownName(request) + "?");
   platform::ConsoleWriteLine("OK");
   config.Release();
 }

@@ -188,9 +188,9 @@ void WriteBody(const GatewayConfig& config, PacketMessage& message, Route& route
 int CreateWorkFile(common::TextWriter& work_file) {
   for (;;) {
     int dos_error = 0;
-    ShortString name = common::CreateUniqueFile(common::TempDir(), ".UU", &dos_error);
+    std::string name = common::CreateUniqueFile(common::TempDir(), ".UU", &dos_error);
     if (dos_error != 0 || !work_file.OpenCreated(name))
-      common::FatalError("Как создать "_cp866 + common::ShownName(name) + "?");
+      common::FatalError(std::string("Как создать "_cp866) + common::ShownName(name) + "?");
     int lock = platform::LockFile(name, &dos_error);
     if (lock >= 0 && platform::FileIsLinked(lock)) return lock;
     // Taken for a leftover between its creation and the lock: the next name.
@@ -212,13 +212,14 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
 void ExportMessage(const GatewayConfig& config, const UserEntry& user, PacketMessage& message) {
   common::TextWriter work_file;
   int lock = CreateWorkFile(work_file);
-  const ShortString name = common::TextFileName(work_file);
+  const std::string name = common::TextFileName(work_file);
   Recipients recipients = WriteWorkFile(config, user, message, work_file);
   // A work file cut short by a full disk must not go out as a message.
-  if (!work_file.Close()) common::FatalError("Как создать "_cp866 + common::ShownName(name) + "?");
+  if (!work_file.Close())
+    common::FatalError(std::string("Как создать "_cp866) + common::ShownName(name) + "?");
   platform::ConsoleWrite(".");
   platform::ConsoleFlush();
-  ShortString failure = HandToRmail(config.RmailPath, name, user.Login, recipients.Arguments);
+  std::string failure = HandToRmail(config.RmailPath, name, user.Login, recipients.Arguments);
   int dos_error = 0;  // one left behind goes with a later run's leftovers
   platform::DeleteFile(name, &dos_error);
   platform::UnlockFile(lock);

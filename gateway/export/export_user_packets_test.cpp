@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/packet_bytes.h"
 #include "tests/support/run_in_child.h"
@@ -247,6 +250,47 @@ TEST(ExportUserPackets, PathsPast255BytesWhole) {
   EXPECT_EQ(r.Output, "  ivan: ..\nПакет " + bad + " испорчен, он переименован в " +
                           bad.substr(0, bad.size() - 4) + ".bad\n");
   EXPECT_EQ(ListNames(folder), std::vector<std::string>{"b-packet-with-a-long-name-0002.bad"});
+}
+
+// A TEMP past 255 bytes: each work file is made there under its own name,
+// handed over whole and deleted.
+TEST(ExportUserPackets, TempPast255BytesWhole) {
+  Fixture f;
+  std::string temp = "tmp";
+  while (temp.size() < 300) {
+    temp += "/" + std::string(40, 't');
+    mkdir((f.dir / temp).c_str(), 0755);
+  }
+  ASSERT_GT((f.dir / temp).size() + 1, 255u);
+  // Notes the file behind its standard input, then keeps the message.
+  const std::string script = f.dir / "rmail.sh";
+  WriteBytes(script, "#!/bin/sh\nreadlink /proc/$$/fd/0 >>\"$0.from\"\ncat >>\"$0.got\"\n");
+  chmod(script.c_str(), 0755);
+  f.config.RmailPath = common::ShortString(std::string_view(script));
+  f.Put("a.pkt", PacketBytes(kUser, kGate, Messages(2)));
+  auto r = f.Run(temp);
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output, "  ivan: ..\n");
+  EXPECT_EQ(f.Left(), std::vector<std::string>{});
+  EXPECT_EQ(ListNames(f.dir / temp), std::vector<std::string>{});
+  const std::string from = test_support::ReadBytes(script + ".from");
+  const std::string where = std::filesystem::canonical(f.dir / temp).string() + "/";
+  EXPECT_EQ(std::count(from.begin(), from.end(), '\n'), 2) << from;
+  std::size_t start = 0;
+  for (int i = 0; i < 2; ++i) {
+    std::size_t end = from.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << from;
+    const std::string line = from.substr(start, end - start);
+    EXPECT_EQ(line.substr(0, where.size()), where) << line;
+    EXPECT_TRUE(common::IsUniqueFileName(line.substr(where.size()), ".uu")) << line;
+    start = end + 1;
+  }
+  const std::string got = test_support::ReadBytes(script + ".got");
+  std::size_t bodies = 0;
+  for (std::size_t at = got.find("\n\nx\n"); at != std::string::npos;
+       at = got.find("\n\nx\n", at + 1))
+    ++bodies;
+  EXPECT_EQ(bodies, 2u) << got;
 }
 
 }  // namespace

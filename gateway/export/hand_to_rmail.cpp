@@ -1,5 +1,9 @@
 #include "gateway/export/hand_to_rmail.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "common/cp866.h"
 #include "common/text.h"
 #include "platform/child_process.h"
@@ -20,6 +24,17 @@ std::vector<std::string> Words(const common::ShortString& text, const common::De
   return words;
 }
 
+// Not a short string: with a long mail program path it would be cut.
+std::string Failure(std::string_view what, std::string_view path, std::string_view kind,
+                    std::int32_t number) {
+  std::string message(what);
+  message += path;
+  message += kind;
+  message += common::LongToText(number);
+  message += ")?";
+  return message;
+}
+
 }  // namespace
 
 RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
@@ -38,23 +53,20 @@ RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
   return command;
 }
 
-common::ShortString HandToRmail(const common::ShortString& rmail_path,
-                                const common::ShortString& work_file,
-                                const common::ShortString& login,
-                                const std::vector<std::string>& recipients) {
+std::string HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
+                        const common::ShortString& login,
+                        const std::vector<std::string>& recipients) {
   RmailCommand command = BuildRmailCommand(rmail_path, login, recipients);
   // The progress point must be on the screen before the child writes.
   platform::ConsoleFlush();
   platform::ChildOutcome outcome = platform::RunChild(command.Program, command.Args, work_file);
   if (outcome.StartError != 0) {
-    return "Как запустить "_cp866 + rmail_path + " (Ошибка #"_cp866 +
-           common::LongToText(outcome.StartError) + ")?";
+    return Failure("Как запустить "_cp866, rmail_path, " (Ошибка #"_cp866, outcome.StartError);
   }
   if (outcome.Status != 0) {
-    return "Как отправить через "_cp866 + rmail_path + " (Код #"_cp866 +
-           common::LongToText(outcome.Status) + ")?";
+    return Failure("Как отправить через "_cp866, rmail_path, " (Код #"_cp866, outcome.Status);
   }
-  return common::ShortString();
+  return std::string();
 }
 
 }  // namespace zelta

@@ -3,6 +3,7 @@
 #define GATEWAY_EXPORT_HAND_TO_RMAIL_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/short_string.h"
@@ -25,10 +26,9 @@ RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
 // for it. Returns an empty text when it took the message over; otherwise the
 // message of the failure: a failed start, or an exit status other than 0 (a
 // signal counts as 128 + its number).
-common::ShortString HandToRmail(const common::ShortString& rmail_path,
-                                const common::ShortString& work_file,
-                                const common::ShortString& login,
-                                const std::vector<std::string>& recipients);
+std::string HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
+                        const common::ShortString& login,
+                        const std::vector<std::string>& recipients);
 
 }  // namespace zelta
 

@@ -67,7 +67,7 @@ TEST(BuildRmailCommand, SplitsPathAndAddsRecipients) {
 // HandToRmail with its failure made fatal, as the export does.
 void HandOver(const std::string& rmail, const std::string& work_file,
               const std::vector<std::string>& recipients) {
-  common::ShortString failure = HandToRmail(S(rmail), S(work_file), "ivan", recipients);
+  std::string failure = HandToRmail(S(rmail), work_file, "ivan", recipients);
   if (!failure.empty()) common::FatalError(failure);
 }
 

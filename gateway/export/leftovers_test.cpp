@@ -44,5 +44,22 @@ TEST(RemoveLeftovers, OnlyUnheldFilesOfOurNaming) {
   EXPECT_EQ(ListNames(dir / "in"), (std::vector<std::string>{"0b8b5f80.pkt", "x0b8b5f8.ppp"}));
 }
 
+// A TEMP past 255 bytes: its leftovers are found and removed all the same.
+TEST(RemoveLeftovers, TempPast255Bytes) {
+  TestFolder dir;
+  std::string temp = dir / "tmp";
+  mkdir(temp.c_str(), 0755);
+  while (temp.size() < 300) {
+    temp += "/" + std::string(40, 't');
+    mkdir(temp.c_str(), 0755);
+  }
+  WriteBytes(temp + "/0b8b5f80.uu", "x");
+  WriteBytes(temp + "/notours1.uu", "x");
+  GatewayConfig config;
+  auto r = RunInChild([&] { RemoveLeftovers(config); }, {"TEMP=" + temp});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(ListNames(temp), std::vector<std::string>{"notours1.uu"});
+}
+
 }  // namespace
 }  // namespace zelta

@@ -1,5 +1,7 @@
 #include "gateway/import/import_user_mailbox.h"
 
+#include <string>
+
 #include "common/cp866.h"
 #include "common/fatal_error.h"
 #include "common/files.h"
@@ -54,17 +56,20 @@ void ImportUserMailbox(const ImportRun& run, const UserEntry& user,
   mailbox.SkipLine();
   while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run);
   if (mailbox.Failed())
-    common::FatalError("Что-то случилось с "_cp866 + common::ShownName(packet.FileName()));
-  const ShortString working_name = packet.FileName();
+    common::FatalError(std::string("Что-то случилось с "_cp866) +
+                       common::ShownName(packet.FileName()));
+  const std::string working_name = packet.FileName();
   // The mailbox keeps its name until the packet is visible as ".PKT", so a
   // failed run imports everything again; a failed rename of the mailbox
   // would import it again on every run, so it is fatal: at worst a
   // duplicate, never a loss.
   if (!packet.Close())
-    common::FatalError("Как переименовать "_cp866 + common::ShownName(working_name) + "?");
+    common::FatalError(std::string("Как переименовать "_cp866) + common::ShownName(working_name) +
+                       "?");
   mailbox.Close();
   if (lock.RenameTo(mailbox_name + ".BAK") != 0)
-    common::FatalError("Как переименовать "_cp866 + common::ShownName(mailbox_name) + "?");
+    common::FatalError(std::string("Как переименовать "_cp866) + common::ShownName(mailbox_name) +
+                       "?");
   lock.Unlock();
   platform::ConsoleWriteLine("");
 }

@@ -117,5 +117,32 @@ TEST(ImportUserMailbox, AReadFailureLeavesTheWorkingPacketAndTheMailbox) {
   EXPECT_TRUE(std::filesystem::is_symlink(s.Box("ivan")));
 }
 
+// An in-folder near the short string's 255 bytes: with the packet's name the
+// path passes them, and the packet is still written whole under its name.
+TEST(ImportUserMailbox, InFolderPast255BytesWhole) {
+  Gate s;
+  std::string folder = s.dir / "in";
+  while (folder.size() < 240) folder += "/" + std::string(40, 'd');
+  folder = folder.substr(0, folder.rfind('/'));
+  folder += "/" + std::string(250 - folder.size(), 'e');
+  std::filesystem::create_directories(folder);
+  s.config.Users[0].InFolder = ShortString(folder + "/");
+  ASSERT_EQ(s.config.Users[0].InFolder.size(), 252u);
+  test_support::WriteBytes(s.Box("ivan"),
+                           "From a\nSubject: one\n\nb\n\nFrom b\nSubject: two\n\nc\n");
+  test_support::ChildResult r = s.Import();
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output, "  ivan: ..\n");
+  std::vector<std::string> names = test_support::ListNames(folder);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].size(), 12u);
+  EXPECT_EQ(names[0].substr(8), ".pkt");
+  test_support::ParsedPacket packet =
+      test_support::ParsePacket(test_support::ReadBytes(folder + "/" + names[0]));
+  EXPECT_TRUE(packet.WellFormed);
+  ASSERT_EQ(packet.Messages.size(), 2u);
+  EXPECT_EQ(packet.Messages[1].Subject, "two");
+}
+
 }  // namespace
 }  // namespace zelta

@@ -12,40 +12,37 @@ namespace {
 
 // name with its extension (after the last point of the last component)
 // replaced, or the extension appended when it has none.
-common::ShortString WithExtension(const common::ShortString& name, std::string_view extension) {
-  std::string_view text = name.view();
+std::string WithExtension(std::string_view name, std::string_view extension) {
+  std::string_view text = name;
   std::size_t component = text.find_last_of("\\/:");
   std::size_t point = text.find_last_of('.');
   if (point != std::string_view::npos &&
       (component == std::string_view::npos || point > component)) {
     text = text.substr(0, point);
   }
-  common::ShortString result(text);
-  result.Append(extension);
+  std::string result(text);
+  result += extension;
   return result;
 }
 
 // Any entry, a folder included: FileExists counts files only, but a folder
 // blocks the creation of the working name and the rename just as well.
-bool EntryExists(const common::ShortString& name) {
+bool EntryExists(std::string_view name) {
   std::uint8_t attributes = 0;
   int dos_error = 0;
   return platform::GetFileAttributes(name, &attributes, &dos_error);
 }
 
-bool FinalNameTaken(const common::ShortString& name) {
-  return EntryExists(WithExtension(name, ".PKT"));
-}
+bool FinalNameTaken(std::string_view name) { return EntryExists(WithExtension(name, ".PKT")); }
 
 // A working name created exclusively, for which the ".PKT" entry that Close
 // would rename it to does not exist either, so a finished packet never stays
 // behind under its working name because an older packet holds the final one.
 // Locked while written, so that a later run takes it for a leftover only
 // once its writer is gone.
-common::ShortString CreateWorkingName(const common::ShortString& folder, int* lock_fd,
-                                      int* dos_error) {
+std::string CreateWorkingName(std::string_view folder, int* lock_fd, int* dos_error) {
   for (;;) {
-    common::ShortString name = common::CreateUniqueFile(folder, ".PPP", dos_error, FinalNameTaken);
+    std::string name = common::CreateUniqueFile(folder, ".PPP", dos_error, FinalNameTaken);
     if (*dos_error != 0) return name;
     int lock_error = 0;  // no lock: another name, as below
     *lock_fd = platform::LockFile(name, &lock_error);
@@ -183,7 +180,7 @@ PacketHeader DecodePacketHeader(const PacketHeaderBytes& b) {
   return h;
 }
 
-void Packet::Create(const common::ShortString& folder, const common::FidoAddress& origin,
+void Packet::Create(std::string_view folder, const common::FidoAddress& origin,
                     const common::FidoAddress& destination) {
   int dos_error = 0;
   file_name_ = CreateWorkingName(folder, &lock_fd_, &dos_error);
@@ -196,7 +193,7 @@ void Packet::Create(const common::ShortString& folder, const common::FidoAddress
 }
 
 void Packet::Open(std::string_view file_name) {
-  file_name_ = common::ShortString(file_name);
+  file_name_ = std::string(file_name);
   stream_.reset();
   stream_.emplace(file_name, platform::kOpenRead);
   mode_ = Mode::kRead;
@@ -224,7 +221,7 @@ bool Packet::Close() {
 
 Packet::~Packet() { platform::UnlockFile(lock_fd_); }
 
-common::ShortString Packet::FinalName() const { return WithExtension(file_name_, ".PKT"); }
+std::string Packet::FinalName() const { return WithExtension(file_name_, ".PKT"); }
 
 void Packet::CloseFile() {
   if (!stream_) return;

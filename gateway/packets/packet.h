@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/checked_stream.h"
@@ -74,7 +75,7 @@ class Packet {
   // Creates folder + 8 hex digits + ".ppp" exclusively (a base name for which
   // neither the ".ppp" nor the ".PKT" entry exists; mode 0600), locks it
   // until Close, and writes the header.
-  void Create(const common::ShortString& folder, const common::FidoAddress& origin,
+  void Create(std::string_view folder, const common::FidoAddress& origin,
               const common::FidoAddress& destination);
   // Opens an existing packet for reading and reads its header; the name may
   // be of any length.
@@ -87,9 +88,9 @@ class Packet {
   Mode mode() const { return mode_; }
   const PacketHeader& Header() const { return header_; }
   // The name given to Create (working name) or Open.
-  const common::ShortString& FileName() const { return file_name_; }
+  const std::string& FileName() const { return file_name_; }
   // The ".PKT" name that Close gives a created packet.
-  common::ShortString FinalName() const;
+  std::string FinalName() const;
 
   // For the message layer.
   common::CheckedStream& Stream() { return *stream_; }
@@ -99,7 +100,7 @@ class Packet {
  private:
   Mode mode_ = Mode::kClosed;
   PacketHeader header_;
-  common::ShortString file_name_;
+  std::string file_name_;
   std::optional<common::CheckedStream> stream_;
   int lock_fd_ = -1;  // held on the working name while it is written
 };

@@ -139,19 +139,19 @@ TEST_F(PacketTest, EmptyPacketIsHeaderAndEndMarkerUnderItsFinalName) {
   Packet packet;
   packet.Create(Folder(), kGate, kUser);
   EXPECT_EQ(packet.mode(), Packet::Mode::kWrite);
-  common::ShortString working = packet.FileName();
+  const std::string working = packet.FileName();
   ASSERT_EQ(working.size(), Folder().size() + 12);
-  EXPECT_TRUE(working.view().ends_with(".ppp"));
+  EXPECT_TRUE(working.ends_with(".ppp"));
   struct stat st;
-  ASSERT_EQ(stat(std::string(working.view()).c_str(), &st), 0);
+  ASSERT_EQ(stat(working.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "a packet holds mail: its owner's only";
-  EXPECT_EQ(packet.FinalName(), working.Copy(1, static_cast<int>(working.size()) - 4) + ".PKT");
+  EXPECT_EQ(packet.FinalName(), working.substr(0, working.size() - 4) + ".PKT");
   EXPECT_TRUE(packet.Close());
   EXPECT_EQ(packet.mode(), Packet::Mode::kClosed);
 
   std::vector<std::string> names = ListNames(tmp_.Path());
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(names[0], Lower(std::string(working.view().substr(Folder().size(), 8))) + ".pkt");
+  EXPECT_EQ(names[0], Lower(working.substr(Folder().size(), 8)) + ".pkt");
 
   std::string file = ReadBytes(tmp_ / names[0]);
   ASSERT_EQ(file.size(), 60u);
@@ -166,11 +166,11 @@ TEST_F(PacketTest, OpenReadsTheHeaderAndCloseReleasesTheFile) {
   Packet writer;
   writer.Create(Folder(), kGate, kUser);
   ASSERT_TRUE(writer.Close());
-  common::ShortString name = writer.FinalName();
+  const std::string name = writer.FinalName();
   // More openings than a process has descriptors: none may leak.
   for (int i = 0; i < 1500; ++i) {
     Packet packet;
-    packet.Open(common::ShortString(name));
+    packet.Open(name);
     ASSERT_EQ(packet.mode(), Packet::Mode::kRead);
     ASSERT_EQ(packet.Header().Origin(), kGate);
     ASSERT_EQ(packet.Header().Destination(), kUser);
@@ -249,7 +249,7 @@ TEST_F(PacketTest, StreamFailuresAreFatalWithTheirMessage) {
     if (c.make) WriteBytes(name, c.bytes);
     auto r = test_support::CatchFatal([&] {
       Packet packet;
-      packet.Open(common::ShortString(name));
+      packet.Open(name);
     });
     EXPECT_EQ(r.ExitCode, 1) << c.file;
     EXPECT_EQ(r.Output, "Ошибка работы с \"" + name + "\" " + c.message + "\n");

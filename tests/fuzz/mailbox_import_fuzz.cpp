@@ -77,7 +77,7 @@ std::size_t Import(const std::string& mailbox_name, const zelta::GatewayConfig& 
   mailbox.SkipLine();
   const zelta::ImportRun run(config);
   for (; !mailbox.AtEnd(); ++count) zelta::ImportMessage(mailbox, packet, config.Users[0], run);
-  *packet_name = packet.FinalName();
+  *packet_name = common::ShortString(packet.FinalName());
   if (!packet.Close()) __builtin_trap();
   return count;
 }
