@@ -66,32 +66,23 @@ void RouteNews(const GatewayConfig& config, const NewsArea& area, Route* route) 
 
 // The kludges carry their values whole; the subject is the one whose
 // "[News] " is gone.
-void WriteKludges(PacketMessage& message, const ImportRun& run, const MailHeaders& headers,
-                  const Sender& sender, std::string_view subject) {
-  message.WriteKludgeValue("REPLYADDR", sender.Address);
+void WriteKludges(PacketMessage& message, const ImportRun& run, const MessageStart& start) {
+  message.WriteKludgeValue("REPLYADDR", start.ReplyAddress);
   message.WriteKludgeValue("REPLYTO", run.ReplyTo);
-  // A sender known only by address gets an empty pair of parentheses.
-  std::string rfc_from = sender.Address + " (";
-  if (sender.DisplayName != sender.Address) rfc_from += sender.DisplayName;
-  rfc_from += ')';
-  message.WriteKludgeValue("RFC-From:", rfc_from);
-  if (!headers.Organization.empty())
-    message.WriteKludgeValue("RFC-Organization:", headers.Organization);
-  if (subject.size() > kSubjectField) message.WriteKludgeValue("Subject:", subject);
-  if (headers.Newsgroups.find(',') != std::string::npos)
-    message.WriteKludgeValue("Newsgroups:", headers.Newsgroups);
+  message.WriteKludgeValue("RFC-From:", start.RfcFrom);
+  if (!start.Organization.empty())
+    message.WriteKludgeValue("RFC-Organization:", start.Organization);
+  if (!start.LongSubject.empty()) message.WriteKludgeValue("Subject:", start.LongSubject);
+  if (!start.Newsgroups.empty()) message.WriteKludgeValue("Newsgroups:", start.Newsgroups);
   if (!run.Config.Charset.empty()) WriteCharsetKludge(message);
 }
 
-void WriteBody(Mailbox& mailbox, const GatewayConfig& config, const MailHeaders& headers,
-               PacketMessage& message) {
-  if (!config.Charset.empty()) {
-    WriteConvertedBody(mailbox, headers, config.Charset.view(), message);
-    return;
-  }
-  std::string_view piece;
-  bool ends = false;
-  while (mailbox.ReadBody(&piece, &ends)) message.WriteLinePart(piece, ends);
+// A sender known only by address gets an empty pair of parentheses.
+std::string RfcFrom(const Sender& sender) {
+  std::string rfc_from = sender.Address + " (";
+  if (sender.DisplayName != sender.Address) rfc_from += sender.DisplayName;
+  rfc_from += ')';
+  return rfc_from;
 }
 
 MailDate Now() {
@@ -135,9 +126,9 @@ ImportRun::ImportRun(const GatewayConfig& config)
       ReplyTo(GateAddressText + " " + config.GateName),
       ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {}
 
-void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run) {
+MessageStart StartOf(const MailHeaders& read, const ShortString& envelope, const UserEntry& user,
+                     const ImportRun& run) {
   const GatewayConfig& config = run.Config;
-  const MailHeaders& read = mailbox.ReadHeaders();
   // Without a CHARSET the values are used as they came, without a copy.
   MailHeaders decoded;
   if (!config.Charset.empty()) {
@@ -155,31 +146,53 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, cons
     if (is_news && subject.starts_with(kNewsPrefix)) subject.remove_prefix(kNewsPrefix.size());
     route.ToName = &ToAll();
   }
-  const ShortString date =
-      MessageDateText(ShortString(headers.Date), mailbox.Envelope(), run.ZoneMinutes, &Now);
   const NewsArea area = is_news ? FindNewsArea(config, headers.Newsgroups) : NewsArea();
   if (is_news)
     RouteNews(config, area, &route);
   else
     RouteMail(config, user, sender, subject, &route);
-  const ShortString from_name(route.AreaTag->empty() ? sender.Address : sender.DisplayName);
 
+  MessageStart start;
+  start.AreaTag = *route.AreaTag;
+  start.BadGroup = *route.BadGroup;
+  start.FromName = ShortString(route.AreaTag->empty() ? sender.Address : sender.DisplayName);
+  start.ToName = *route.ToName;
+  start.Subject = ShortString(subject);
+  start.DateTime = MessageDateText(ShortString(headers.Date), envelope, run.ZoneMinutes, &Now);
+  start.Ids = ImportIdLines(headers, *route.AreaTag);
+  start.RfcFrom = RfcFrom(sender);
+  start.ReplyAddress = std::move(sender.Address);
+  start.Organization = headers.Organization;
+  if (subject.size() > kSubjectField) start.LongSubject = subject;
+  if (headers.Newsgroups.find(',') != std::string::npos) start.Newsgroups = headers.Newsgroups;
+  return start;
+}
+
+PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
+                           const ImportRun& run) {
+  const GatewayConfig& config = run.Config;
+  PacketMessage message = PacketMessage::Create(packet, {.AreaTag = start.AreaTag,
+                                                         .BadGroup = start.BadGroup,
+                                                         .BadAddress = config.GateAddress,
+                                                         .Origin = config.GateAddress,
+                                                         .Destination = user.Address,
+                                                         .FromName = start.FromName,
+                                                         .ToName = start.ToName,
+                                                         .Subject = start.Subject,
+                                                         .DateTime = start.DateTime,
+                                                         .Ids = start.Ids,
+                                                         .OriginText = run.GateAddressText});
+  WriteKludges(message, run, start);
+  return message;
+}
+
+void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run) {
+  const MessageStart start = StartOf(mailbox.ReadHeaders(), mailbox.Envelope(), user, run);
   platform::ConsoleWrite(".");
-  const ShortString short_subject(subject);
-  PacketMessage message =
-      PacketMessage::Create(packet, {.AreaTag = *route.AreaTag,
-                                     .BadGroup = *route.BadGroup,
-                                     .BadAddress = config.GateAddress,
-                                     .Origin = config.GateAddress,
-                                     .Destination = user.Address,
-                                     .FromName = from_name,
-                                     .ToName = *route.ToName,
-                                     .Subject = short_subject,
-                                     .DateTime = date,
-                                     .Ids = ImportIdLines(headers, *route.AreaTag),
-                                     .OriginText = run.GateAddressText});
-  WriteKludges(message, run, headers, sender, subject);
-  WriteBody(mailbox, config, headers, message);
+  PacketMessage message = BeginMessage(packet, start, user, run);
+  std::string_view piece;
+  bool ends = false;
+  while (mailbox.ReadBody(&piece, &ends)) message.WriteLinePart(piece, ends);
   message.Close();
 }
 

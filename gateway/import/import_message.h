@@ -3,12 +3,14 @@
 #ifndef GATEWAY_IMPORT_IMPORT_MESSAGE_H_
 #define GATEWAY_IMPORT_IMPORT_MESSAGE_H_
 
+#include <string>
 #include <string_view>
 
 #include "common/short_string.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
+#include "gateway/packets/packet_message.h"
 
 namespace zelta {
 
@@ -29,10 +31,39 @@ struct ImportRun {
   common::ShortString GateAddressText;  // the origin of the MSGIDs made
   common::ShortString ReplyTo;          // the REPLYTO value: address and GateName
   int ZoneMinutes = 0;                  // TimeZone in minutes
+  // Threads that convert messages beside the one reading the mailbox (with
+  // a CHARSET only); 0: all in the caller's thread.
+  int Workers = 0;
 };
 
+// What a packed message begins with, worked out from the headers of a mail
+// message: its fields, identity lines and kludge values.
+struct MessageStart {
+  common::ShortString AreaTag;   // empty for netmail
+  common::ShortString BadGroup;  // empty unless bad mail
+  common::ShortString FromName;
+  common::ShortString ToName;
+  common::ShortString Subject;
+  common::ShortString DateTime;
+  MessageIdLines Ids;
+  std::string ReplyAddress;
+  std::string RfcFrom;
+  std::string Organization;  // empty: no kludge
+  std::string LongSubject;   // the subject whole when the field cuts it
+  std::string Newsgroups;    // when the article went to more than one
+};
+
+// The start of the message whose headers and envelope line these are, for
+// the user; with a CHARSET the header values are decoded first.
+MessageStart StartOf(const MailHeaders& headers, const common::ShortString& envelope,
+                     const UserEntry& user, const ImportRun& run);
+// Begins the message in the packet (open for writing), from GateAddress to
+// the user.
+PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
+                           const ImportRun& run);
+
 // Reads the next message of the mailbox and writes it into the packet (open
-// for writing), from GateAddress to the user; writes "." to the console.
+// for writing), its body as it came (no CHARSET); writes "." to the console.
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run);
 
 }  // namespace zelta

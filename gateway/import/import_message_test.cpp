@@ -7,6 +7,7 @@
 
 #include "common/cp866.h"
 #include "common/dates.h"
+#include "gateway/import/import_mailbox.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
 #include "platform/clock.h"
@@ -60,7 +61,7 @@ Imported ImportAll(const std::string& mailbox_bytes, const GatewayConfig& config
                      packet.Create(ShortString(dir.Path() + "/"), config.GateAddress, user.Address);
                      mailbox.SkipLine();
                      const ImportRun run(config);
-                     while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run);
+                     ImportMailbox(mailbox, packet, user, run);
                      packet.Close();
                    }).Output;
   for (const std::string& name : test_support::ListNames(dir.Path()))

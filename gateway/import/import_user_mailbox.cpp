@@ -5,7 +5,7 @@
 #include "common/cp866.h"
 #include "common/fatal_error.h"
 #include "common/files.h"
-#include "gateway/import/import_message.h"
+#include "gateway/import/import_mailbox.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
 #include "platform/console.h"
@@ -54,7 +54,7 @@ void ImportUserMailbox(const ImportRun& run, const UserEntry& user,
   Packet packet;
   packet.Create(user.InFolder, config.GateAddress, user.Address);
   mailbox.SkipLine();
-  while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run);
+  ImportMailbox(mailbox, packet, user, run);
   if (mailbox.Failed())
     common::FatalError(std::string("Что-то случилось с "_cp866) +
                        common::ShownName(packet.FileName()));

@@ -1,5 +1,6 @@
 #include "gateway/import/run_import.h"
 
+#include "gateway/import/import_mailbox.h"
 #include "gateway/import/import_user_mailbox.h"
 
 namespace zelta {
@@ -7,7 +8,8 @@ namespace zelta {
 void RunImport(const GatewayConfig& config) {
   const common::ShortString mailbox_folder =
       config.MailboxesFolder.empty() ? MailboxFolder(config.RmailPath) : config.MailboxesFolder;
-  const ImportRun run(config);
+  ImportRun run(config);
+  run.Workers = DefaultImportWorkers();
   for (const UserEntry& user : config.Users) ImportUserMailbox(run, user, mailbox_folder);
 }
 

@@ -15,9 +15,10 @@ constexpr const char* kCyrillicSets[] = {"KOI8-R", "CP1251", "CP866"};
 constexpr std::size_t kMaxConverters = 16;
 
 // iconv_open costs more than converting a typical line: keep them, the
-// failed ones too (Ready() false).
+// failed ones too (Ready() false); an iconv descriptor serves one thread.
 platform::CharsetConverter& ConverterFor(std::string_view from, std::string_view to) {
-  static std::map<std::pair<std::string, std::string>, std::unique_ptr<platform::CharsetConverter>>
+  thread_local std::map<std::pair<std::string, std::string>,
+                        std::unique_ptr<platform::CharsetConverter>>
       cache;
   auto key = std::make_pair(std::string(from), std::string(to));
   auto found = cache.find(key);

@@ -121,9 +121,10 @@ std::size_t ContentSize(GMimePart* part) {
   return size + g_mime_encoding_flush(&state, raw.data(), raw.size(), out.data());
 }
 
-// Decoded part contents, kept between parts and messages for their room.
+// Decoded part contents, kept between parts and messages for their room
+// (one for each thread that decodes).
 std::string& PartScratch() {
-  static std::string scratch;
+  thread_local std::string scratch;
   return scratch;
 }
 
@@ -270,51 +271,49 @@ void AppendDroppedLine(std::size_t dropped, std::string* text) {
   *text += " байт]\n"_cp866;
 }
 
-}  // namespace
-
-// The body is collected in a plain string whose room passes from one
-// message to the next: a GByteArray appended line by line cost 4% of the
-// instructions of the MIME benchmark import, the growth more.
-struct MimeBody::Buffer {
-  std::string Bytes;
-};
-
-namespace {
-
 constexpr std::size_t kKeptBodyRoom = 1024 * 1024;
-
-std::string& SpareBody() {
-  static std::string spare;
-  return spare;
-}
 
 // The parser and its array serve one message after another: made anew for
 // each multipart message they cost 2.6% of the instructions of the MIME
-// benchmark import. Between messages the parser reads an empty stream.
-GByteArray*& ParserBytesSlot() {
-  static GByteArray* bytes = nullptr;
-  return bytes;
+// benchmark import. Between messages the parser reads an empty stream. Each
+// thread that decodes has its own.
+struct ReusedParsing {
+  ReusedParsing() {
+    ParserOptions();
+    empty = g_mime_stream_mem_new();
+    parser = g_mime_parser_new_with_stream(empty);
+  }
+  ~ReusedParsing() {
+    g_object_unref(parser);
+    g_object_unref(empty);
+    if (bytes != nullptr) g_byte_array_unref(bytes);
+  }
+  ReusedParsing(const ReusedParsing&) = delete;
+  ReusedParsing& operator=(const ReusedParsing&) = delete;
+
+  GMimeStream* empty;
+  GMimeParser* parser;
+  GByteArray* bytes = nullptr;
+};
+
+ReusedParsing& Parsing() {
+  thread_local ReusedParsing parsing;
+  return parsing;
 }
 
 GByteArray* ParserBytes() {
-  if (ParserBytesSlot() == nullptr) ParserBytesSlot() = g_byte_array_new();
-  return ParserBytesSlot();
+  if (Parsing().bytes == nullptr) Parsing().bytes = g_byte_array_new();
+  return Parsing().bytes;
 }
 
 void ReleaseParserBytes() {
-  g_byte_array_unref(ParserBytesSlot());
-  ParserBytesSlot() = nullptr;
+  g_byte_array_unref(Parsing().bytes);
+  Parsing().bytes = nullptr;
 }
 
-GMimeStream* EmptyStream() {
-  static GMimeStream* empty = g_mime_stream_mem_new();
-  return empty;
-}
+GMimeStream* EmptyStream() { return Parsing().empty; }
 
-GMimeParser* ReusedParser() {
-  static GMimeParser* parser = g_mime_parser_new_with_stream(EmptyStream());
-  return parser;
-}
+GMimeParser* ReusedParser() { return Parsing().parser; }
 
 }  // namespace
 
@@ -350,9 +349,9 @@ std::string DeclaredCharset(const MimeHeaders& headers) {
   // Mail of one mailbox mostly repeats one Content-Type; parsing it each
   // time was 3% of the instructions of the MIME benchmark import, and
   // remembering the last one saves 1.8%.
-  static std::string last_type;
-  static std::string last_charset;
-  static bool known = false;
+  thread_local std::string last_type;
+  thread_local std::string last_charset;
+  thread_local bool known = false;
   if (known && headers.ContentType == last_type) return last_charset;
   GMimeContentType* type =
       g_mime_content_type_parse(ParserOptions(), std::string(headers.ContentType).c_str());
@@ -373,25 +372,24 @@ void AppendLineAsCp866(std::string_view line, std::string_view declared,
   AppendAsCp866(line, declared, configured, out);
 }
 
-MimeBody::MimeBody(const MimeHeaders& headers) : headers_(headers), buffer_(new Buffer) {
-  buffer_->Bytes.swap(SpareBody());
-  buffer_->Bytes.clear();
+MimeBody::MimeBody(const MimeHeaders& headers) { Restart(headers); }
+
+void MimeBody::Restart(const MimeHeaders& headers) {
+  headers_ = headers;
+  dropped_ = 0;
+  if (bytes_.capacity() > kKeptBodyRoom) std::string().swap(bytes_);
+  bytes_.clear();
   ParserOptions();
-  std::string head;
-  if (!headers.ContentType.empty()) head += "Content-Type: " + headers.ContentType + "\n";
+  if (!headers.ContentType.empty())
+    bytes_.append("Content-Type: ").append(headers.ContentType) += '\n';
   if (!headers.TransferEncoding.empty())
-    head += "Content-Transfer-Encoding: " + headers.TransferEncoding + "\n";
-  head += "\n";
-  buffer_->Bytes += head;
-  header_size_ = head.size();
+    bytes_.append("Content-Transfer-Encoding: ").append(headers.TransferEncoding) += '\n';
+  bytes_ += '\n';
+  header_size_ = bytes_.size();
 }
 
-MimeBody::~MimeBody() {
-  if (buffer_->Bytes.capacity() <= kKeptBodyRoom) {
-    buffer_->Bytes.clear();
-    SpareBody().swap(buffer_->Bytes);
-  }
-  delete buffer_;
+void MimeBody::TrimRoom(std::size_t kept) {
+  if (bytes_.capacity() > kept) std::string().swap(bytes_);
 }
 
 void MimeBody::AppendPiece(std::string_view piece, bool ends) {
@@ -400,14 +398,14 @@ void MimeBody::AppendPiece(std::string_view piece, bool ends) {
     dropped_ += size;
     return;
   }
-  buffer_->Bytes += piece;
-  if (ends) buffer_->Bytes += '\n';
+  bytes_ += piece;
+  if (ends) bytes_ += '\n';
 }
 
-std::size_t MimeBody::BodySize() const { return buffer_->Bytes.size() - header_size_; }
+std::size_t MimeBody::BodySize() const { return bytes_.size() - header_size_; }
 
 std::string MimeBody::TakeCp866(std::string_view configured) {
-  std::string_view raw = std::string_view(buffer_->Bytes).substr(header_size_);
+  std::string_view raw = std::string_view(bytes_).substr(header_size_);
   if (IsSingleTextPart(headers_)) {
     std::string text = SinglePartCp866(headers_, raw, configured);
     NormalizeLines(&text);
@@ -418,12 +416,12 @@ std::string MimeBody::TakeCp866(std::string_view configured) {
   // again.
   GByteArray* bytes = ParserBytes();
   g_byte_array_set_size(bytes, 0);
-  g_byte_array_append(bytes, reinterpret_cast<const guint8*>(buffer_->Bytes.data()),
-                      static_cast<guint>(buffer_->Bytes.size()));
+  g_byte_array_append(bytes, reinterpret_cast<const guint8*>(bytes_.data()),
+                      static_cast<guint>(bytes_.size()));
   raw =
       std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len).substr(header_size_);
   // A huge body is not held twice while it is parsed.
-  if (buffer_->Bytes.capacity() > kKeptBodyRoom) std::string().swap(buffer_->Bytes);
+  if (bytes_.capacity() > kKeptBodyRoom) std::string().swap(bytes_);
   GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes);
   g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
   GMimeParser* parser = ReusedParser();

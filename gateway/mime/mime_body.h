@@ -36,10 +36,14 @@ void AppendLineAsCp866(std::string_view line, std::string_view declared,
 // while it is parsed).
 class MimeBody {
  public:
+  MimeBody() = default;
   explicit MimeBody(const MimeHeaders& headers);
-  ~MimeBody();
-  MimeBody(const MimeBody&) = delete;
-  MimeBody& operator=(const MimeBody&) = delete;
+  // Starts collecting the body of another message, in the room of the last:
+  // a string grown anew for each message cost 4% of the instructions of the
+  // MIME benchmark import.
+  void Restart(const MimeHeaders& headers);
+  // Gives up the room past this many bytes that a large body left.
+  void TrimRoom(std::size_t kept);
 
   void AppendLine(std::string_view line) { AppendPiece(line, true); }
   // A piece of a line; ends is true for its last piece.
@@ -58,10 +62,9 @@ class MimeBody {
   std::string TakeCp866(std::string_view configured);
 
  private:
-  struct Buffer;
   MimeHeaders headers_;
-  Buffer* buffer_;
-  std::size_t header_size_;
+  std::string bytes_;  // a head of the MIME header values, then the body
+  std::size_t header_size_ = 0;
   std::size_t dropped_ = 0;  // bytes past the size the parser is given
 };
 

@@ -17,6 +17,7 @@
 
 #include "common/fatal_error.h"
 #include "gateway/gateway_config.h"
+#include "gateway/import/import_mailbox.h"
 #include "gateway/import/import_message.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/message_serial.h"
@@ -73,10 +74,11 @@ std::size_t Import(const std::string& mailbox_name, const zelta::GatewayConfig& 
   zelta::Packet packet;
   packet.Create(common::ShortString(WorkFolder() + "/"), config.GateAddress,
                 config.Users[0].Address);
-  std::size_t count = 0;
   mailbox.SkipLine();
-  const zelta::ImportRun run(config);
-  for (; !mailbox.AtEnd(); ++count) zelta::ImportMessage(mailbox, packet, config.Users[0], run);
+  zelta::ImportRun run(config);
+  // Two threads convert, so that the threaded path is fuzzed too.
+  run.Workers = 2;
+  const std::size_t count = zelta::ImportMailbox(mailbox, packet, config.Users[0], run);
   *packet_name = common::ShortString(packet.FinalName());
   if (!packet.Close()) __builtin_trap();
   return count;

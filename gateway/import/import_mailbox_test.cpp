@@ -1,0 +1,178 @@
+#include "gateway/import/import_mailbox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/cp866.h"
+#include "gateway/import/mailbox.h"
+#include "gateway/packets/packet.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/packet_bytes.h"
+#include "tests/support/run_in_child.h"
+#include "tests/support/temp_folder.h"
+
+namespace zelta {
+namespace {
+
+using common::operator""_cp866;
+using common::ShortString;
+using test_support::ParsedMessage;
+using test_support::ParsedPacket;
+
+GatewayConfig CharsetConfig() {
+  GatewayConfig config;
+  config.GateAddress = {2, 5020, 1234, 0};
+  config.GateName = "Zelta Gate";
+  config.TimeZone = "+0300";
+  config.Server = "news@srv.example.org";
+  config.NewsSubject = "Lists";
+  config.Users.push_back({"ivan", {2, 5020, 1234, 1}, "Ivan Petrov", "", ""});
+  config.Areas = {{"fido.talk", "TALK"}, {"BADMAIL", "BAD"}};
+  config.BadMailTag = "BAD";
+  config.Charset = "UTF-8";
+  return config;
+}
+
+std::string Message(int number, const std::string& head, const std::string& body) {
+  return "From a@b.org Tue Dec 22 10:00:00 2026\n"
+         "From: =?utf-8?B?0J7Qu9GM0LPQsA==?= <olga@b.org>\n"
+         "Message-ID: <" +
+         std::to_string(number) +
+         "@b.org>\n"
+         "Date: Tue, 22 Dec 2026 10:00:00 +0100\n"
+         "Subject: n" +
+         std::to_string(number) + "\n" + head + "\n" + body + "\n";
+}
+
+// Every kind of body the converting import tells apart, over and over, with
+// a plain body too long to hold and an attachment past the held bytes among
+// them.
+std::string MixedMailbox() {
+  std::string box;
+  const std::string long_line = std::string(1000, 'x');
+  for (int i = 0; i < 300; ++i) {
+    switch (i % 5) {
+      case 0:
+        box += Message(i,
+                       "Content-Type: text/plain; charset=utf-8\n"
+                       "Content-Transfer-Encoding: quoted-printable\n",
+                       "=D0=9F=D1=80=D0=B8=D0=B2=D0=B5=D1=82 " + std::to_string(i) + "\n");
+        break;
+      case 1:
+        box += Message(i, "Content-Type: text/plain; charset=koi8-r\n",
+                       "\xf0\xd2\xc9\xd7\xc5\xd4\n\nline two\n");
+        break;
+      case 2:
+        box +=
+            Message(i, "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=b\n",
+                    "--b\nContent-Type: text/plain; charset=utf-8\n\n"
+                    "\xd0\x94\xd0\xb0 " +
+                        std::to_string(i) + "\n--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n");
+        break;
+      case 3:
+        box += Message(i, "", "plain ascii " + std::to_string(i) + "\n");
+        break;
+      default:
+        box += Message(i, "Content-Type: text/plain; charset=utf-8\n", "\xd0\x94\xd0\xb0\n");
+        break;
+    }
+    if (i == 101) {
+      std::string body;
+      for (int line = 0; line < 1500; ++line) body += long_line + std::to_string(line) + "\n";
+      box += Message(1000, "Content-Type: text/plain; charset=utf-8\n", body);
+    }
+    if (i == 202) {
+      std::string base64;
+      for (int line = 0; line < 70000; ++line) base64 += std::string(76, 'A') + "\n";
+      box += Message(2000, "Content-Type: multipart/mixed; boundary=m\n",
+                     "--m\nContent-Type: text/plain\n\nsee it\n--m\n"
+                     "Content-Type: application/octet-stream; name=big.bin\n"
+                     "Content-Transfer-Encoding: base64\n\n" +
+                         base64 + "--m--\n");
+    }
+  }
+  return box;
+}
+
+struct Imported {
+  std::string Console;
+  ParsedPacket Packet;
+};
+
+Imported ImportWith(int workers, const std::string& mailbox_bytes) {
+  test_support::TestFolder dir;
+  test_support::WriteBytes(dir / "box", mailbox_bytes);
+  const GatewayConfig config = CharsetConfig();
+  const UserEntry& user = config.Users[0];
+  Imported result;
+  result.Console = test_support::RunInChild([&] {
+                     Mailbox mailbox;
+                     mailbox.Open(ShortString(dir / "box"));
+                     Packet packet;
+                     packet.Create(ShortString(dir.Path() + "/"), config.GateAddress, user.Address);
+                     mailbox.SkipLine();
+                     ImportRun run(config);
+                     run.Workers = workers;
+                     ImportMailbox(mailbox, packet, user, run);
+                     packet.Close();
+                   }).Output;
+  for (const std::string& name : test_support::ListNames(dir.Path()))
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".pkt")
+      result.Packet = test_support::ParsePacket(test_support::ReadBytes(dir / name));
+  EXPECT_TRUE(result.Packet.WellFormed);
+  return result;
+}
+
+const ParsedMessage* WithSubject(const ParsedPacket& packet, const std::string& subject) {
+  for (const ParsedMessage& m : packet.Messages)
+    if (m.Subject == subject) return &m;
+  return nullptr;
+}
+
+TEST(ImportMailbox, WorkerThreadsWriteWhatOneThreadWrites) {
+  const std::string box = MixedMailbox();
+  const Imported alone = ImportWith(0, box);
+  ASSERT_EQ(alone.Packet.Messages.size(), 302u);
+  EXPECT_EQ(alone.Console, std::string(302, '.'));
+  // The mailbox's order, the long bodies where they came.
+  EXPECT_EQ(alone.Packet.Messages[0].Subject, "n0");
+  EXPECT_EQ(alone.Packet.Messages[102].Subject, "n1000");
+  EXPECT_EQ(alone.Packet.Messages[204].Subject, "n2000");
+  EXPECT_EQ(alone.Packet.Messages[301].Subject, "n299");
+
+  const ParsedMessage* streamed = WithSubject(alone.Packet, "n1000");
+  ASSERT_NE(streamed, nullptr);
+  std::size_t long_lines = 0;
+  for (const std::string& line : streamed->Lines)
+    if (line.size() > 1000 && line.compare(0, 1000, std::string(1000, 'x')) == 0) {
+      EXPECT_EQ(line.substr(1000), std::to_string(long_lines));
+      ++long_lines;
+    }
+  EXPECT_EQ(long_lines, 1500u);
+  const ParsedMessage* attached = WithSubject(alone.Packet, "n2000");
+  ASSERT_NE(attached, nullptr);
+  const std::string attachment_line =
+      std::string("[Вложение: big.bin, application/octet-stream, 3990000 байт]"_cp866);
+  EXPECT_NE(std::find(attached->Lines.begin(), attached->Lines.end(), attachment_line),
+            attached->Lines.end());
+
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    const Imported threaded = ImportWith(workers, box);
+    EXPECT_EQ(threaded.Console, alone.Console);
+    ASSERT_EQ(threaded.Packet.Messages.size(), alone.Packet.Messages.size());
+    for (std::size_t i = 0; i < alone.Packet.Messages.size(); ++i) {
+      const ParsedMessage& a = alone.Packet.Messages[i];
+      const ParsedMessage& b = threaded.Packet.Messages[i];
+      EXPECT_EQ(b.Subject, a.Subject);
+      EXPECT_EQ(b.FromName, a.FromName);
+      EXPECT_EQ(b.DateTime, a.DateTime);
+      EXPECT_EQ(b.Lines, a.Lines) << a.Subject;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelta

@@ -1,0 +1,110 @@
+// One operation run on items by worker threads; the items come back in the
+// order they were put in, so that what is written from them is the same as
+// if one thread had done it all.
+#ifndef GATEWAY_IMPORT_ORDERED_WORK_H_
+#define GATEWAY_IMPORT_ORDERED_WORK_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zelta {
+
+template <typename T>
+class OrderedWork {
+ public:
+  // Up to max_items items, together max_bytes (as their putter counts
+  // them), are held at once; one item alone may be larger. With no
+  // workers, Put runs the operation at once in the caller's thread.
+  OrderedWork(int workers, std::size_t max_items, std::size_t max_bytes,
+              std::function<void(T&)> operation)
+      : max_items_(max_items), max_bytes_(max_bytes), operation_(std::move(operation)) {
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Serve(); });
+  }
+  // Items not taken are dropped.
+  ~OrderedWork() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  OrderedWork(const OrderedWork&) = delete;
+  OrderedWork& operator=(const OrderedWork&) = delete;
+
+  // False when an item of this size would pass the limits; the oldest must
+  // be taken first.
+  bool HasRoomFor(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    return slots_.empty() || (slots_.size() < max_items_ && held_bytes_ + bytes <= max_bytes_);
+  }
+
+  void Put(std::unique_ptr<T> item, std::size_t bytes) {
+    if (threads_.empty()) operation_(*item);
+    {
+      std::lock_guard lock(mutex_);
+      slots_.push_back({std::move(item), bytes, threads_.empty()});
+      held_bytes_ += bytes;
+      if (threads_.empty()) next_ = slots_.size();
+    }
+    work_ready_.notify_one();
+  }
+
+  // The oldest item held, once the operation is done on it; nothing when
+  // none is held, or, unless wait is true, when the oldest is not done yet.
+  std::unique_ptr<T> Take(bool wait) {
+    std::unique_lock lock(mutex_);
+    if (wait) item_done_.wait(lock, [this] { return slots_.empty() || slots_.front().Done; });
+    if (slots_.empty() || !slots_.front().Done) return nullptr;
+    std::unique_ptr<T> item = std::move(slots_.front().Item);
+    held_bytes_ -= slots_.front().Bytes;
+    slots_.pop_front();
+    --next_;
+    return item;
+  }
+
+ private:
+  struct Slot {
+    std::unique_ptr<T> Item;
+    std::size_t Bytes;
+    bool Done;
+  };
+
+  // Items are started in order; a slot's place stays put in the deque
+  // while it is worked on, as only done slots leave it, from the front.
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      work_ready_.wait(lock, [this] { return stopping_ || next_ < slots_.size(); });
+      if (stopping_) return;
+      Slot& slot = slots_[next_++];
+      lock.unlock();
+      operation_(*slot.Item);
+      lock.lock();
+      slot.Done = true;
+      item_done_.notify_one();
+    }
+  }
+
+  const std::size_t max_items_;
+  const std::size_t max_bytes_;
+  const std::function<void(T&)> operation_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable item_done_;
+  std::deque<Slot> slots_;
+  std::size_t next_ = 0;  // the first slot no worker has started
+  std::size_t held_bytes_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace zelta
+
+#endif  // GATEWAY_IMPORT_ORDERED_WORK_H_
