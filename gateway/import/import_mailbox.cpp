@@ -1,85 +1,108 @@
 #include "gateway/import/import_mailbox.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "gateway/import/mail_charset.h"
+#include "gateway/import/held_message.h"
 #include "gateway/import/ordered_work.h"
-#include "platform/console.h"
 
 namespace zelta {
 namespace {
 
-// Converting is four fifths of the work of a typical 2026 mailbox: six
-// workers took the 100,000-message MIME benchmark import from 5.0 s to
-// 1.5 s (15 cores, one run). Messages go to them in batches: one at a
-// time, waking a thread for each cost more than the threads saved.
+// With a CHARSET, three stages: one thread cuts messages from the mailbox,
+// workers work out their starts and convert their texts, the calling thread
+// writes them. Converting is four fifths of the work of a typical 2026
+// mailbox: six workers took the 100,000-message MIME benchmark import from
+// 5.0 s to 1.5 s, and cutting in a thread of its own to 1.2 s (15 cores). Messages go to them in
+// batches: one at a time, waking a thread for each cost more than the threads saved.
 constexpr std::size_t kBatchMessages = 16;
 constexpr std::size_t kBatchBytes = 64 * 1024;
-// Batches held between cutting and writing: enough to keep every worker
-// busy, few enough that typical mail holds a few megabytes at most.
-constexpr std::size_t kHeldPerWorker = 2;
+// Batches held between cutting and writing: enough to keep every stage
+// busy, few enough that typical mail holds about a megabyte.
+constexpr std::size_t kHeldPerStage = 2;
 constexpr std::size_t kMaxHeldBytes = 4 * 1024 * 1024;
 constexpr int kMaxWorkers = 6;
 
-// Messages cut one after another; those past Used keep their room for
-// the next cut.
+// Messages cut one after another; those past Used keep their room for the
+// next cut.
 struct Batch {
-  std::vector<ConvertedMessage> Messages;
+  std::vector<HeldMessage> Messages;
   std::size_t Used = 0;
   std::size_t Bytes = 0;
 };
 
-class ConvertedImport {
+class HeldImport {
  public:
-  ConvertedImport(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run)
+  HeldImport(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run)
       : mailbox_(mailbox),
         packet_(packet),
         user_(user),
         run_(run),
-        work_(run.Workers, kHeldPerWorker * static_cast<std::size_t>(run.Workers) + 1,
-              kMaxHeldBytes, [&user, &run](Batch& batch) {
+        work_(run.Workers, kHeldPerStage * static_cast<std::size_t>(run.Workers + 1), kMaxHeldBytes,
+              [&user, &run](Batch& batch) {
                 for (std::size_t i = 0; i < batch.Used; ++i)
-                  ConvertMessage(batch.Messages[i], user, run);
+                  WorkOutMessage(batch.Messages[i], user, run);
               }) {}
 
   std::size_t Run() {
+    std::thread cutter([this] { Cut(); });
     std::size_t count = 0;
+    while (std::unique_ptr<Batch> batch = work_.Take()) {
+      for (std::size_t i = 0; i < batch->Used; ++i, ++count) {
+        HeldMessage& message = batch->Messages[i];
+        WriteHeldMessage(message, mailbox_, packet_, user_, run_);
+        message.TrimRoom();
+        if (!message.Whole) GiveBackMailbox();
+      }
+      batch->Used = 0;
+      batch->Bytes = 0;
+      Recycle(std::move(batch));
+    }
+    cutter.join();
+    return count;
+  }
+
+ private:
+  void Cut() {
     std::unique_ptr<Batch> batch = SpareBatch();
-    for (; !mailbox_.AtEnd(); ++count) {
+    while (!mailbox_.AtEnd()) {
       if (batch->Used == batch->Messages.size()) batch->Messages.emplace_back();
-      ConvertedMessage& message = batch->Messages[batch->Used++];
+      HeldMessage& message = batch->Messages[batch->Used++];
       CutMessage(mailbox_, &message);
-      platform::ConsoleWrite(".");
       batch->Bytes += message.HeldBytes();
       if (!message.Whole) {
-        // The rest of its body is read while it is written: everything
-        // before it goes first.
-        std::swap(message, streamed_);
-        --batch->Used;
+        // The rest of its body is read while it is written: the mailbox is
+        // the writer's until then.
+        LendMailbox();
         Put(std::move(batch));
-        WriteAllHeld();
-        ConvertMessage(streamed_, user_, run_);
-        WriteConvertedMessage(streamed_, mailbox_, packet_, user_, run_);
-        streamed_.TrimRoom();
+        WaitForMailbox();
         batch = SpareBatch();
         continue;
       }
       if (batch->Used < kBatchMessages && batch->Bytes < kBatchBytes) continue;
       Put(std::move(batch));
       batch = SpareBatch();
-      while (std::unique_ptr<Batch> done = work_.Take(false)) Write(std::move(done));
     }
     Put(std::move(batch));
-    WriteAllHeld();
-    return count;
+    work_.Close();
   }
 
- private:
+  void Put(std::unique_ptr<Batch> batch) {
+    if (batch->Used == 0) {
+      Recycle(std::move(batch));
+      return;
+    }
+    const std::size_t bytes = batch->Bytes;
+    work_.Put(std::move(batch), bytes);
+  }
+
   std::unique_ptr<Batch> SpareBatch() {
+    std::lock_guard lock(spare_mutex_);
     if (spare_.empty()) {
       auto batch = std::make_unique<Batch>();
       batch->Messages.reserve(kBatchMessages);
@@ -90,28 +113,27 @@ class ConvertedImport {
     return batch;
   }
 
-  void Put(std::unique_ptr<Batch> batch) {
-    if (batch->Used == 0) {
-      spare_.push_back(std::move(batch));
-      return;
-    }
-    while (!work_.HasRoomFor(batch->Bytes)) Write(work_.Take(true));
-    const std::size_t bytes = batch->Bytes;
-    work_.Put(std::move(batch), bytes);
-  }
-
-  void Write(std::unique_ptr<Batch> batch) {
-    for (std::size_t i = 0; i < batch->Used; ++i) {
-      WriteConvertedMessage(batch->Messages[i], mailbox_, packet_, user_, run_);
-      batch->Messages[i].TrimRoom();
-    }
-    batch->Used = 0;
-    batch->Bytes = 0;
+  void Recycle(std::unique_ptr<Batch> batch) {
+    std::lock_guard lock(spare_mutex_);
     spare_.push_back(std::move(batch));
   }
 
-  void WriteAllHeld() {
-    while (std::unique_ptr<Batch> done = work_.Take(true)) Write(std::move(done));
+  void LendMailbox() {
+    std::lock_guard lock(lend_mutex_);
+    lent_ = true;
+  }
+
+  void GiveBackMailbox() {
+    {
+      std::lock_guard lock(lend_mutex_);
+      lent_ = false;
+    }
+    given_back_.notify_one();
+  }
+
+  void WaitForMailbox() {
+    std::unique_lock lock(lend_mutex_);
+    given_back_.wait(lock, [this] { return !lent_; });
   }
 
   Mailbox& mailbox_;
@@ -120,23 +142,30 @@ class ConvertedImport {
   const ImportRun& run_;
   OrderedWork<Batch> work_;
   // Written batches keep their room for the next cuts.
+  std::mutex spare_mutex_;
   std::vector<std::unique_ptr<Batch>> spare_;
-  ConvertedMessage streamed_;  // a message whose body is too long to hold
+  std::mutex lend_mutex_;
+  std::condition_variable given_back_;
+  bool lent_ = false;
 };
 
 }  // namespace
 
 std::size_t ImportMailbox(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                           const ImportRun& run) {
-  if (!run.Config.Charset.empty()) return ConvertedImport(mailbox, packet, user, run).Run();
+  if (!run.Config.Charset.empty()) return HeldImport(mailbox, packet, user, run).Run();
+  // Plain mail streams through one thread: held and handed between threads
+  // it took as long (0.52 s against 0.57 s for the 100,000-message plain
+  // benchmark mailbox) in a third more memory.
+  MessageStart start;
   std::size_t count = 0;
-  for (; !mailbox.AtEnd(); ++count) ImportMessage(mailbox, packet, user, run);
+  for (; !mailbox.AtEnd(); ++count) ImportMessage(mailbox, packet, user, run, &start);
   return count;
 }
 
 int DefaultImportWorkers() {
-  // The reading thread does about a fifth of the work, so each core gets
-  // a worker; on one core the threads would only cost.
+  // The cutting and writing threads do about a fifth of the work, so each
+  // core gets a worker; on one core the work is done by the cutting thread.
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return cores <= 1 ? 0 : std::min(cores, kMaxWorkers);
 }

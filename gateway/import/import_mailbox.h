@@ -13,8 +13,8 @@ namespace zelta {
 
 // Imports the messages left in the mailbox into the packet (open for
 // writing), writing "." to the console for each; returns how many. With a
-// CHARSET, run.Workers threads convert messages while this one reads and
-// writes.
+// CHARSET another thread reads the mailbox and run.Workers threads convert
+// the messages while this one writes them.
 std::size_t ImportMailbox(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                           const ImportRun& run);
 

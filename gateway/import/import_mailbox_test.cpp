@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,10 @@ std::string MixedMailbox() {
     }
     if (i == 101) {
       std::string body;
-      for (int line = 0; line < 1500; ++line) body += long_line + std::to_string(line) + "\n";
+      for (int line = 0; line < 1500; ++line) {
+        body += long_line + std::to_string(line) + "\n";
+        if (line == 700) body += std::string(300000, 'y') + "\n";
+      }
       box += Message(1000, "Content-Type: text/plain; charset=utf-8\n", body);
     }
     if (i == 202) {
@@ -125,10 +129,20 @@ Imported ImportWith(int workers, const std::string& mailbox_bytes) {
   return result;
 }
 
-const ParsedMessage* WithSubject(const ParsedPacket& packet, const std::string& subject) {
-  for (const ParsedMessage& m : packet.Messages)
-    if (m.Subject == subject) return &m;
-  return nullptr;
+// The body's lines in order, whole: "x" * 1000 and the line's number; one
+// line of 300,000 bytes among them, longer than the mailbox's buffer.
+void ExpectStreamedBody(const ParsedMessage& streamed) {
+  std::size_t long_lines = 0;
+  bool longest = false;
+  for (const std::string& line : streamed.Lines) {
+    if (line == std::string(300000, 'y')) longest = true;
+    if (line.size() > 1000 && line.compare(0, 1000, std::string(1000, 'x')) == 0) {
+      EXPECT_EQ(line.substr(1000), std::to_string(long_lines));
+      ++long_lines;
+    }
+  }
+  EXPECT_EQ(long_lines, 1500u);
+  EXPECT_TRUE(longest);
 }
 
 TEST(ImportMailbox, WorkerThreadsWriteWhatOneThreadWrites) {
@@ -141,22 +155,11 @@ TEST(ImportMailbox, WorkerThreadsWriteWhatOneThreadWrites) {
   EXPECT_EQ(alone.Packet.Messages[102].Subject, "n1000");
   EXPECT_EQ(alone.Packet.Messages[204].Subject, "n2000");
   EXPECT_EQ(alone.Packet.Messages[301].Subject, "n299");
-
-  const ParsedMessage* streamed = WithSubject(alone.Packet, "n1000");
-  ASSERT_NE(streamed, nullptr);
-  std::size_t long_lines = 0;
-  for (const std::string& line : streamed->Lines)
-    if (line.size() > 1000 && line.compare(0, 1000, std::string(1000, 'x')) == 0) {
-      EXPECT_EQ(line.substr(1000), std::to_string(long_lines));
-      ++long_lines;
-    }
-  EXPECT_EQ(long_lines, 1500u);
-  const ParsedMessage* attached = WithSubject(alone.Packet, "n2000");
-  ASSERT_NE(attached, nullptr);
+  ExpectStreamedBody(alone.Packet.Messages[102]);
+  const std::vector<std::string>& lines = alone.Packet.Messages[204].Lines;
   const std::string attachment_line =
       std::string("[Вложение: big.bin, application/octet-stream, 3990000 байт]"_cp866);
-  EXPECT_NE(std::find(attached->Lines.begin(), attached->Lines.end(), attachment_line),
-            attached->Lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), attachment_line), lines.end());
 
   for (int workers : {1, 4}) {
     SCOPED_TRACE(workers);

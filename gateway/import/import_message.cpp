@@ -78,11 +78,10 @@ void WriteKludges(PacketMessage& message, const ImportRun& run, const MessageSta
 }
 
 // A sender known only by address gets an empty pair of parentheses.
-std::string RfcFrom(const Sender& sender) {
-  std::string rfc_from = sender.Address + " (";
-  if (sender.DisplayName != sender.Address) rfc_from += sender.DisplayName;
-  rfc_from += ')';
-  return rfc_from;
+void SetRfcFrom(const Sender& sender, std::string* rfc_from) {
+  rfc_from->assign(sender.Address).append(" (");
+  if (sender.DisplayName != sender.Address) rfc_from->append(sender.DisplayName);
+  *rfc_from += ')';
 }
 
 MailDate Now() {
@@ -126,8 +125,8 @@ ImportRun::ImportRun(const GatewayConfig& config)
       ReplyTo(GateAddressText + " " + config.GateName),
       ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {}
 
-MessageStart StartOf(const MailHeaders& read, const ShortString& envelope, const UserEntry& user,
-                     const ImportRun& run) {
+void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEntry& user,
+             const ImportRun& run, MessageStart* start_room) {
   const GatewayConfig& config = run.Config;
   // Without a CHARSET the values are used as they came, without a copy.
   MailHeaders decoded;
@@ -152,7 +151,7 @@ MessageStart StartOf(const MailHeaders& read, const ShortString& envelope, const
   else
     RouteMail(config, user, sender, subject, &route);
 
-  MessageStart start;
+  MessageStart& start = *start_room;
   start.AreaTag = *route.AreaTag;
   start.BadGroup = *route.BadGroup;
   start.FromName = ShortString(route.AreaTag->empty() ? sender.Address : sender.DisplayName);
@@ -160,12 +159,13 @@ MessageStart StartOf(const MailHeaders& read, const ShortString& envelope, const
   start.Subject = ShortString(subject);
   start.DateTime = MessageDateText(ShortString(headers.Date), envelope, run.ZoneMinutes, &Now);
   start.Ids = ImportIdLines(headers, *route.AreaTag);
-  start.RfcFrom = RfcFrom(sender);
-  start.ReplyAddress = std::move(sender.Address);
+  SetRfcFrom(sender, &start.RfcFrom);
+  start.ReplyAddress = sender.Address;
   start.Organization = headers.Organization;
+  start.LongSubject.clear();
   if (subject.size() > kSubjectField) start.LongSubject = subject;
+  start.Newsgroups.clear();
   if (headers.Newsgroups.find(',') != std::string::npos) start.Newsgroups = headers.Newsgroups;
-  return start;
 }
 
 PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
@@ -186,10 +186,11 @@ PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const User
   return message;
 }
 
-void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run) {
-  const MessageStart start = StartOf(mailbox.ReadHeaders(), mailbox.Envelope(), user, run);
+void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run,
+                   MessageStart* start) {
+  StartOf(mailbox.ReadHeaders(), mailbox.Envelope(), user, run, start);
   platform::ConsoleWrite(".");
-  PacketMessage message = BeginMessage(packet, start, user, run);
+  PacketMessage message = BeginMessage(packet, *start, user, run);
   std::string_view piece;
   bool ends = false;
   while (mailbox.ReadBody(&piece, &ends)) message.WriteLinePart(piece, ends);

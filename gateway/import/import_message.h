@@ -53,10 +53,11 @@ struct MessageStart {
   std::string Newsgroups;    // when the article went to more than one
 };
 
-// The start of the message whose headers and envelope line these are, for
-// the user; with a CHARSET the header values are decoded first.
-MessageStart StartOf(const MailHeaders& headers, const common::ShortString& envelope,
-                     const UserEntry& user, const ImportRun& run);
+// Makes *start the start of the message whose headers and envelope line
+// these are, for the user, in the room of the start before; with a CHARSET
+// the header values are decoded first.
+void StartOf(const MailHeaders& headers, const common::ShortString& envelope, const UserEntry& user,
+             const ImportRun& run, MessageStart* start);
 // Begins the message in the packet (open for writing), from GateAddress to
 // the user.
 PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
@@ -64,7 +65,9 @@ PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const User
 
 // Reads the next message of the mailbox and writes it into the packet (open
 // for writing), its body as it came (no CHARSET); writes "." to the console.
-void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run);
+// *start is room kept from one message to the next.
+void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run,
+                   MessageStart* start);
 
 }  // namespace zelta
 

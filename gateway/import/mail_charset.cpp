@@ -6,53 +6,6 @@
 #include "gateway/mime/header_words.h"
 
 namespace zelta {
-namespace {
-
-mime::MimeHeaders MimeHeadersOf(const MailHeaders& headers) {
-  return {headers.MimeVersion, headers.ContentType, headers.ContentTransferEncoding};
-}
-
-// Each line on its own, as a mail may change sets from line to line.
-void ConvertLines(std::string_view lines, std::string_view declared, std::string_view charset,
-                  std::string* out) {
-  while (!lines.empty()) {
-    const std::size_t end = lines.find('\n');
-    mime::AppendLineAsCp866(lines.substr(0, end), declared, charset, out);
-    if (end == std::string_view::npos) break;
-    *out += '\n';
-    lines.remove_prefix(end + 1);
-  }
-}
-
-void WriteText(std::string_view text, bool ends_line, PacketMessage& message) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    message.WriteLinePart(text.substr(0, end), end != std::string_view::npos || ends_line);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  }
-}
-
-void StreamRest(Mailbox& mailbox, const std::string& declared, std::string_view charset,
-                PacketMessage& message) {
-  std::string converted;
-  std::string_view piece;
-  bool ends = false;
-  while (mailbox.ReadBody(&piece, &ends)) {
-    converted.clear();
-    mime::AppendLineAsCp866(piece, declared, charset, &converted);
-    message.WriteLinePart(converted, ends);
-  }
-}
-
-// Room kept for the next message: what typical mail needs.
-constexpr std::size_t kKeptValueRoom = 4 * 1024;
-constexpr std::size_t kKeptBodyRoom = 16 * 1024;
-
-void TrimString(std::string* text, std::size_t kept) {
-  if (text->capacity() > kept) std::string().swap(*text);
-}
-
-}  // namespace
 
 void DecodeMailHeaders(std::string_view charset, MailHeaders* headers) {
   for (std::string* value : {&headers->To, &headers->Subject, &headers->Organization})
@@ -68,75 +21,6 @@ void DecodeSender(std::string_view charset, Sender* sender) {
 
 void WriteCharsetKludge(PacketMessage& message) {
   message.WriteKludgeValue(mime::kChrsKludgeName, mime::kChrsCp866);
-}
-
-std::size_t ConvertedMessage::HeldBytes() const {
-  const MailHeaders& h = Headers;
-  std::size_t bytes = h.From.size() + h.To.size() + h.Subject.size() + h.Date.size() +
-                      h.Organization.size() + h.Newsgroups.size() + h.MessageId.size() +
-                      h.InReplyTo.size() + h.References.size() + h.ContentType.size();
-  return bytes + Plain.size() + (UsesMime ? Mime.BodySize() : 0);
-}
-
-void ConvertedMessage::TrimRoom() {
-  for (std::string* text :
-       {&Headers.From, &Headers.To, &Headers.Subject, &Headers.Date, &Headers.Organization,
-        &Headers.Newsgroups, &Headers.MessageId, &Headers.InReplyTo, &Headers.References,
-        &Headers.MimeVersion, &Headers.ContentType, &Headers.ContentTransferEncoding, &Declared,
-        &Start.ReplyAddress, &Start.RfcFrom, &Start.Organization, &Start.LongSubject,
-        &Start.Newsgroups})
-    TrimString(text, kKeptValueRoom);
-  TrimString(&Plain, kKeptBodyRoom);
-  TrimString(&Text, kKeptBodyRoom);
-  Mime.TrimRoom(kKeptBodyRoom);
-}
-
-void CutMessage(Mailbox& mailbox, ConvertedMessage* message) {
-  message->Headers = mailbox.ReadHeaders();
-  message->Envelope = mailbox.Envelope();
-  message->Plain.clear();
-  message->PlainEndsLine = true;
-  message->Whole = true;
-  const mime::MimeHeaders mime_headers = MimeHeadersOf(message->Headers);
-  std::string_view piece;
-  bool ends = false;
-  message->UsesMime = mime::NeedsMimeParser(mime_headers);
-  if (message->UsesMime) {
-    message->Mime.Restart(mime_headers);
-    while (mailbox.ReadBody(&piece, &ends)) message->Mime.AppendPiece(piece, ends);
-    return;
-  }
-  message->Declared = mime::DeclaredCharset(mime_headers);
-  while (mailbox.ReadBody(&piece, &ends)) {
-    message->Plain += piece;
-    if (ends) message->Plain += '\n';
-    message->PlainEndsLine = ends;
-    if (message->Plain.size() >= kMaxHeldPlainBody) {
-      message->Whole = false;
-      return;
-    }
-  }
-}
-
-void ConvertMessage(ConvertedMessage& message, const UserEntry& user, const ImportRun& run) {
-  const std::string_view charset = run.Config.Charset.view();
-  message.Start = StartOf(message.Headers, message.Envelope, user, run);
-  message.Text.clear();
-  if (message.UsesMime) {
-    message.Text = message.Mime.TakeCp866(charset);
-    message.TextEndsLine = true;
-    return;
-  }
-  ConvertLines(message.Plain, message.Declared, charset, &message.Text);
-  message.TextEndsLine = message.PlainEndsLine;
-}
-
-void WriteConvertedMessage(ConvertedMessage& message, Mailbox& mailbox, Packet& packet,
-                           const UserEntry& user, const ImportRun& run) {
-  PacketMessage written = BeginMessage(packet, message.Start, user, run);
-  WriteText(message.Text, message.TextEndsLine, written);
-  if (!message.Whole) StreamRest(mailbox, message.Declared, run.Config.Charset.view(), written);
-  written.Close();
 }
 
 }  // namespace zelta

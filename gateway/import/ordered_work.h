@@ -1,6 +1,7 @@
-// One operation run on items by worker threads; the items come back in the
-// order they were put in, so that what is written from them is the same as
-// if one thread had done it all.
+// One operation run on items by worker threads between a thread that puts
+// items in and one that takes them out: they come out in the order they
+// went in, so that what is written from them is the same as if one thread
+// had done it all.
 #ifndef GATEWAY_IMPORT_ORDERED_WORK_H_
 #define GATEWAY_IMPORT_ORDERED_WORK_H_
 
@@ -20,7 +21,7 @@ class OrderedWork {
  public:
   // Up to max_items items, together max_bytes (as their putter counts
   // them), are held at once; one item alone may be larger. With no
-  // workers, Put runs the operation at once in the caller's thread.
+  // workers, Put runs the operation itself.
   OrderedWork(int workers, std::size_t max_items, std::size_t max_bytes,
               std::function<void(T&)> operation)
       : max_items_(max_items), max_bytes_(max_bytes), operation_(std::move(operation)) {
@@ -38,34 +39,43 @@ class OrderedWork {
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
 
-  // False when an item of this size would pass the limits; the oldest must
-  // be taken first.
-  bool HasRoomFor(std::size_t bytes) {
-    std::lock_guard lock(mutex_);
-    return slots_.empty() || (slots_.size() < max_items_ && held_bytes_ + bytes <= max_bytes_);
-  }
-
+  // Waits while an item of this size would pass the limits.
   void Put(std::unique_ptr<T> item, std::size_t bytes) {
-    if (threads_.empty()) operation_(*item);
-    {
-      std::lock_guard lock(mutex_);
-      slots_.push_back({std::move(item), bytes, threads_.empty()});
-      held_bytes_ += bytes;
-      if (threads_.empty()) next_ = slots_.size();
+    std::unique_lock lock(mutex_);
+    room_made_.wait(lock, [&] { return HasRoomFor(bytes); });
+    if (threads_.empty()) {
+      lock.unlock();
+      operation_(*item);
+      lock.lock();
     }
-    work_ready_.notify_one();
+    slots_.push_back({std::move(item), bytes, threads_.empty()});
+    held_bytes_ += bytes;
+    if (threads_.empty()) {
+      next_ = slots_.size();
+      item_done_.notify_one();
+    } else {
+      work_ready_.notify_one();
+    }
   }
 
-  // The oldest item held, once the operation is done on it; nothing when
-  // none is held, or, unless wait is true, when the oldest is not done yet.
-  std::unique_ptr<T> Take(bool wait) {
+  // No item is put after this.
+  void Close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    item_done_.notify_one();
+  }
+
+  // The oldest item held, once the operation is done on it; nothing once
+  // every item put before Close has been taken.
+  std::unique_ptr<T> Take() {
     std::unique_lock lock(mutex_);
-    if (wait) item_done_.wait(lock, [this] { return slots_.empty() || slots_.front().Done; });
-    if (slots_.empty() || !slots_.front().Done) return nullptr;
+    item_done_.wait(lock, [this] { return slots_.empty() ? closed_ : slots_.front().Done; });
+    if (slots_.empty()) return nullptr;
     std::unique_ptr<T> item = std::move(slots_.front().Item);
     held_bytes_ -= slots_.front().Bytes;
     slots_.pop_front();
     --next_;
+    room_made_.notify_one();
     return item;
   }
 
@@ -75,6 +85,10 @@ class OrderedWork {
     std::size_t Bytes;
     bool Done;
   };
+
+  bool HasRoomFor(std::size_t bytes) const {
+    return slots_.empty() || (slots_.size() < max_items_ && held_bytes_ + bytes <= max_bytes_);
+  }
 
   // Items are started in order; a slot's place stays put in the deque
   // while it is worked on, as only done slots leave it, from the front.
@@ -96,11 +110,13 @@ class OrderedWork {
   const std::size_t max_bytes_;
   const std::function<void(T&)> operation_;
   std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable item_done_;
+  std::condition_variable work_ready_;  // for the workers
+  std::condition_variable item_done_;   // for the taker
+  std::condition_variable room_made_;   // for the putter
   std::deque<Slot> slots_;
   std::size_t next_ = 0;  // the first slot no worker has started
   std::size_t held_bytes_ = 0;
+  bool closed_ = false;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

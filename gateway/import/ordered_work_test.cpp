@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace zelta {
@@ -20,71 +22,98 @@ std::unique_ptr<Item> MakeItem(int number) {
   return item;
 }
 
-TEST(OrderedWork, ItemsComeBackInTheirOrderDone) {
+TEST(OrderedWork, ItemsComeOutInTheOrderTheyWentInDone) {
   for (int workers : {0, 1, 3, 8}) {
     SCOPED_TRACE(workers);
     OrderedWork<Item> work(workers, 5, 1000, [](Item& item) {
       // Later items finish first now and then.
-      if (item.Number % 7 == 0) std::this_thread::yield();
+      if (item.Number % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
       item.Squared = item.Number * item.Number;
     });
+    std::thread putter([&] {
+      for (int i = 0; i < 200; ++i) work.Put(MakeItem(i), 10);
+      work.Close();
+    });
     std::vector<int> order;
-    auto take_all = [&](bool wait) {
-      while (std::unique_ptr<Item> done = work.Take(wait)) {
-        EXPECT_EQ(done->Squared, done->Number * done->Number);
-        order.push_back(done->Number);
-      }
-    };
-    for (int i = 0; i < 200; ++i) {
-      while (!work.HasRoomFor(10)) {
-        std::unique_ptr<Item> done = work.Take(true);
-        ASSERT_NE(done, nullptr);
-        order.push_back(done->Number);
-      }
-      work.Put(MakeItem(i), 10);
-      take_all(false);
+    while (std::unique_ptr<Item> done = work.Take()) {
+      EXPECT_EQ(done->Squared, done->Number * done->Number);
+      order.push_back(done->Number);
     }
-    take_all(true);
+    putter.join();
     ASSERT_EQ(order.size(), 200u);
     for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
-    EXPECT_EQ(work.Take(true), nullptr);
   }
 }
 
-TEST(OrderedWork, HoldsNoMoreThanItsLimitsButOneLargeItemAlone) {
+// Whether a Put in another thread is still waiting after a while.
+class PutInThread {
+ public:
+  PutInThread(OrderedWork<Item>& work, int number, std::size_t bytes)
+      : thread_([&work, number, bytes, this] {
+          work.Put(MakeItem(number), bytes);
+          done_ = true;
+        }) {}
+  ~PutInThread() { thread_.join(); }
+  bool StillWaiting() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return !done_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST(OrderedWork, PutWaitsForRoomButOneLargeItemGoesAlone) {
   OrderedWork<Item> work(0, 2, 100, [](Item&) {});
-  EXPECT_TRUE(work.HasRoomFor(1000));  // nothing held: any size
-  work.Put(MakeItem(1), 60);
-  EXPECT_FALSE(work.HasRoomFor(41));
-  EXPECT_TRUE(work.HasRoomFor(40));
-  work.Put(MakeItem(2), 40);
-  EXPECT_FALSE(work.HasRoomFor(0));  // two items: the count is reached
-  ASSERT_NE(work.Take(false), nullptr);
-  EXPECT_TRUE(work.HasRoomFor(60));
+  work.Put(MakeItem(1), 1000);  // nothing held: any size
+  {
+    PutInThread second(work, 2, 10);
+    EXPECT_TRUE(second.StillWaiting());  // past the bytes
+    EXPECT_EQ(work.Take()->Number, 1);
+    EXPECT_FALSE(second.StillWaiting());
+  }
+  work.Put(MakeItem(3), 10);
+  {
+    PutInThread fourth(work, 4, 10);
+    EXPECT_TRUE(fourth.StillWaiting());  // two items held: the count is reached
+    EXPECT_EQ(work.Take()->Number, 2);
+    EXPECT_FALSE(fourth.StillWaiting());
+  }
+  work.Close();
+  EXPECT_EQ(work.Take()->Number, 3);
+  EXPECT_EQ(work.Take()->Number, 4);
+  EXPECT_EQ(work.Take(), nullptr);
 }
 
 TEST(OrderedWork, TheOldestComesFirstEvenWhenALaterOneIsDoneBefore) {
   std::atomic<bool> release{false};
+  std::atomic<bool> second_done{false};
   OrderedWork<Item> work(2, 4, 1000, [&](Item& item) {
     if (item.Number == 0)
       while (!release) std::this_thread::yield();
     item.Squared = item.Number * item.Number;
+    if (item.Number == 1) second_done = true;
   });
   work.Put(MakeItem(0), 1);
   work.Put(MakeItem(1), 1);
-  // Item 1 is done long before item 0 is let go; it must not come out first.
-  for (int i = 0; i < 100; ++i) {
-    EXPECT_EQ(work.Take(false), nullptr);
-    std::this_thread::yield();
-  }
+  work.Close();
+  std::atomic<bool> taken{false};
+  std::thread taker([&] {
+    std::unique_ptr<Item> first = work.Take();
+    taken = true;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Number, 0);
+  });
+  while (!second_done) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(taken);  // item 1 is done, but item 0 must come out first
   release = true;
-  std::unique_ptr<Item> first = work.Take(true);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->Number, 0);
-  std::unique_ptr<Item> second = work.Take(true);
+  taker.join();
+  std::unique_ptr<Item> second = work.Take();
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->Number, 1);
   EXPECT_EQ(second->Squared, 1);
+  EXPECT_EQ(work.Take(), nullptr);
 }
 
 TEST(OrderedWork, StopsWithItemsNotTaken) {
