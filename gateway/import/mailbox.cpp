@@ -92,6 +92,7 @@ void Mailbox::Reset() {
   failed_ = skip_lf_ = in_line_ = body_start_ = holding_empty_ = has_pending_ = false;
   envelope_.Clear();
   pos_ = end_ = 0;
+  cr_known_ = false;
 }
 
 bool Mailbox::Open(const ShortString& name) {
@@ -116,11 +117,13 @@ void Mailbox::Close() {
   owns_fd_ = false;
   eof_ = true;
   pos_ = end_ = 0;
+  cr_known_ = false;
 }
 
 // Keeps the bytes not yet scanned and reads after them.
 void Mailbox::Fill() {
   if (eof_) return;
+  cr_known_ = false;
   if (pos_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
     end_ -= pos_;
@@ -154,8 +157,8 @@ bool Mailbox::NextLine(std::string_view* line, bool* ends) {
     const std::size_t left = end_ - pos_;
     const char* lf = static_cast<const char*>(std::memchr(start, kLf, left));
     const std::size_t before_lf = lf != nullptr ? static_cast<std::size_t>(lf - start) : left;
-    const char* cr = static_cast<const char*>(std::memchr(start, kCr, before_lf));
-    const char* stop = cr != nullptr ? cr : lf;
+    const char* stop = NextCr(pos_ + before_lf);
+    if (stop == nullptr) stop = lf;
     if (stop != nullptr) {
       const std::size_t n = static_cast<std::size_t>(stop - start);
       skip_lf_ = *stop == kCr;
@@ -175,6 +178,19 @@ bool Mailbox::NextLine(std::string_view* line, bool* ends) {
     *ends = eof_;
     return true;
   }
+}
+
+// The next CR before offset limit, or null. Unix mailboxes hold none: one
+// search of the buffered bytes then serves all their lines, where a search
+// in every line cost 6% of the time of the plain benchmark import.
+const char* Mailbox::NextCr(std::size_t limit) {
+  if (!cr_known_ || cr_at_ < pos_) {
+    const char* start = reinterpret_cast<const char*>(buffer_.get()) + pos_;
+    const char* cr = static_cast<const char*>(std::memchr(start, kCr, end_ - pos_));
+    cr_at_ = cr != nullptr ? pos_ + static_cast<std::size_t>(cr - start) : end_;
+    cr_known_ = true;
+  }
+  return cr_at_ < limit ? reinterpret_cast<const char*>(buffer_.get()) + cr_at_ : nullptr;
 }
 
 void Mailbox::StartMessage(std::string_view separator) {

@@ -70,6 +70,7 @@ class Mailbox {
  private:
   // The one line scanner: the next line (or piece of one) in the buffer.
   bool NextLine(std::string_view* line, bool* ends);
+  const char* NextCr(std::size_t limit);
   bool HasByte();
   void Fill();
   void Reset();
@@ -90,6 +91,10 @@ class Mailbox {
   MailHeaders headers_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  // No CR in the buffer from pos_ up to cr_at_, where one is (or end_ is),
+  // while cr_known_.
+  std::size_t cr_at_ = 0;
+  bool cr_known_ = false;
   platform::IoBuffer buffer_;
 };
 
