@@ -157,8 +157,8 @@ bool Mailbox::NextLine(std::string_view* line, bool* ends) {
     const std::size_t left = end_ - pos_;
     const char* lf = static_cast<const char*>(std::memchr(start, kLf, left));
     const std::size_t before_lf = lf != nullptr ? static_cast<std::size_t>(lf - start) : left;
-    const char* stop = NextCr(pos_ + before_lf);
-    if (stop == nullptr) stop = lf;
+    if (!cr_known_ || cr_at_ < pos_) FindCr();
+    const char* stop = cr_at_ < pos_ + before_lf ? start + (cr_at_ - pos_) : lf;
     if (stop != nullptr) {
       const std::size_t n = static_cast<std::size_t>(stop - start);
       skip_lf_ = *stop == kCr;
@@ -180,17 +180,14 @@ bool Mailbox::NextLine(std::string_view* line, bool* ends) {
   }
 }
 
-// The next CR before offset limit, or null. Unix mailboxes hold none: one
-// search of the buffered bytes then serves all their lines, where a search
-// in every line cost 6% of the time of the plain benchmark import.
-const char* Mailbox::NextCr(std::size_t limit) {
-  if (!cr_known_ || cr_at_ < pos_) {
-    const char* start = reinterpret_cast<const char*>(buffer_.get()) + pos_;
-    const char* cr = static_cast<const char*>(std::memchr(start, kCr, end_ - pos_));
-    cr_at_ = cr != nullptr ? pos_ + static_cast<std::size_t>(cr - start) : end_;
-    cr_known_ = true;
-  }
-  return cr_at_ < limit ? reinterpret_cast<const char*>(buffer_.get()) + cr_at_ : nullptr;
+// Unix mailboxes hold no CR: one search of the buffered bytes then serves
+// all their lines, where a search in every line cost 6% of the time of the
+// plain benchmark import.
+void Mailbox::FindCr() {
+  const char* start = reinterpret_cast<const char*>(buffer_.get()) + pos_;
+  const char* cr = static_cast<const char*>(std::memchr(start, kCr, end_ - pos_));
+  cr_at_ = cr != nullptr ? pos_ + static_cast<std::size_t>(cr - start) : end_;
+  cr_known_ = true;
 }
 
 void Mailbox::StartMessage(std::string_view separator) {

@@ -70,7 +70,7 @@ class Mailbox {
  private:
   // The one line scanner: the next line (or piece of one) in the buffer.
   bool NextLine(std::string_view* line, bool* ends);
-  const char* NextCr(std::size_t limit);
+  void FindCr();
   bool HasByte();
   void Fill();
   void Reset();

@@ -167,9 +167,9 @@ std::size_t CopyText(const std::uint8_t* in, std::size_t count, std::uint8_t* ou
   };
   for (std::size_t k = 0; count - k >= 16; k += 16) copy16(k);
   if (count % 16 != 0) copy16(count - 16);
-  std::uint8_t nul_seen = 0;
-  for (int i = 0; i < 16; ++i) nul_seen |= nuls[i];
-  if (nul_seen == 0) return count;
+  std::uint64_t halves[2];
+  std::memcpy(halves, &nuls, sizeof halves);
+  if ((halves[0] | halves[1]) == 0) return count;
   std::size_t n = 0;
   for (std::size_t k = 0; k < count; ++k) {
     out[n] = out[k];
