@@ -36,7 +36,8 @@ constexpr unsigned kFirstStamp = ((22u * 24 + 10) * 60 * 60) * 100;
 struct Gateway {
   e2e::TempFolder dir;
 
-  Gateway() {
+  // extra_lines: configuration lines after the others.
+  explicit Gateway(const std::string& extra_lines = "") {
     for (const char* folder : {"run", "tmp", "spool", "in", "ivan_out", "uucp/mail/boxes"})
       std::filesystem::create_directories(dir / folder);
     const std::string rmail = e2e::LinkStandInRmail(dir.Path());
@@ -52,7 +53,8 @@ struct Gateway {
                        (dir / "in") + " " + (dir / "ivan_out") +
                        "\n"
                        "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
-                       "AREA BADMAIL BAD\n");
+                       "AREA BADMAIL BAD\n" +
+                       extra_lines);
   }
   std::string Box(const std::string& login) const { return dir / ("uucp/mail/boxes/" + login); }
   e2e::RunResult Run(const std::string& parameter) {
@@ -487,19 +489,19 @@ void Pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
-  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+// extra_lines: configuration lines of the gateway.
+void KillAnywhereAndRerun(const std::string& extra_lines) {
   const std::string mailbox = ManyMessages();
   std::uintmax_t packet_size = 0;  // of a whole run's packet
   {
-    Gateway whole;
+    Gateway whole(extra_lines);
     e2e::WriteFile(whole.Box("ivan"), mailbox);
     const int pid = e2e::Start(FakeClockZelta(), whole.dir / "run", FakeClockEnvironment(whole));
     ASSERT_EQ(e2e::Wait(pid, whole.dir / "run").ExitCode, 0);
     ASSERT_EQ(whole.Packets().size(), 1u);
     packet_size = whole.Packets().begin()->second.size();
   }
-  Gateway g;
+  Gateway g(extra_lines);
   e2e::WriteFile(g.Box("ivan"), mailbox);
   // Where each run is killed: at its start, when its working packet has
   // reached a share of its size, when the packet is final, when the
@@ -548,6 +550,18 @@ TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
   std::map<std::string, int> subjects = PacketSubjects(g);
   for (std::size_t i = 0; i < kManyMessages; ++i)
     EXPECT_GE(subjects["letter " + std::to_string(i)], 1) << i;
+}
+
+TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  KillAnywhereAndRerun("");
+}
+
+// With a CHARSET the mailbox is cut, converted and written by different
+// threads: a kill still leaves every message in a mailbox or a whole packet.
+TEST(ZeltaIn, KilledAnywhereWithACharsetItLosesNothingAndARerunFinishes) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  KillAnywhereAndRerun("CHARSET UTF-8\n");
 }
 
 // Delivery as Debian's mail servers make it: the dot-lock, then an fcntl
@@ -627,23 +641,28 @@ TEST(ZeltaIn, AMailboxThatCannotBeRenamedIsFatalAfterThePacket) {
 }
 
 // A small file system of its own for the in-folder: only root can make one.
+// With a CHARSET the packet is written while other threads still cut and
+// convert messages.
 TEST(ZeltaIn, AFullDiskIsFatalAndLeavesTheMailboxAndNoPacket) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
-  Gateway g;
-  if (mount("tmpfs", (g.dir / "in").c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here";
-  const std::string mailbox = ManyMessages();
-  e2e::WriteFile(g.Box("ivan"), mailbox);
-  e2e::RunResult r = g.Run("IN");
-  const std::vector<std::string> left = e2e::ListFolder(g.dir / "in");
-  umount((g.dir / "in").c_str());
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Output.find("Ошибка работы с \""), std::string::npos) << r.Output;
-  EXPECT_TRUE(r.Output.ends_with("\n")) << r.Output;
-  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), mailbox);
-  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
-  for (const std::string& name : left) EXPECT_FALSE(name.ends_with(".pkt")) << name;
+  for (const char* extra : {"", "CHARSET UTF-8\n"}) {
+    SCOPED_TRACE(extra);
+    Gateway g(extra);
+    if (mount("tmpfs", (g.dir / "in").c_str(), "tmpfs", 0, "size=64k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string mailbox = ManyMessages();
+    e2e::WriteFile(g.Box("ivan"), mailbox);
+    e2e::RunResult r = g.Run("IN");
+    const std::vector<std::string> left = e2e::ListFolder(g.dir / "in");
+    umount((g.dir / "in").c_str());
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Output.find("Ошибка работы с \""), std::string::npos) << r.Output;
+    EXPECT_TRUE(r.Output.ends_with("\n")) << r.Output;
+    EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), mailbox);
+    EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
+    for (const std::string& name : left) EXPECT_FALSE(name.ends_with(".pkt")) << name;
+  }
 }
 
 }  // namespace
