@@ -27,7 +27,9 @@ int HexValue(char c) {
 // FTS-0009: an address part holding a blank or a quote is quoted, its
 // quotes doubled.
 ShortString QuoteAddressPart(std::string_view text) {
-  if (text.find_first_of(" \"") == std::string_view::npos) return ShortString(text);
+  bool plain = true;
+  for (char c : text) plain = plain && c != ' ' && c != '"';
+  if (plain) return ShortString(text);
   ShortString out("\"");
   for (char c : text) {
     out += c;

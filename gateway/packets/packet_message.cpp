@@ -226,7 +226,24 @@ void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
   } while (!part.empty());
 }
 
+// Made in the stream's buffer in one piece when it fits there, as most
+// kludges do.
 void PacketMessage::WriteKludgeValue(std::string_view name, std::string_view value) {
+  const std::size_t size = name.size() + value.size() + 3;
+  if (size <= common::CheckedStream::kBufferSize) {
+    common::CheckedStream& stream = packet_->Stream();
+    std::uint8_t* out = stream.ReserveWrite(size);
+    std::size_t n = 0;
+    out[n++] = kKludgeMark;
+    n += CopyText(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), out + n);
+    out[n++] = ' ';
+    n += CopyText(reinterpret_cast<const std::uint8_t*>(value.data()), value.size(), out + n);
+    out[n++] = kCr;
+    stream.CommitWrite(n);
+    last_char_ = kCr;
+    at_line_start_ = true;
+    return;
+  }
   PutChar(kKludgeMark);
   WriteLinePart(name, false);
   PutChar(' ');
