@@ -16,10 +16,12 @@ namespace {
 
 // With a CHARSET, three stages: one thread cuts messages from the mailbox,
 // workers work out their starts and convert their texts, the calling thread
-// writes them. Converting is four fifths of the work of a typical 2026
-// mailbox: six workers took the 100,000-message MIME benchmark import from
-// 5.0 s to 1.5 s, and cutting in a thread of its own to 1.2 s (15 cores). Messages go to them in
-// batches: one at a time, waking a thread for each cost more than the threads saved.
+// writes them. Converting is four fifths of the work of typical 2026 mail:
+// six workers made the import of the 100,000-message MIME benchmark mailbox
+// 3.3 times as fast (15 cores, both builds run in turn), and cutting in a
+// thread of its own took another tenth off. Messages are handed on in
+// batches: one at a time, waking a thread for each cost more than the
+// threads saved.
 constexpr std::size_t kBatchMessages = 16;
 constexpr std::size_t kBatchBytes = 64 * 1024;
 // Batches held between cutting and writing: enough to keep every stage
@@ -155,8 +157,9 @@ std::size_t ImportMailbox(Mailbox& mailbox, Packet& packet, const UserEntry& use
                           const ImportRun& run) {
   if (!run.Config.Charset.empty()) return HeldImport(mailbox, packet, user, run).Run();
   // Plain mail streams through one thread: held and handed between threads
-  // it took as long (0.52 s against 0.57 s for the 100,000-message plain
-  // benchmark mailbox) in a third more memory.
+  // it was no faster (0.40 to 0.52 s against 0.34 to 0.45 s for the
+  // 100,000-message plain benchmark mailbox, runs in turn) and took a third
+  // more memory.
   MessageStart start;
   std::size_t count = 0;
   for (; !mailbox.AtEnd(); ++count) ImportMessage(mailbox, packet, user, run, &start);
