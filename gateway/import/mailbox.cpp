@@ -62,6 +62,7 @@ void AppendValue(std::string* value, std::string_view text) {
 
 // Unfolded values read with a blank for each tab, without blanks at the ends.
 void TidyValue(std::string* value) {
+  if (value->empty()) return;
   for (char& c : *value)
     if (c == '\t') c = ' ';
   const std::size_t first = value->find_first_not_of(' ');
@@ -69,8 +70,9 @@ void TidyValue(std::string* value) {
     value->clear();
     return;
   }
-  value->erase(0, first);
-  value->erase(value->find_last_not_of(' ') + 1);
+  const std::size_t end = value->find_last_not_of(' ') + 1;
+  if (end != value->size()) value->erase(end);
+  if (first != 0) value->erase(0, first);
 }
 
 // ">From " quoting as mail servers write it: one '>' comes off.
