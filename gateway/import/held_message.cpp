@@ -64,13 +64,9 @@ std::size_t HeldMessage::HeldBytes() const {
 }
 
 void HeldMessage::TrimRoom() {
-  for (std::string* text :
-       {&Headers.From, &Headers.To, &Headers.Subject, &Headers.Date, &Headers.Organization,
-        &Headers.Newsgroups, &Headers.MessageId, &Headers.InReplyTo, &Headers.References,
-        &Headers.MimeVersion, &Headers.ContentType, &Headers.ContentTransferEncoding, &Declared,
-        &Start.ReplyAddress, &Start.RfcFrom, &Start.Organization, &Start.LongSubject,
-        &Start.Newsgroups})
-    TrimString(text, kKeptValueRoom);
+  TrimHeaderRoom(&Headers);
+  TrimStartRoom(&Start);
+  TrimString(&Declared, kKeptValueRoom);
   TrimString(&Plain, kKeptBodyRoom);
   TrimString(&Text, kKeptBodyRoom);
   Mime.TrimRoom(kKeptBodyRoom);

@@ -12,9 +12,10 @@
 namespace zelta {
 
 // Imports the messages left in the mailbox into the packet (open for
-// writing), writing "." to the console for each; returns how many. With a
-// CHARSET another thread reads the mailbox and run.Workers threads convert
-// the messages while this one writes them.
+// writing), writing "." to the console for each; returns how many. Another
+// thread reads the mailbox while this one writes; with a CHARSET run.Workers
+// threads convert the messages, without one a thread works out their starts
+// (with no workers and no CHARSET, all is done in this thread).
 std::size_t ImportMailbox(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                           const ImportRun& run);
 

@@ -105,10 +105,12 @@ struct Imported {
   ParsedPacket Packet;
 };
 
-Imported ImportWith(int workers, const std::string& mailbox_bytes) {
+// How a mailbox is imported: all through ImportMailbox with this many
+// workers, or (workers -1) one ImportMessage after another.
+Imported ImportWith(int workers, const std::string& mailbox_bytes,
+                    const GatewayConfig& config = CharsetConfig()) {
   test_support::TestFolder dir;
   test_support::WriteBytes(dir / "box", mailbox_bytes);
-  const GatewayConfig config = CharsetConfig();
   const UserEntry& user = config.Users[0];
   Imported result;
   result.Console = test_support::RunInChild([&] {
@@ -119,7 +121,11 @@ Imported ImportWith(int workers, const std::string& mailbox_bytes) {
                      mailbox.SkipLine();
                      ImportRun run(config);
                      run.Workers = workers;
-                     ImportMailbox(mailbox, packet, user, run);
+                     MessageStart start;
+                     if (workers >= 0)
+                       ImportMailbox(mailbox, packet, user, run);
+                     else
+                       while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run, &start);
                      packet.Close();
                    }).Output;
   for (const std::string& name : test_support::ListNames(dir.Path()))
@@ -173,6 +179,67 @@ TEST(ImportMailbox, WorkerThreadsWriteWhatOneThreadWrites) {
       EXPECT_EQ(b.FromName, a.FromName);
       EXPECT_EQ(b.DateTime, a.DateTime);
       EXPECT_EQ(b.Lines, a.Lines) << a.Subject;
+    }
+  }
+}
+
+// The lines with the serial of a MSGID made by the gate masked: it comes
+// from the clock, different in each run.
+std::vector<std::string> MaskedLines(const ParsedMessage& m) {
+  const std::string made = "\x01MSGID: 2:5020/1234.0 ";
+  std::vector<std::string> lines = m.Lines;
+  for (std::string& line : lines)
+    if (line.starts_with(made)) line = made + "*";
+  return lines;
+}
+
+void ExpectSamePackets(const Imported& a, const Imported& b) {
+  EXPECT_EQ(b.Console, a.Console);
+  ASSERT_EQ(b.Packet.Messages.size(), a.Packet.Messages.size());
+  for (std::size_t i = 0; i < a.Packet.Messages.size(); ++i) {
+    EXPECT_EQ(b.Packet.Messages[i].Subject, a.Packet.Messages[i].Subject) << i;
+    EXPECT_EQ(MaskedLines(b.Packet.Messages[i]), MaskedLines(a.Packet.Messages[i])) << i;
+  }
+}
+
+// Without a CHARSET the writer is handed views into the mailbox's buffers:
+// whatever crosses them, it writes what one message after another does.
+TEST(ImportMailbox, ViewsOfTheMailboxStayWholeAcrossItsBuffers) {
+  GatewayConfig config = CharsetConfig();
+  config.Charset = "";
+  const std::string buffer(Mailbox::kBufferSize, 'b');
+  std::string junk_headers;
+  for (int i = 0; i < 20000; ++i) junk_headers += "X-Junk: " + std::string(60, 'j') + "\n";
+  std::string tiny;
+  for (int i = 0; i < 3000; ++i) tiny += Message(i, "", i % 3 == 0 ? "" : "x\n");
+  const struct {
+    const char* Name;
+    std::string Mailbox;
+  } kCases[] = {
+      {"headers over four buffers", Message(1, junk_headers, "body\n") + Message(2, "", "b\n")},
+      {"an envelope line over four buffers", "From " + buffer + buffer + buffer + buffer + buffer +
+                                                 "\nSubject: s\n\nbody\n" + Message(2, "", "b\n")},
+      {"one body line over four buffers",
+       Message(1, "", buffer + buffer + buffer + buffer + buffer + "\n") + Message(2, "", "b\n")},
+      {"many bodies, some empty", tiny},
+      {"lines of every length across the buffers",
+       [] {
+         std::string box;
+         for (int i = 0; i < 40; ++i) {
+           std::string body;
+           for (int n = 1; n < 3000; n += 97) body += std::string(n, 'a' + n % 26) + "\n";
+           box += Message(i, "", body);
+         }
+         return box;
+       }()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const Imported reference = ImportWith(-1, c.Mailbox, config);
+    ASSERT_FALSE(reference.Packet.Messages.empty());
+    for (int workers : {1, 3}) {
+      SCOPED_TRACE(workers);
+      ExpectSamePackets(reference, ImportWith(workers, c.Mailbox, config));
     }
   }
 }

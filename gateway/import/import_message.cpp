@@ -125,6 +125,13 @@ ImportRun::ImportRun(const GatewayConfig& config)
       ReplyTo(GateAddressText + " " + config.GateName),
       ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {}
 
+void TrimStartRoom(MessageStart* start) {
+  constexpr std::size_t kKeptRoom = 4 * 1024;
+  for (std::string* text : {&start->ReplyAddress, &start->RfcFrom, &start->Organization,
+                            &start->LongSubject, &start->Newsgroups})
+    if (text->capacity() > kKeptRoom) std::string().swap(*text);
+}
+
 void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEntry& user,
              const ImportRun& run, MessageStart* start_room) {
   const GatewayConfig& config = run.Config;

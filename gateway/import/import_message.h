@@ -53,6 +53,9 @@ struct MessageStart {
   std::string Newsgroups;    // when the article went to more than one
 };
 
+// Gives up the room of values past what typical mail needs.
+void TrimStartRoom(MessageStart* start);
+
 // Makes *start the start of the message whose headers and envelope line
 // these are, for the user, in the room of the start before; with a CHARSET
 // the header values are decoded first.

@@ -85,7 +85,24 @@ std::string_view Unquoted(std::string_view line) {
 
 }  // namespace
 
-Mailbox::Mailbox() : buffer_(platform::MakeIoBuffer(kBufferSize)) {}
+void TrimHeaderRoom(MailHeaders* headers) {
+  constexpr std::size_t kKeptRoom = 4 * 1024;
+  for (const KeptHeader& kept : kKeptHeaders) {
+    std::string& value = headers->*kept.Field;
+    if (value.capacity() > kKeptRoom) std::string().swap(value);
+  }
+}
+
+Mailbox::Mailbox() {
+  buffers_[0] = platform::MakeIoBuffer(kBufferSize);
+  buffer_ = buffers_[0].get();
+}
+
+void Mailbox::KeepViews(std::function<void(std::uint64_t)> before_reuse) {
+  for (std::size_t i = 1; i < kViewBuffers; ++i)
+    if (buffers_[i] == nullptr) buffers_[i] = platform::MakeIoBuffer(kBufferSize);
+  before_reuse_ = std::move(before_reuse);
+}
 
 Mailbox::~Mailbox() { Close(); }
 
@@ -122,17 +139,27 @@ void Mailbox::Close() {
   cr_known_ = false;
 }
 
-// Keeps the bytes not yet scanned and reads after them.
+// Keeps the bytes not yet scanned and reads after them: at the front of
+// the buffer, or, while views are kept, of the next buffer in turn.
 void Mailbox::Fill() {
   if (eof_) return;
   cr_known_ = false;
   if (pos_ > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+    if (before_reuse_) {
+      const std::uint64_t next = generation_ + 1;
+      if (next >= kViewBuffers) before_reuse_(next - kViewBuffers);
+      std::uint8_t* next_buffer = buffers_[next % kViewBuffers].get();
+      std::memcpy(next_buffer, buffer_ + pos_, end_ - pos_);
+      buffer_ = next_buffer;
+      generation_ = next;
+    } else {
+      std::memmove(buffer_, buffer_ + pos_, end_ - pos_);
+    }
     end_ -= pos_;
     pos_ = 0;
   }
   int dos_error = 0;
-  const long n = platform::ReadFile(fd_, buffer_.get() + end_, kBufferSize - end_, &dos_error);
+  const long n = platform::ReadFile(fd_, buffer_ + end_, kBufferSize - end_, &dos_error);
   if (n <= 0) {
     failed_ = failed_ || n < 0;
     eof_ = true;
@@ -155,7 +182,7 @@ bool Mailbox::NextLine(std::string_view* line, bool* ends) {
   }
   if (!HasByte()) return false;
   for (;;) {
-    const char* start = reinterpret_cast<const char*>(buffer_.get()) + pos_;
+    const char* start = reinterpret_cast<const char*>(buffer_) + pos_;
     const std::size_t left = end_ - pos_;
     const char* lf = static_cast<const char*>(std::memchr(start, kLf, left));
     const std::size_t before_lf = lf != nullptr ? static_cast<std::size_t>(lf - start) : left;
@@ -186,7 +213,7 @@ bool Mailbox::NextLine(std::string_view* line, bool* ends) {
 // all their lines, where a search in every line cost 6% of the time of the
 // plain benchmark import.
 void Mailbox::FindCr() {
-  const char* start = reinterpret_cast<const char*>(buffer_.get()) + pos_;
+  const char* start = reinterpret_cast<const char*>(buffer_) + pos_;
   const char* cr = static_cast<const char*>(std::memchr(start, kCr, end_ - pos_));
   cr_at_ = cr != nullptr ? pos_ + static_cast<std::size_t>(cr - start) : end_;
   cr_known_ = true;

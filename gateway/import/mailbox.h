@@ -4,6 +4,8 @@
 #define GATEWAY_IMPORT_MAILBOX_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,12 +32,17 @@ struct MailHeaders {
   std::string ContentTransferEncoding;
 };
 
+// Gives up the room of values past what typical mail needs, kept otherwise
+// for the headers of the next message copied into these.
+void TrimHeaderRoom(MailHeaders* headers);
+
 // Lines end at CR (a LF right after it is skipped) or at a lone LF; every
 // other byte, Ctrl-Z included, is data, and no line is cut. A read failure
 // ends the file early and is kept in Failed().
 class Mailbox {
  public:
   static constexpr std::size_t kBufferSize = 256 * 1024;
+  static constexpr std::size_t kViewBuffers = 4;
 
   Mailbox();
   ~Mailbox();
@@ -46,6 +53,14 @@ class Mailbox {
   bool Open(const common::ShortString& name);
   // Reads a descriptor that stays the caller's to close.
   void Attach(int fd);
+  // Makes every view handed out stay valid after later reads, until the
+  // caller lets its buffer go: the bytes move through kViewBuffers buffers,
+  // and before one is filled again, the one that held the bytes of
+  // generation g, before_reuse(g) is called, which must return only once no
+  // view of that generation is used any more.
+  void KeepViews(std::function<void(std::uint64_t)> before_reuse);
+  // The generation of the bytes the views handed out now lie in.
+  std::uint64_t Generation() const { return generation_; }
   void Close();
   bool AtEnd();
   bool Failed() const { return failed_; }
@@ -95,7 +110,10 @@ class Mailbox {
   // while cr_known_.
   std::size_t cr_at_ = 0;
   bool cr_known_ = false;
-  platform::IoBuffer buffer_;
+  std::uint8_t* buffer_;  // one of buffers_
+  platform::IoBuffer buffers_[kViewBuffers];
+  std::uint64_t generation_ = 0;  // buffer_ is buffers_[generation_ % kViewBuffers]
+  std::function<void(std::uint64_t)> before_reuse_;
 };
 
 }  // namespace zelta

@@ -76,7 +76,8 @@ std::size_t Import(const std::string& mailbox_name, const zelta::GatewayConfig& 
                 config.Users[0].Address);
   mailbox.SkipLine();
   zelta::ImportRun run(config);
-  // Two threads convert, so that the threaded path is fuzzed too.
+  // With workers the mailbox is cut in a thread of its own, with and
+  // without a CHARSET: the threaded paths are fuzzed too.
   run.Workers = 2;
   const std::size_t count = zelta::ImportMailbox(mailbox, packet, config.Users[0], run);
   *packet_name = common::ShortString(packet.FinalName());
