@@ -202,6 +202,9 @@ class StreamedImport {
         }) {
     mailbox_.KeepViews([this](std::uint64_t generation) { BeforeReuse(generation); });
   }
+  ~StreamedImport() { mailbox_.KeepViews(nullptr); }
+  StreamedImport(const StreamedImport&) = delete;
+  StreamedImport& operator=(const StreamedImport&) = delete;
 
   std::size_t Run() {
     std::thread cutter([this] { Cut(); });

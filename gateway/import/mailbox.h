@@ -57,7 +57,7 @@ class Mailbox {
   // caller lets its buffer go: the bytes move through kViewBuffers buffers,
   // and before one is filled again, the one that held the bytes of
   // generation g, before_reuse(g) is called, which must return only once no
-  // view of that generation is used any more.
+  // view of that generation is used any more. An empty function ends this.
   void KeepViews(std::function<void(std::uint64_t)> before_reuse);
   // The generation of the bytes the views handed out now lie in.
   std::uint64_t Generation() const { return generation_; }
