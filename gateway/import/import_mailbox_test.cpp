@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "common/cp866.h"
+#include "gateway/import/import_testing.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
-#include "tests/support/byte_files.h"
 #include "tests/support/packet_bytes.h"
-#include "tests/support/run_in_child.h"
-#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
@@ -22,16 +20,10 @@ using common::ShortString;
 using test_support::ParsedMessage;
 using test_support::ParsedPacket;
 
+using import_testing::Imported;
+
 GatewayConfig CharsetConfig() {
-  GatewayConfig config;
-  config.GateAddress = {2, 5020, 1234, 0};
-  config.GateName = "Zelta Gate";
-  config.TimeZone = "+0300";
-  config.Server = "news@srv.example.org";
-  config.NewsSubject = "Lists";
-  config.Users.push_back({"ivan", {2, 5020, 1234, 1}, "Ivan Petrov", "", ""});
-  config.Areas = {{"fido.talk", "TALK"}, {"BADMAIL", "BAD"}};
-  config.BadMailTag = "BAD";
+  GatewayConfig config = import_testing::TestConfig();
   config.Charset = "UTF-8";
   return config;
 }
@@ -100,39 +92,9 @@ std::string MixedMailbox() {
   return box;
 }
 
-struct Imported {
-  std::string Console;
-  ParsedPacket Packet;
-};
-
-// How a mailbox is imported: all through ImportMailbox with this many
-// workers, or (workers -1) one ImportMessage after another.
 Imported ImportWith(int workers, const std::string& mailbox_bytes,
                     const GatewayConfig& config = CharsetConfig()) {
-  test_support::TestFolder dir;
-  test_support::WriteBytes(dir / "box", mailbox_bytes);
-  const UserEntry& user = config.Users[0];
-  Imported result;
-  result.Console = test_support::RunInChild([&] {
-                     Mailbox mailbox;
-                     mailbox.Open(ShortString(dir / "box"));
-                     Packet packet;
-                     packet.Create(ShortString(dir.Path() + "/"), config.GateAddress, user.Address);
-                     mailbox.SkipLine();
-                     ImportRun run(config);
-                     run.Workers = workers;
-                     MessageStart start;
-                     if (workers >= 0)
-                       ImportMailbox(mailbox, packet, user, run);
-                     else
-                       while (!mailbox.AtEnd()) ImportMessage(mailbox, packet, user, run, &start);
-                     packet.Close();
-                   }).Output;
-  for (const std::string& name : test_support::ListNames(dir.Path()))
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".pkt")
-      result.Packet = test_support::ParsePacket(test_support::ReadBytes(dir / name));
-  EXPECT_TRUE(result.Packet.WellFormed);
-  return result;
+  return import_testing::ImportAll(mailbox_bytes, config, workers);
 }
 
 // The body's lines in order, whole: "x" * 1000 and the line's number; one

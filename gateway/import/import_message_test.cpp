@@ -8,13 +8,11 @@
 #include "common/cp866.h"
 #include "common/dates.h"
 #include "gateway/import/import_mailbox.h"
+#include "gateway/import/import_testing.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
 #include "platform/clock.h"
-#include "tests/support/byte_files.h"
 #include "tests/support/packet_bytes.h"
-#include "tests/support/run_in_child.h"
-#include "tests/support/temp_folder.h"
 
 namespace zelta {
 namespace {
@@ -24,52 +22,9 @@ using common::ShortString;
 using test_support::ParsedMessage;
 using test_support::ParsedPacket;
 
-GatewayConfig TestConfig() {
-  GatewayConfig config;
-  config.GateAddress = {2, 5020, 1234, 0};
-  config.GateName = "Zelta Gate";
-  config.TimeZone = "+0300";
-  config.Server = "news@srv.example.org";
-  config.NewsSubject = "Lists";
-  config.Users.push_back({"ivan", {2, 5020, 1234, 1}, "Ivan Petrov", "", ""});
-  const char* areas[][2] = {{"fido.talk", "TALK"},      {"su.general", "GENERAL"},
-                            {"FROMSERVER", "SRV.MAIL"}, {"NEWSSERVER", "SRV.NEWS"},
-                            {"BADMAIL", "BAD"},         {"junk.group", "BAD"}};
-  for (const auto& area : areas) config.Areas.push_back({area[0], area[1]});
-  config.FromServerTag = "SRV.MAIL";
-  config.NewsServerTag = "SRV.NEWS";
-  config.BadMailTag = "BAD";
-  return config;
-}
-
-struct Imported {
-  std::string Console;
-  ParsedPacket Packet;
-};
-
-// Imports every message of the mailbox into one packet, in a child process
-// so that the console output can be seen.
-Imported ImportAll(const std::string& mailbox_bytes, const GatewayConfig& config = TestConfig()) {
-  test_support::TestFolder dir;
-  test_support::WriteBytes(dir / "box", mailbox_bytes);
-  const UserEntry& user = config.Users[0];
-  Imported result;
-  result.Console = test_support::RunInChild([&] {
-                     Mailbox mailbox;
-                     mailbox.Open(ShortString(dir / "box"));
-                     Packet packet;
-                     packet.Create(ShortString(dir.Path() + "/"), config.GateAddress, user.Address);
-                     mailbox.SkipLine();
-                     const ImportRun run(config);
-                     ImportMailbox(mailbox, packet, user, run);
-                     packet.Close();
-                   }).Output;
-  for (const std::string& name : test_support::ListNames(dir.Path()))
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".pkt")
-      result.Packet = test_support::ParsePacket(test_support::ReadBytes(dir / name));
-  EXPECT_TRUE(result.Packet.WellFormed);
-  return result;
-}
+using import_testing::ImportAll;
+using import_testing::Imported;
+using import_testing::TestConfig;
 
 // The text lines with the MSGID serial masked; the line after the last CR
 // (always empty) is left off.

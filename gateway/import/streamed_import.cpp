@@ -1,0 +1,186 @@
+#include "gateway/import/streamed_import.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "gateway/import/ordered_work.h"
+#include "gateway/import/spare_batches.h"
+#include "gateway/packets/packet_message.h"
+#include "platform/console.h"
+
+namespace zelta {
+namespace {
+
+// Without a CHARSET the bodies are not held: the cutting thread hands the
+// writer views into the mailbox's own buffers, which it fills again only
+// once the writer is past them, and one worker works out the messages'
+// starts. The 100,000-message plain benchmark import took 0.23 to 0.27 s
+// so, against 0.33 to 0.39 s on one thread (runs in turn); holding and
+// copying the bodies instead was no faster than one thread.
+constexpr std::size_t kStreamBatchMessages = 64;
+constexpr std::size_t kStreamBatchPieces = 2048;
+constexpr std::size_t kStreamBatches = 8;
+
+struct BodyPiece {
+  const char* Data;
+  std::size_t Size;
+  bool Ends;
+};
+
+struct StreamedMessage {
+  MailHeaders Headers;
+  common::ShortString Envelope;
+  MessageStart Start;
+  std::size_t FirstPiece = 0;  // where its body begins in the batch's pieces
+};
+
+// Messages begun in the batch, and body pieces in the mailbox's order: those
+// before the first message's go on the message begun in a batch before.
+struct StreamBatch {
+  StreamBatch() {
+    Messages.reserve(kStreamBatchMessages);
+    Pieces.reserve(kStreamBatchPieces);
+  }
+  std::vector<StreamedMessage> Messages;
+  std::size_t Used = 0;
+  std::vector<BodyPiece> Pieces;
+  std::uint64_t FirstGeneration = 0;  // of the bytes the first piece views
+};
+
+class StreamedImport {
+ public:
+  StreamedImport(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run)
+      : mailbox_(mailbox),
+        packet_(packet),
+        user_(user),
+        run_(run),
+        work_(1, kStreamBatches, SIZE_MAX, [&user, &run](StreamBatch& batch) {
+          for (std::size_t i = 0; i < batch.Used; ++i) {
+            StreamedMessage& message = batch.Messages[i];
+            StartOf(message.Headers, message.Envelope, user, run, &message.Start);
+          }
+        }) {
+    mailbox_.KeepViews([this](std::uint64_t generation) { BeforeReuse(generation); });
+  }
+  ~StreamedImport() { mailbox_.KeepViews(nullptr); }
+  StreamedImport(const StreamedImport&) = delete;
+  StreamedImport& operator=(const StreamedImport&) = delete;
+
+  std::size_t Run() {
+    std::thread cutter([this] { Cut(); });
+    std::size_t count = 0;
+    std::optional<PacketMessage> open;
+    while (std::unique_ptr<StreamBatch> batch = work_.Take()) {
+      std::size_t next = 0;  // the next message to begin
+      for (std::size_t k = 0; k <= batch->Pieces.size(); ++k) {
+        for (; next < batch->Used && batch->Messages[next].FirstPiece == k; ++next, ++count) {
+          if (open) open->Close();
+          platform::ConsoleWrite(".");
+          open.emplace(BeginMessage(packet_, batch->Messages[next].Start, user_, run_));
+        }
+        if (k == batch->Pieces.size()) break;
+        const BodyPiece& piece = batch->Pieces[k];
+        if (open) open->WriteLinePart(std::string_view(piece.Data, piece.Size), piece.Ends);
+      }
+      if (!batch->Pieces.empty()) LetGo();
+      Recycle(std::move(batch));
+    }
+    if (open) open->Close();
+    cutter.join();
+    return count;
+  }
+
+ private:
+  void Cut() {
+    batch_ = spare_.Take();
+    while (!mailbox_.AtEnd()) {
+      const MailHeaders& headers = mailbox_.ReadHeaders();
+      if (batch_->Used == batch_->Messages.size()) batch_->Messages.emplace_back();
+      StreamedMessage& message = batch_->Messages[batch_->Used++];
+      message.Headers = headers;
+      message.Envelope = mailbox_.Envelope();
+      message.FirstPiece = batch_->Pieces.size();
+      std::string_view piece;
+      bool ends = false;
+      // A read may hand the batch on (BeforeReuse): batch_ is looked at anew.
+      while (mailbox_.ReadBody(&piece, &ends)) {
+        if (batch_->Pieces.empty()) batch_->FirstGeneration = mailbox_.Generation();
+        batch_->Pieces.push_back({piece.data(), piece.size(), ends});
+        if (batch_->Pieces.size() >= kStreamBatchPieces) Seal();
+      }
+      if (batch_->Used >= kStreamBatchMessages) Seal();
+    }
+    Seal();
+    work_.Close();
+  }
+
+  // Hands the batch on and starts another.
+  void Seal() {
+    if (batch_->Used == 0 && batch_->Pieces.empty()) return;
+    if (!batch_->Pieces.empty()) {
+      std::lock_guard lock(viewed_mutex_);
+      viewed_.push_back(batch_->FirstGeneration);
+    }
+    work_.Put(std::move(batch_), 0);
+    batch_ = spare_.Take();
+  }
+
+  // The mailbox is about to fill the buffer that held this generation: it
+  // waits until no batch not yet written views it. A piece views the bytes
+  // of the generation it was read in, and generations only grow, so the
+  // oldest batch views the oldest.
+  void BeforeReuse(std::uint64_t generation) {
+    Seal();
+    std::unique_lock lock(viewed_mutex_);
+    let_go_.wait(lock, [&] { return viewed_.empty() || viewed_.front() > generation; });
+  }
+
+  // The oldest batch that viewed the mailbox's bytes is written.
+  void LetGo() {
+    {
+      std::lock_guard lock(viewed_mutex_);
+      viewed_.pop_front();
+    }
+    let_go_.notify_one();
+  }
+
+  void Recycle(std::unique_ptr<StreamBatch> batch) {
+    batch->Used = 0;
+    batch->Pieces.clear();
+    for (StreamedMessage& message : batch->Messages) {
+      TrimHeaderRoom(&message.Headers);
+      TrimStartRoom(&message.Start);
+    }
+    spare_.Give(std::move(batch));
+  }
+
+  Mailbox& mailbox_;
+  Packet& packet_;
+  const UserEntry& user_;
+  const ImportRun& run_;
+  OrderedWork<StreamBatch> work_;
+  std::unique_ptr<StreamBatch> batch_;  // the cutting thread's
+  SpareBatches<StreamBatch> spare_;
+  // The first generation each batch with pieces views, oldest first, until
+  // it is written.
+  std::mutex viewed_mutex_;
+  std::condition_variable let_go_;
+  std::deque<std::uint64_t> viewed_;
+};
+
+}  // namespace
+
+std::size_t ImportStreamed(Mailbox& mailbox, Packet& packet, const UserEntry& user,
+                           const ImportRun& run) {
+  return StreamedImport(mailbox, packet, user, run).Run();
+}
+
+}  // namespace zelta
