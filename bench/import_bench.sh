@@ -10,7 +10,7 @@
 #   mime      typical 2026 mail instead (gen_mime_mailbox.py, about 500 MB)
 #             imported with CHARSET UTF-8
 set -eu
-zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [MESSAGES] [real|both]}")
+zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [MESSAGES] [real|fake|both] [mime]}")
 messages=${2:-100000}
 clock=${3:-fake}
 mailbox=${4:-plain}

@@ -7,6 +7,7 @@
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/environment.h"
 
 namespace common {
@@ -32,17 +33,10 @@ ShortString OwnFolder() {
   return folder;
 }
 
-std::string LowerWord(std::string_view word) {
-  std::string lower(word);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 // Where the file may be when the environment names no folder, in the order
 // tried: beside the program, the user's own, the system's.
 std::vector<ShortString> ConfigFolders(std::string_view program_word) {
-  const std::string program = LowerWord(program_word);
+  const std::string program = platform::LowerAsciiText(program_word);
   std::vector<ShortString> folders = {OwnFolder()};
   std::string user_config = platform::GetEnvironment("XDG_CONFIG_HOME");
   if (user_config.empty()) {

@@ -52,11 +52,8 @@ std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, i
 bool IsUniqueFileName(std::string_view name, std::string_view suffix) {
   constexpr std::size_t kStampLength = 8;
   if (name.size() != kStampLength + suffix.size()) return false;
-  for (std::size_t i = 0; i < kStampLength; ++i) {
-    char c = name[i];
-    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    if (!hex) return false;
-  }
+  for (std::size_t i = 0; i < kStampLength; ++i)
+    if (HexValue(static_cast<unsigned char>(name[i])) < 0) return false;
   return UpperText(ShortString(name.substr(kStampLength))) == UpperText(ShortString(suffix));
 }
 

@@ -34,13 +34,6 @@ constexpr std::array<unsigned char, 256> kUpperTable = MakeUpperTable();
 
 bool IsLowControlOrBlank(unsigned char c) { return c <= 0x20; }
 
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Reads digits of base 10 or 16 from 1-based pos. On success *magnitude
 // holds the value; on failure *fail_pos the first byte that does not fit.
 // limit is the largest magnitude allowed.
@@ -70,6 +63,13 @@ bool ReadDigits(const ShortString& text, int pos, int base, std::uint64_t limit,
 }
 
 }  // namespace
+
+int HexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 
 ShortString LongToText(std::int32_t value) {
   char digits[12];

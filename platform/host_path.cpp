@@ -87,7 +87,7 @@ std::string Resolve(std::string_view name, LastComponent rule) {
     if (i > 0) path += '/';
     bool last = i + 1 == split.components.size();
     if (last && rule == LastComponent::kLower) {
-      for (char c : split.components[i]) path += LowerAscii(c);
+      path += LowerAsciiText(split.components[i]);
     } else {
       AppendComponent(&path, split.components[i], last && rule == LastComponent::kFindOrLower);
     }
@@ -107,6 +107,6 @@ std::string HostPathForNewFile(std::string_view name) {
   return Resolve(name, LastComponent::kLower);
 }
 
-std::string ShownPath(std::string_view name) { return Resolve(name, LastComponent::kFindOrLower); }
+std::string ShownPath(std::string_view name) { return HostPathForCreate(name); }
 
 }  // namespace platform

@@ -3,11 +3,15 @@
 # Needs root (or sudo) only when something is missing.
 set -euo pipefail
 
-# dma is the mail server of the round-trip test; it replaces any other MTA.
+# time and bc are for the benchmarks.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev faketime tmux clang libclang-rt-14-dev crashmail python3
-          libgmime-3.0-dev liblockfile-dev zlib1g-dev scdoc man-db dma shellcheck
-          dpkg-dev file clang-format)
+          libgmime-3.0-dev liblockfile-dev zlib1g-dev scdoc man-db shellcheck
+          dpkg-dev file clang-format time bc)
+# dma is the mail server of the round-trip test. Installing it would remove
+# any other mail server, so a machine that has one keeps it (the test then
+# skips itself).
+[ -e /usr/sbin/sendmail ] || packages+=(dma)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

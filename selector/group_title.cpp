@@ -30,16 +30,14 @@ GroupTitle::GroupTitle(const tui::Rect& bounds, std::string_view text, tui::View
 // same order is made here without passing the focus to and fro, which
 // would tell every view of every page about it four more times.
 void GroupTitle::Raise() {
-  raising_ = true;
   MakeFirst();
   Link()->MakeFirst();
-  raising_ = false;
 }
 
 void GroupTitle::HandleEvent(tui::Event& event) {
   bool was_highlighted = Highlighted();
   tui::Label::HandleEvent(event);
-  if (!was_highlighted && Highlighted() && !raising_) Raise();
+  if (!was_highlighted && Highlighted()) Raise();
 }
 
 }  // namespace vornik

@@ -21,8 +21,6 @@ class GroupTitle : public tui::Label {
 
  private:
   void Raise();
-
-  bool raising_ = false;  // the raising moves the focus, which comes back here
 };
 
 }  // namespace vornik

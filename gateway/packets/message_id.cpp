@@ -17,13 +17,6 @@ constexpr std::string_view kNoMsgidPrefix = "<NOMSGID_";
 constexpr std::string_view kSpecials = "()<>@,;:\\\"[]/=_";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // FTS-0009: an address part holding a blank or a quote is quoted, its
 // quotes doubled.
 ShortString QuoteAddressPart(std::string_view text) {
@@ -104,8 +97,8 @@ std::optional<std::string> Unquote(std::string_view text) {
       out += ' ';
     } else if (c == '=') {
       if (i + 2 >= text.size()) return std::nullopt;
-      int high = HexValue(text[i + 1]);
-      int low = HexValue(text[i + 2]);
+      int high = common::HexValue(static_cast<unsigned char>(text[i + 1]));
+      int low = common::HexValue(static_cast<unsigned char>(text[i + 2]));
       if (high < 0 || low < 0 || high * 16 + low < 0x20) return std::nullopt;
       out += static_cast<char>(high * 16 + low);
       i += 2;
