@@ -49,6 +49,24 @@ std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, i
   }
 }
 
+std::string CreateLockedUniqueFile(std::string_view prefix, std::string_view suffix, int* lock_fd,
+                                   int* dos_error, bool (*also_taken)(std::string_view name)) {
+  for (;;) {
+    *lock_fd = -1;
+    std::string name = CreateUniqueFile(prefix, suffix, dos_error, also_taken);
+    if (*dos_error != 0) return name;
+    *lock_fd = platform::LockFile(name, dos_error);
+    if (*lock_fd >= 0 && platform::FileIsLinked(*lock_fd)) {
+      *dos_error = 0;
+      return name;
+    }
+    const bool removed = *lock_fd >= 0 || *dos_error == platform::kDosFileNotFound;
+    platform::UnlockFile(*lock_fd);
+    *lock_fd = -1;
+    if (!removed) return name;
+  }
+}
+
 bool IsUniqueFileName(std::string_view name, std::string_view suffix) {
   constexpr std::size_t kStampLength = 8;
   if (name.size() != kStampLength + suffix.size()) return false;

@@ -26,6 +26,16 @@ std::string ShownName(std::string_view name);
 std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, int* dos_error,
                              bool (*also_taken)(std::string_view name) = nullptr);
 
+// CreateUniqueFile, the new file then locked (platform::LockFile) so that
+// another run's clean-up of leftovers leaves it alone while it is in use.
+// One removed for a leftover between its creation and the lock gives way to
+// the next name; a lock that fails otherwise ends with *dos_error set (the
+// file stays, unlocked: a clean-up may take it). *lock_fd is the lock, -1 on
+// failure.
+std::string CreateLockedUniqueFile(std::string_view prefix, std::string_view suffix, int* lock_fd,
+                                   int* dos_error,
+                                   bool (*also_taken)(std::string_view name) = nullptr);
+
 // True for a name of that form: 8 hex digits and then suffix (any case).
 bool IsUniqueFileName(std::string_view name, std::string_view suffix);
 

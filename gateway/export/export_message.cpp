@@ -186,17 +186,12 @@ void WriteBody(const GatewayConfig& config, PacketMessage& message, Route& route
 // A new work file, created exclusively in TempDir and locked, so that a
 // later run's clean-up of leftovers never takes it while it is in use.
 int CreateWorkFile(common::TextWriter& work_file) {
-  for (;;) {
-    int dos_error = 0;
-    std::string name = common::CreateUniqueFile(common::TempDir(), ".UU", &dos_error);
-    if (dos_error != 0 || !work_file.OpenCreated(name))
-      common::FatalError(std::string("Как создать "_cp866) + common::ShownName(name) + "?");
-    int lock = platform::LockFile(name, &dos_error);
-    if (lock >= 0 && platform::FileIsLinked(lock)) return lock;
-    // Taken for a leftover between its creation and the lock: the next name.
-    platform::UnlockFile(lock);
-    work_file.Close();
-  }
+  int lock = -1;
+  int dos_error = 0;
+  std::string name = common::CreateLockedUniqueFile(common::TempDir(), ".UU", &lock, &dos_error);
+  if (dos_error != 0 || !work_file.OpenCreated(name))
+    common::FatalError(std::string("Как создать "_cp866) + common::ShownName(name) + "?");
+  return lock;
 }
 
 }  // namespace

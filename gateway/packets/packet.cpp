@@ -41,16 +41,7 @@ bool FinalNameTaken(std::string_view name) { return EntryExists(WithExtension(na
 // Locked while written, so that a later run takes it for a leftover only
 // once its writer is gone.
 std::string CreateWorkingName(std::string_view folder, int* lock_fd, int* dos_error) {
-  for (;;) {
-    std::string name = common::CreateUniqueFile(folder, ".PPP", dos_error, FinalNameTaken);
-    if (*dos_error != 0) return name;
-    int lock_error = 0;  // no lock: another name, as below
-    *lock_fd = platform::LockFile(name, &lock_error);
-    if (*lock_fd >= 0 && platform::FileIsLinked(*lock_fd)) return name;
-    // Removed as a leftover between its creation and the lock: take another.
-    platform::UnlockFile(*lock_fd);
-    *lock_fd = -1;
-  }
+  return common::CreateLockedUniqueFile(folder, ".PPP", lock_fd, dos_error, FinalNameTaken);
 }
 
 }  // namespace
