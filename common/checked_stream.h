@@ -64,13 +64,6 @@ class CheckedStream {
     return ReserveWriteSlow(count);
   }
   void CommitWrite(std::size_t n) { pos_ += n; }
-  // ReserveWrite(count) that gives all the room the buffer has there, which
-  // is count bytes or more.
-  std::span<std::uint8_t> ReserveWriteRoom(std::size_t count) {
-    std::uint8_t* at = ReserveWrite(count);
-    return std::span<std::uint8_t>(at, write_end_ - pos_);
-  }
-
   // Reads exactly count bytes (fewer remaining is fatal, code -3).
   void Read(void* data, std::size_t count);
   void Write(const void* data, std::size_t count);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/iconv_loop.h"
 
 namespace platform {
@@ -66,12 +67,6 @@ Console& ReadyConsole() {
 }
 
 // Appends the converted text; a character the codeset lacks becomes '?'.
-bool IsAscii(std::string_view text) {
-  for (char ch : text)
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  return true;
-}
-
 // ASCII text (the import's "." per message) skips the converter.
 void Convert(Console& c, std::string_view cp866) {
   if (c.converter == reinterpret_cast<iconv_t>(-1) || (c.ascii_as_is && IsAscii(cp866))) {

@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "gateway/export/export_identity.h"
 #include "gateway/export/hand_to_rmail.h"
+#include "gateway/export/mail_address.h"
 #include "gateway/export/mail_date.h"
 #include "gateway/export/restore_cyrillic_en.h"
 #include "gateway/mime/chrs_kludge.h"
@@ -47,27 +48,10 @@ bool IsKludge(std::string_view line) {
 }
 bool TextEnded(const PacketMessage& message) { return message.lastChar() == 0; }
 
-// A value from the message must not start a header line of its own.
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\r' || c == '\n') c = ' ';
-  return text;
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t");
   if (start == std::string_view::npos) return {};
   return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
-bool StartsWithUpper(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = line[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 void NoteCharsetKludge(std::string_view line, std::string* charset) {
@@ -95,7 +79,7 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   }
   NoteIdentityKludge(ShortString(route.Line), &route.Identity);
   if (!route.Echomail) {
-    if (StartsWithUpper(route.Line, "TO:")) {
+    if (platform::StartsWithIgnoringAsciiCase(route.Line, "TO:")) {
       recipient = TrimBlanks(std::string_view(route.Line).substr(3));
       if (TextEnded(message)) {
         route.HaveLine = false;
@@ -154,7 +138,7 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
     lines.push_back("Return-Receipt-To: " + address);
   if (mail)
     for (std::string& line : mime::MimeHeaderLines(*mail)) lines.push_back(std::move(line));
-  for (std::string& line : lines) out.WriteLine(OneLine(std::move(line)));
+  for (const std::string& line : lines) out.WriteLine(OneLine(line));
   out.WriteLine("");
 }
 
@@ -176,7 +160,10 @@ void WriteBody(const GatewayConfig& config, PacketMessage& message, Route& route
       for (const std::string& held : seen_by) out.WriteLine(held);
       seen_by.clear();
       if (repair_h) RestoreCyrillicEn(route.Line);
-      out.WriteLine(mail ? mime::MailBodyLine(route.Line, *mail) : route.Line);
+      if (mail)
+        out.WriteLine(mime::MailBodyLine(route.Line, *mail));
+      else
+        out.WriteLine(route.Line);
     }
     if (last) return;
     message.ReadWholeLine(&route.Line);

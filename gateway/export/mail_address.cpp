@@ -7,13 +7,6 @@
 namespace zelta {
 namespace {
 
-std::string OneLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line)
-    if (c == '\r' || c == '\n') c = ' ';
-  return line;
-}
-
 bool IsAddress(std::string_view addr_spec) {
   std::size_t at = addr_spec.rfind('@');
   return at != std::string_view::npos && at > 0 && at + 1 < addr_spec.size();
@@ -96,6 +89,13 @@ std::string DisplayPhrase(std::string_view name) {
     quoted += c;
   }
   return quoted + "\"";
+}
+
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  return line;
 }
 
 }  // namespace zelta

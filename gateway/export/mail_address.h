@@ -20,6 +20,10 @@ struct Recipients {
   std::string ToValue;
 };
 
+// text with CR and LF made blanks: a value from the message must not start a
+// header line of its own.
+std::string OneLine(std::string_view text);
+
 // Parses text (a TO: line's value or a to-name) as an RFC 5322 address list
 // with display names, angle addresses, comments, commas and groups. An
 // address without a local part or a domain is no address.

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "gateway/mime/charset_choice.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/console.h"
 
@@ -22,7 +23,7 @@ void ConvertLines(std::string_view lines, std::string_view declared, std::string
                   std::string* out) {
   while (!lines.empty()) {
     const std::size_t end = lines.find('\n');
-    mime::AppendLineAsCp866(lines.substr(0, end), declared, charset, out);
+    mime::AppendAsCp866(lines.substr(0, end), declared, charset, out);
     if (end == std::string_view::npos) break;
     *out += '\n';
     lines.remove_prefix(end + 1);
@@ -44,7 +45,7 @@ void StreamRest(Mailbox& mailbox, const std::string& declared, std::string_view 
   bool ends = false;
   while (mailbox.ReadBody(&piece, &ends)) {
     converted.clear();
-    mime::AppendLineAsCp866(piece, declared, charset, &converted);
+    mime::AppendAsCp866(piece, declared, charset, &converted);
     message.WriteLinePart(converted, ends);
   }
 }

@@ -9,7 +9,6 @@
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
 #include "platform/console.h"
-#include "platform/host_path.h"
 #include "platform/mailbox_lock.h"
 
 namespace zelta {

@@ -7,6 +7,7 @@
 
 #include "common/dates.h"
 #include "common/text.h"
+#include "platform/ascii_case.h"
 
 namespace zelta {
 namespace {
@@ -116,14 +117,9 @@ std::optional<int> WholeNumber(std::string_view word, std::size_t min_digits,
   return value;
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Day, month and zone names are ASCII: no other letters need folding.
 bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
+  return platform::EqualIgnoringAsciiCase(a, b);
 }
 
 bool IsDayName(std::string_view word) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/file_io.h"
 
 namespace zelta {
@@ -35,21 +36,9 @@ constexpr KeptHeader kKeptHeaders[] = {
     {"CONTENT-TRANSFER-ENCODING", &MailHeaders::ContentTransferEncoding},
 };
 
-// The kept names are ASCII capitals, which UpperText's other mapping
-// (0x81 to 0xA7) can never produce, so ASCII upper case is enough here.
-bool IsNamed(std::string_view name, std::string_view upper) {
-  if (name.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 std::string* KeptField(MailHeaders* headers, std::string_view name) {
   for (const KeptHeader& kept : kKeptHeaders)
-    if (IsNamed(name, kept.Name)) return &(headers->*kept.Field);
+    if (platform::EqualIgnoringAsciiCase(name, kept.Name)) return &(headers->*kept.Field);
   return nullptr;
 }
 

@@ -90,12 +90,6 @@ bool IsUtf8Name(std::string_view name) {
 
 }  // namespace
 
-bool IsAscii(std::string_view text) {
-  for (char ch : text)
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  return true;
-}
-
 std::string ToUtf8(std::string_view text, std::string_view declared, std::string_view configured) {
   if (IsAscii(text)) return std::string(text);
   std::string utf8;

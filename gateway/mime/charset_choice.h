@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace zelta::mime {
 
 // The text as UTF-8, read in the declared set when it is known and the
@@ -27,7 +29,7 @@ void AppendUtf8AsCp866(std::string_view utf8, std::string* out);
 void AppendConverted(std::string_view text, std::string_view from, std::string_view to,
                      std::string* out);
 
-bool IsAscii(std::string_view text);
+using platform::IsAscii;
 
 }  // namespace zelta::mime
 

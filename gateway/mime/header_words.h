@@ -10,7 +10,7 @@ namespace zelta::mime {
 
 // A header value (Subject, From, To, Organization) as CP866: encoded words
 // decoded from their own sets, other 8-bit bytes read in the set that
-// ChooseCharset picks with the configured one. Control bytes (a CR or LF
+// ToUtf8 picks with the configured one. Control bytes (a CR or LF
 // that an encoded word carried, tabs) become blanks, so a value stays one
 // line wherever it goes.
 std::string DecodeHeaderText(std::string_view raw, std::string_view configured);

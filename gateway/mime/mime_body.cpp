@@ -317,24 +317,6 @@ GMimeParser* ReusedParser() { return Parsing().parser; }
 
 }  // namespace
 
-bool IsMimeHeaderName(std::string_view name) {
-  return platform::EqualIgnoringAsciiCase(name, "MIME-Version") ||
-         platform::EqualIgnoringAsciiCase(name, "Content-Type") ||
-         platform::EqualIgnoringAsciiCase(name, "Content-Transfer-Encoding");
-}
-
-bool KeepMimeHeader(std::string_view name, std::string_view value, MimeHeaders* headers) {
-  if (platform::EqualIgnoringAsciiCase(name, "MIME-Version"))
-    headers->MimeVersion = value;
-  else if (platform::EqualIgnoringAsciiCase(name, "Content-Type"))
-    headers->ContentType = value;
-  else if (platform::EqualIgnoringAsciiCase(name, "Content-Transfer-Encoding"))
-    headers->TransferEncoding = value;
-  else
-    return false;
-  return true;
-}
-
 bool NeedsMimeParser(const MimeHeaders& headers) {
   std::string_view encoding = Trimmed(headers.TransferEncoding);
   bool plain_encoding = encoding.empty() || platform::EqualIgnoringAsciiCase(encoding, "7bit") ||
@@ -367,11 +349,6 @@ std::string DeclaredCharset(const MimeHeaders& headers) {
   return result;
 }
 
-void AppendLineAsCp866(std::string_view line, std::string_view declared,
-                       std::string_view configured, std::string* out) {
-  AppendAsCp866(line, declared, configured, out);
-}
-
 MimeBody::MimeBody(const MimeHeaders& headers) { Restart(headers); }
 
 void MimeBody::Restart(const MimeHeaders& headers) {
@@ -389,7 +366,9 @@ void MimeBody::Restart(const MimeHeaders& headers) {
 }
 
 void MimeBody::TrimRoom(std::size_t kept) {
-  if (bytes_.capacity() > kept) std::string().swap(bytes_);
+  if (bytes_.capacity() <= kept) return;
+  std::string().swap(bytes_);
+  header_size_ = 0;
 }
 
 void MimeBody::AppendPiece(std::string_view piece, bool ends) {
@@ -421,7 +400,10 @@ std::string MimeBody::TakeCp866(std::string_view configured) {
   raw =
       std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len).substr(header_size_);
   // A huge body is not held twice while it is parsed.
-  if (bytes_.capacity() > kKeptBodyRoom) std::string().swap(bytes_);
+  if (bytes_.capacity() > kKeptBodyRoom) {
+    std::string().swap(bytes_);
+    header_size_ = 0;
+  }
   GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes);
   g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
   GMimeParser* parser = ReusedParser();
@@ -434,7 +416,7 @@ std::string MimeBody::TakeCp866(std::string_view configured) {
   NormalizeLines(&text);
   if (text.empty()) {
     // Nothing could be decoded: the body as it came, in its likely set.
-    AppendLineAsCp866(raw, "", configured, &text);
+    AppendAsCp866(raw, "", configured, &text);
     NormalizeLines(&text);
   }
   g_mime_parser_init_with_stream(parser, EmptyStream());

@@ -15,21 +15,12 @@ struct MimeHeaders {
   std::string TransferEncoding;
 };
 
-// True for the header names (any letter case) that MimeHeaders keeps.
-bool IsMimeHeaderName(std::string_view name);
-// Stores the value when the name is one of them; false otherwise.
-bool KeepMimeHeader(std::string_view name, std::string_view value, MimeHeaders* headers);
-
 // True when the body needs the MIME parser: an encoding other than 7bit,
 // 8bit and binary, or a type other than text/plain. Other bodies are read
 // line by line in DeclaredCharset.
 bool NeedsMimeParser(const MimeHeaders& headers);
 // The charset parameter of the Content-Type (empty when none).
 std::string DeclaredCharset(const MimeHeaders& headers);
-
-// A body line read in the declared set, else as ToUtf8 picks, as CP866.
-void AppendLineAsCp866(std::string_view line, std::string_view declared,
-                       std::string_view configured, std::string* out);
 
 // Collects one message body (header values first, then the body lines) and
 // turns it into CP866 text. Holds the body once (a multipart one twice

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/cp866.h"
+#include "gateway/mime/charset_choice.h"
 
 namespace zelta::mime {
 namespace {
@@ -198,20 +199,7 @@ TEST(MimeBody, TellsWhichBodiesNeedTheParser) {
   }
 }
 
-TEST(MimeBody, KeepsOnlyItsHeaders) {
-  MimeHeaders headers;
-  EXPECT_TRUE(KeepMimeHeader("content-type", "text/plain", &headers));
-  EXPECT_TRUE(KeepMimeHeader("Content-Transfer-Encoding", "base64", &headers));
-  EXPECT_TRUE(KeepMimeHeader("MIME-VERSION", "1.0", &headers));
-  EXPECT_FALSE(KeepMimeHeader("Content-Disposition", "inline", &headers));
-  EXPECT_EQ(headers.ContentType, "text/plain");
-  EXPECT_EQ(headers.TransferEncoding, "base64");
-  EXPECT_EQ(headers.MimeVersion, "1.0");
-  EXPECT_TRUE(IsMimeHeaderName("Mime-Version"));
-  EXPECT_FALSE(IsMimeHeaderName("Subject"));
-}
-
-TEST(AppendLineAsCp866, PlainLinesInTheirLikelySet) {
+TEST(AppendAsCp866, PlainLinesInTheirLikelySet) {
   struct Case {
     const char* line;
     const char* declared;
@@ -228,7 +216,7 @@ TEST(AppendLineAsCp866, PlainLinesInTheirLikelySet) {
   };
   for (const Case& c : cases) {
     std::string out;
-    AppendLineAsCp866(c.line, c.declared, c.configured, &out);
+    AppendAsCp866(c.line, c.declared, c.configured, &out);
     EXPECT_EQ(out, c.want) << c.line;
   }
 }

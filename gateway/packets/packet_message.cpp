@@ -39,11 +39,13 @@ const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
   return p + n;
 }
 
-// One line as WriteLine writes the pieces joined into one short string (cut
-// at 255 bytes), or, with a kludge name, as WriteKludgeValue writes the name
-// and that joined value: made in the stream's buffer, without a joined copy.
+// One line as WriteLine writes the pieces joined into one string cut at
+// limit bytes (a short string's 255 unless told), or, with a kludge name, as
+// WriteKludgeValue writes the name and that joined value: made in the
+// stream's buffer, without a joined copy. Name and limit must fit the buffer.
 void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
-                   std::initializer_list<std::string_view> pieces);
+                   std::initializer_list<std::string_view> pieces,
+                   std::size_t limit = common::ShortString::kCapacity);
 
 }  // namespace
 
@@ -179,16 +181,16 @@ std::size_t CopyText(const std::uint8_t* in, std::size_t count, std::uint8_t* ou
 }
 
 void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
-                   std::initializer_list<std::string_view> pieces) {
+                   std::initializer_list<std::string_view> pieces, std::size_t limit) {
   const std::size_t name_size = kludge_name ? kludge_name->size() : 0;
-  std::uint8_t* out = stream.ReserveWrite(name_size + common::ShortString::kCapacity + 3);
+  std::uint8_t* out = stream.ReserveWrite(name_size + limit + 3);
   std::size_t n = 0;
   if (kludge_name) {
     out[n++] = kKludgeMark;
     n += CopyText(reinterpret_cast<const std::uint8_t*>(kludge_name->data()), name_size, out + n);
     out[n++] = ' ';
   }
-  std::size_t left = common::ShortString::kCapacity;
+  std::size_t left = limit;
   for (std::string_view piece : pieces) {
     const std::size_t take = piece.size() < left ? piece.size() : left;
     n += CopyText(reinterpret_cast<const std::uint8_t*>(piece.data()), take, out + n);
@@ -231,15 +233,7 @@ void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
 void PacketMessage::WriteKludgeValue(std::string_view name, std::string_view value) {
   const std::size_t size = name.size() + value.size() + 3;
   if (size <= common::CheckedStream::kBufferSize) {
-    common::CheckedStream& stream = packet_->Stream();
-    std::uint8_t* out = stream.ReserveWrite(size);
-    std::size_t n = 0;
-    out[n++] = kKludgeMark;
-    n += CopyText(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), out + n);
-    out[n++] = ' ';
-    n += CopyText(reinterpret_cast<const std::uint8_t*>(value.data()), value.size(), out + n);
-    out[n++] = kCr;
-    stream.CommitWrite(n);
+    PutJoinedLine(packet_->Stream(), name, {value}, value.size());
     last_char_ = kCr;
     at_line_start_ = true;
     return;
