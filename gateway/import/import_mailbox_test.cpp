@@ -9,16 +9,13 @@
 #include "common/cp866.h"
 #include "gateway/import/import_testing.h"
 #include "gateway/import/mailbox.h"
-#include "gateway/packets/packet.h"
 #include "tests/support/packet_bytes.h"
 
 namespace zelta {
 namespace {
 
 using common::operator""_cp866;
-using common::ShortString;
 using test_support::ParsedMessage;
-using test_support::ParsedPacket;
 
 using import_testing::Imported;
 
@@ -92,11 +89,6 @@ std::string MixedMailbox() {
   return box;
 }
 
-Imported ImportWith(int workers, const std::string& mailbox_bytes,
-                    const GatewayConfig& config = CharsetConfig()) {
-  return import_testing::ImportAll(mailbox_bytes, config, workers);
-}
-
 // The body's lines in order, whole: "x" * 1000 and the line's number; one
 // line of 300,000 bytes among them, longer than the mailbox's buffer.
 void ExpectStreamedBody(const ParsedMessage& streamed) {
@@ -115,7 +107,7 @@ void ExpectStreamedBody(const ParsedMessage& streamed) {
 
 TEST(ImportMailbox, WorkerThreadsWriteWhatOneThreadWrites) {
   const std::string box = MixedMailbox();
-  const Imported alone = ImportWith(0, box);
+  const Imported alone = import_testing::ImportAll(box, CharsetConfig(), 0);
   ASSERT_EQ(alone.Packet.Messages.size(), 302u);
   EXPECT_EQ(alone.Console, std::string(302, '.'));
   // The mailbox's order, the long bodies where they came.
@@ -131,7 +123,7 @@ TEST(ImportMailbox, WorkerThreadsWriteWhatOneThreadWrites) {
 
   for (int workers : {1, 4}) {
     SCOPED_TRACE(workers);
-    const Imported threaded = ImportWith(workers, box);
+    const Imported threaded = import_testing::ImportAll(box, CharsetConfig(), workers);
     EXPECT_EQ(threaded.Console, alone.Console);
     ASSERT_EQ(threaded.Packet.Messages.size(), alone.Packet.Messages.size());
     for (std::size_t i = 0; i < alone.Packet.Messages.size(); ++i) {
@@ -197,11 +189,11 @@ TEST(ImportMailbox, ViewsOfTheMailboxStayWholeAcrossItsBuffers) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
-    const Imported reference = ImportWith(-1, c.Mailbox, config);
+    const Imported reference = import_testing::ImportAll(c.Mailbox, config, -1);
     ASSERT_FALSE(reference.Packet.Messages.empty());
     for (int workers : {1, 3}) {
       SCOPED_TRACE(workers);
-      ExpectSamePackets(reference, ImportWith(workers, c.Mailbox, config));
+      ExpectSamePackets(reference, import_testing::ImportAll(c.Mailbox, config, workers));
     }
   }
 }

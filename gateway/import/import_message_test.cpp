@@ -7,10 +7,7 @@
 
 #include "common/cp866.h"
 #include "common/dates.h"
-#include "gateway/import/import_mailbox.h"
 #include "gateway/import/import_testing.h"
-#include "gateway/import/mailbox.h"
-#include "gateway/packets/packet.h"
 #include "platform/clock.h"
 #include "tests/support/packet_bytes.h"
 
@@ -18,9 +15,7 @@ namespace zelta {
 namespace {
 
 using common::operator""_cp866;
-using common::ShortString;
 using test_support::ParsedMessage;
-using test_support::ParsedPacket;
 
 using import_testing::ImportAll;
 using import_testing::Imported;

@@ -69,7 +69,7 @@ inline Imported ImportAll(const std::string& mailbox_bytes,
         packet.Close();
       }).Output;
   for (const std::string& name : test_support::ListNames(dir.Path()))
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".pkt")
+    if (name.ends_with(".pkt"))
       result.Packet = test_support::ParsePacket(test_support::ReadBytes(dir / name));
   EXPECT_TRUE(result.Packet.WellFormed);
   return result;

@@ -45,7 +45,8 @@ TEST(OrderedWork, ItemsComeOutInTheOrderTheyWentInDone) {
   }
 }
 
-// Whether a Put in another thread is still waiting after a while.
+// A Put in another thread: still waiting after a while, or done within a
+// time long enough for a loaded machine.
 class PutInThread {
  public:
   PutInThread(OrderedWork<Item>& work, int number, std::size_t bytes)
@@ -57,6 +58,12 @@ class PutInThread {
   bool StillWaiting() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return !done_;
+  }
+  bool DoneWithin(std::chrono::seconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!done_ && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done_;
   }
 
  private:
@@ -71,14 +78,14 @@ TEST(OrderedWork, PutWaitsForRoomButOneLargeItemGoesAlone) {
     PutInThread second(work, 2, 10);
     EXPECT_TRUE(second.StillWaiting());  // past the bytes
     EXPECT_EQ(work.Take()->Number, 1);
-    EXPECT_FALSE(second.StillWaiting());
+    EXPECT_TRUE(second.DoneWithin(std::chrono::seconds(10)));
   }
   work.Put(MakeItem(3), 10);
   {
     PutInThread fourth(work, 4, 10);
     EXPECT_TRUE(fourth.StillWaiting());  // two items held: the count is reached
     EXPECT_EQ(work.Take()->Number, 2);
-    EXPECT_FALSE(fourth.StillWaiting());
+    EXPECT_TRUE(fourth.DoneWithin(std::chrono::seconds(10)));
   }
   work.Close();
   EXPECT_EQ(work.Take()->Number, 3);

@@ -194,19 +194,11 @@ TEST_F(PacketMessageTest, GivenIdentityLinesOpenTheTextWithReplyAfterMsgid) {
     m.WriteLine("body");
     m.Close();
     ASSERT_TRUE(packet.Close());
-    Packet in;
-    in.Open(common::ShortString(tmp / ListNames(tmp.Path()).at(0)));
-    std::optional<PacketMessage> read = PacketMessage::ReadNext(in);
-    ASSERT_TRUE(read.has_value());
-    std::vector<std::string> lines;
-    do {
-      std::string line;
-      read->ReadWholeLine(&line);
-      lines.push_back(line);
-    } while (read->lastChar() != 0);
+    std::vector<ReadMessage> read = ReadAll(tmp / ListNames(tmp.Path()).at(0));
+    ASSERT_EQ(read.size(), 1u);
+    std::vector<std::string> lines = read[0].lines;
     lines.pop_back();  // the empty piece after the last CR
     EXPECT_EQ(lines, c.lines) << c.ids.Msgid.str();
-    in.Close();
   }
 }
 

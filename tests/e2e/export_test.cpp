@@ -16,7 +16,6 @@
 namespace {
 
 using test_support::PacketBytes;
-using test_support::PacketHeaderBytes;
 using test_support::PutWord;
 using test_support::TestMessage;
 

@@ -225,9 +225,10 @@ TEST(Identity, AKilledRunLeavesNoSerialToRepeat) {
   // Killed once its packet holds some messages.
   const std::string script =
       "\"$2\" IN > /dev/null & pid=$!\n"
-      "while :; do\n"
+      "while kill -0 $pid 2>/dev/null; do\n"
       "  for f in \"$1\"/in/*; do [ \"$(stat -c %s \"$f\" 2>/dev/null || echo 0)\" -gt 100000 ] && "
       "break 2; done\n"
+      "  sleep 0.01\n"
       "done\n"
       "kill -9 $pid; wait $pid; echo \"status $?\"\n";
   e2e::RunResult first =
@@ -248,11 +249,12 @@ TEST(Identity, AKilledRunLeavesNoSerialToRepeat) {
 TEST(Identity, ASecondRunOfTheConfigurationWaitsForTheFirst) {
   Gateway g;
   g.Outbound({Message("TO: a@b.org\rx\r")});
-  // A holder of the run lock ends after 0.6 s; zelta, started 0.2 s in,
-  // must not have exported anything before that.
+  // A holder of the run lock ends 0.6 s after taking it; zelta, started
+  // once it holds it, must not have exported anything before that.
   const std::string script =
-      "flock \"$1/zelta.seq\" sh -c 'sleep 0.6; echo holder >> \"$1/order\"' - \"$1\" &\n"
-      "sleep 0.2\n"
+      "flock \"$1/zelta.seq\" sh -c 'touch \"$1/held\"; sleep 0.6; echo holder >> \"$1/order\"' "
+      "- \"$1\" &\n"
+      "until [ -e \"$1/held\" ]; do sleep 0.01; done\n"
       "\"$2\" OUT > /dev/null; echo zelta >> \"$1/order\"\n"
       "wait\n";
   std::map<std::string, std::string> env = g.Env();
