@@ -94,6 +94,27 @@ std::vector<std::string> ListFolder(const std::string& path) {
   return names;
 }
 
+std::map<std::string, std::string> GateEnvironment(const std::string& folder) {
+  return {{"ZELTA", folder},
+          {"TEMP", folder + "/tmp"},
+          {"STAND_IN_SPOOL", folder + "/spool"},
+          {"TZ", "UTC"},
+          {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+}
+
+RunResult RunOnFakeClock(const std::string& folder, const std::string& parameter,
+                         const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> env = GateEnvironment(folder);
+  for (const auto& [name, value] : extra) env[name] = value;
+  RunResult r;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    r = Run({"faketime", "-f", "@2026-12-22 10:00:00 i0.01", ZELTA_BIN, parameter}, folder + "/run",
+            env);
+    if (r.Output.find("faketime: sem_open") == std::string::npos) break;
+  }
+  return r;
+}
+
 std::string GateConfigHead(const std::string& address, const std::string& rmail) {
   return "GATE gate.example.org " + address +
          " Zelta_Gate\n"

@@ -37,6 +37,17 @@ bool Exists(const std::string& path);
 void MakeFolder(const std::string& path);
 // Names in a folder, sorted, without the runs' own output file.
 std::vector<std::string> ListFolder(const std::string& path);
+// The environment of a zelta run on a test gate in folder: its ZELTA.CFG,
+// TEMP and the stand-in mail program's spool there, the clock in UTC, and a
+// sanitizer runtime that tolerates the preloaded faketime.
+std::map<std::string, std::string> GateEnvironment(const std::string& folder);
+// zelta PARAMETER in folder/run with GateEnvironment (and extra), on a fake
+// clock that starts at 2026-12-22 10:00:00 on each run and steps 0.01 s a
+// reading. The faketime wrapper names a semaphore after its pid and fails
+// when a killed wrapper of the same pid left one behind; hundreds of runs
+// meet that now and then, so such a run is tried again, with a new pid.
+RunResult RunOnFakeClock(const std::string& folder, const std::string& parameter,
+                         const std::map<std::string, std::string>& extra = {});
 // The lines every test gate's ZELTA.CFG begins with: GATE gate.example.org
 // at address, the organization, TIMEZONE +0300, the server, the news
 // subject and RMAIL rmail.

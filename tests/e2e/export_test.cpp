@@ -51,15 +51,7 @@ struct Gateway {
                        "AREA BADMAIL BAD\n");
   }
   e2e::RunResult Out(const std::map<std::string, std::string>& extra = {}) {
-    std::map<std::string, std::string> env = {{"ZELTA", dir.Path()},
-                                              {"TEMP", dir / "tmp"},
-                                              {"STAND_IN_SPOOL", dir / "spool"},
-                                              {"TZ", "UTC"},
-                                              // faketime is preloaded before a sanitizer runtime
-                                              {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-    env.insert(extra.begin(), extra.end());
-    return e2e::Run({"faketime", "-f", "@2026-12-22 10:00:00 i0.01", ZELTA_BIN, "OUT"}, dir / "run",
-                    env);
+    return e2e::RunOnFakeClock(dir.Path(), "OUT", extra);
   }
   std::vector<std::string> Spool(const std::string& suffix) {
     std::vector<std::string> contents;
@@ -369,11 +361,15 @@ TEST(ZeltaOut, KillLoopResendsAtMostOnePacketPerKill) {
   }
   e2e::RunResult last = e2e::Run({ZELTA_BIN, "OUT"}, g.dir / "run", env);
   EXPECT_EQ(last.ExitCode, 0) << last.Output;
-  // A killed run's mail program may still be writing: wait for its pair.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::vector<std::string> mails = g.Spool(".args");
+  // A killed run's mail program may still be writing: wait until each mail
+  // has its arguments, which the stand-in writes last.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (g.Spool(".mail").size() != g.Spool(".args").size() &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::vector<std::string> mails = g.Spool(".args");
   std::vector<int> times(kPackets * kPerPacket, 0);
-  for (const std::string& args : g.Spool(".args")) {
+  for (const std::string& args : mails) {
     std::size_t at = args.find("p-");
     ASSERT_NE(at, std::string::npos) << args;
     ++times[static_cast<std::size_t>(std::stoi(args.substr(at + 2)))];

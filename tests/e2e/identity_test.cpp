@@ -37,26 +37,9 @@ struct Gateway {
   }
   // The clock is the same at the start of every run: only the serial store
   // keeps the runs' identifiers apart.
-  std::vector<std::string> Command(const std::string& parameter) const {
-    return {"faketime", "-f", "@2026-12-22 10:00:00 i0.01", ZELTA_BIN, parameter};
-  }
-  std::map<std::string, std::string> Env() const {
-    return {{"ZELTA", dir.Path()},
-            {"TEMP", dir / "tmp"},
-            {"STAND_IN_SPOOL", dir / "spool"},
-            {"TZ", "UTC"},
-            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  }
-  // The faketime wrapper names a semaphore after its pid and fails when a
-  // killed wrapper of the same pid left one behind; hundreds of runs meet
-  // that now and then, and a new pid gets past it.
+  std::map<std::string, std::string> Env() const { return e2e::GateEnvironment(dir.Path()); }
   e2e::RunResult Run(const std::string& parameter) {
-    e2e::RunResult r;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      r = e2e::Run(Command(parameter), dir / "run", Env());
-      if (r.Output.find("faketime: sem_open") == std::string::npos) break;
-    }
-    return r;
+    return e2e::RunOnFakeClock(dir.Path(), parameter);
   }
   void Outbound(const std::vector<TestMessage>& messages, const std::string& name = "1.pkt") {
     e2e::WriteFile(dir / ("out/" + name), test_support::PacketBytes(kIvan, kGate, messages));

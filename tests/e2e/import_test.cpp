@@ -58,12 +58,7 @@ struct Gateway {
   }
   std::string Box(const std::string& login) const { return dir / ("uucp/mail/boxes/" + login); }
   e2e::RunResult Run(const std::string& parameter) {
-    return e2e::Run({"faketime", "-f", "@2026-12-22 10:00:00 i0.01", ZELTA_BIN, parameter},
-                    dir / "run",
-                    {{"ZELTA", dir.Path()},
-                     {"TEMP", dir / "tmp"},
-                     {"STAND_IN_SPOOL", dir / "spool"},
-                     {"TZ", "UTC"}});
+    return e2e::RunOnFakeClock(dir.Path(), parameter);
   }
   // The packets of the in folder, by name.
   std::map<std::string, std::string> Packets() const {
@@ -460,10 +455,7 @@ std::map<std::string, int> PacketSubjects(const Gateway& g) {
 }
 
 std::map<std::string, std::string> ImportEnvironment(const Gateway& g) {
-  return {{"ZELTA", g.dir.Path()},
-          {"TEMP", g.dir / "tmp"},
-          {"STAND_IN_SPOOL", g.dir / "spool"},
-          {"TZ", "UTC"}};
+  return e2e::GateEnvironment(g.dir.Path());
 }
 
 // zelta itself on the fake clock, without the faketime program in between

@@ -36,14 +36,7 @@ struct Gateway {
                        "\nAREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\n"
                        "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
   }
-  e2e::RunResult Out() {
-    return e2e::Run({"faketime", "-f", "@2026-12-22 10:00:00 i0.01", ZELTA_BIN, "OUT"}, dir / "run",
-                    {{"ZELTA", dir.Path()},
-                     {"TEMP", dir / "tmp"},
-                     {"STAND_IN_SPOOL", dir / "spool"},
-                     {"TZ", "UTC"},
-                     {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
-  }
+  e2e::RunResult Out() { return e2e::RunOnFakeClock(dir.Path(), "OUT"); }
   std::vector<std::string> Mails() const {
     std::vector<std::string> paths;
     for (const std::string& name : e2e::ListFolder(dir / "spool"))

@@ -52,14 +52,7 @@ struct Gateway {
   }
   std::string Box() const { return dir / "uucp/mail/boxes/ivan"; }
   e2e::RunResult Run(const std::string& parameter) {
-    return e2e::Run({"faketime", "-f", "@2026-12-22 10:00:00 i0.01", ZELTA_BIN, parameter},
-                    dir / "run",
-                    {{"ZELTA", dir.Path()},
-                     {"TEMP", dir / "tmp"},
-                     {"STAND_IN_SPOOL", dir / "spool"},
-                     {"TZ", "UTC"},
-                     // faketime is preloaded before a sanitizer runtime
-                     {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+    return e2e::RunOnFakeClock(dir.Path(), parameter);
   }
   std::vector<ParsedMessage> Imported() const {
     std::vector<ParsedMessage> messages;
