@@ -42,8 +42,8 @@ CheckedStream::CheckedStream(std::string_view file_name, std::uint16_t mode) {
   g_current_stream_name = file_name;
   int dos_error = 0;
   fd_ = platform::OpenFile(file_name, mode, &dos_error);
-  if (fd_ < 0) Error(-2, dos_error);
   file_name_ = file_name;
+  if (fd_ < 0) Error(-2, dos_error);
   mode_ = mode;
   block_ = platform::MakeIoBuffer(kBlockSize);
 }
@@ -51,7 +51,7 @@ CheckedStream::CheckedStream(std::string_view file_name, std::uint16_t mode) {
 CheckedStream::~CheckedStream() {
   if (!IsOpen()) return;
   if (std::uncaught_exceptions() > 0) {
-    // A harness is unwinding from a fatal error: no second report.
+    // A harness is unwinding from a fatal error: nothing more is written.
     int ignored = 0;
     platform::CloseFile(fd_, &ignored);
     fd_ = -1;
@@ -63,7 +63,10 @@ CheckedStream::~CheckedStream() {
 std::uint8_t CheckedStream::ReadByteSlow() {
   SyncEnd();
   if (pos_ == end_) Fill();
-  if (pos_ == end_) Error(-3, 0);
+  if (pos_ == end_) {
+    Error(-3, 0);
+    return 0;
+  }
   return buffer_[pos_++];
 }
 
@@ -107,7 +110,11 @@ void CheckedStream::Read(void* data, std::size_t count) {
   while (count > 0) {
     if (pos_ == end_) {
       Fill();
-      if (pos_ == end_) Error(-3, 0);
+      if (pos_ == end_) {
+        Error(-3, 0);
+        std::memset(out, 0, count);
+        return;
+      }
     }
     std::size_t n = Smaller(end_ - pos_, count);
     std::memcpy(out, buffer_ + pos_, n);
@@ -155,14 +162,15 @@ void CheckedStream::Seek(std::uint32_t position) {
   end_ = 0;
 }
 
-void CheckedStream::Close() {
-  if (!IsOpen()) return;
+bool CheckedStream::Close() {
+  if (!IsOpen()) return !Failed();
   Flush();
   WriteOutBlock();
   int dos_error = 0;
   bool closed = platform::CloseFile(fd_, &dos_error);
   fd_ = -1;
   if (!closed) Error(-1, dos_error);
+  return !Failed();
 }
 
 void CheckedStream::Flush() {
@@ -187,6 +195,7 @@ void CheckedStream::Fill() {
 // Copies file bytes from offset at; fewer than count only at the end.
 std::size_t CheckedStream::GetBytes(std::uint64_t at, std::uint8_t* data, std::size_t count) {
   WriteOutBlock();
+  if (Failed()) return 0;
   std::size_t done = 0;
   while (done < count) {
     std::uint64_t here = at + done;
@@ -195,11 +204,15 @@ std::size_t CheckedStream::GetBytes(std::uint64_t at, std::uint8_t* data, std::s
       if (disk_pos_ != here &&
           !platform::SeekFile(fd_, static_cast<std::uint32_t>(here), &dos_error))
         Error(-1, dos_error);
+      if (Failed()) break;
       disk_pos_ = here;
       block_base_ = here;
       block_len_ = 0;
       long n = platform::ReadFile(fd_, block_.get(), kBlockSize, &dos_error);
-      if (n < 0) Error(-1, dos_error);
+      if (n < 0) {
+        Error(-1, dos_error);
+        break;
+      }
       block_len_ = static_cast<std::size_t>(n);
       disk_pos_ += block_len_;
       if (block_len_ == 0) break;
@@ -215,7 +228,7 @@ std::size_t CheckedStream::GetBytes(std::uint64_t at, std::uint8_t* data, std::s
 // Stores file bytes at offset at: appended to a block being written when
 // they continue it, otherwise in a new block.
 void CheckedStream::PutBytes(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
-  if (count == 0) return;
+  if (count == 0 || Failed()) return;
   bool continues = block_dirty_ && at == block_base_ + block_len_;
   if (!continues || block_len_ + count > kBlockSize) {
     WriteOutBlock();
@@ -233,18 +246,25 @@ void CheckedStream::PutBytes(std::uint64_t at, const std::uint8_t* data, std::si
 void CheckedStream::WriteOutBlock() {
   if (!block_dirty_) return;
   block_dirty_ = false;
+  if (Failed()) return;
   int dos_error = 0;
   if (disk_pos_ != block_base_ &&
-      !platform::SeekFile(fd_, static_cast<std::uint32_t>(block_base_), &dos_error))
+      !platform::SeekFile(fd_, static_cast<std::uint32_t>(block_base_), &dos_error)) {
     Error(-1, dos_error);
+    return;
+  }
   long n = platform::WriteFile(fd_, block_.get(), block_len_, &dos_error);
-  if (n < 0) Error(-1, dos_error);
+  if (n < 0) {
+    Error(-1, dos_error);
+    return;
+  }
   disk_pos_ = block_base_ + static_cast<std::uint64_t>(n);
   if (static_cast<std::size_t>(n) != block_len_) Error(-4, 0);
   // The block now matches the file and stays as read cache.
 }
 
-void CheckedStream::Error(int code, int info) const {
+void CheckedStream::Error(int code, int info) {
+  if (Failed()) return;
   static constexpr std::string_view kPrefix = "Ошибка работы с "_cp866;
   std::string message(kPrefix);
   message += '"';
@@ -254,7 +274,9 @@ void CheckedStream::Error(int code, int info) const {
   message += ", ";
   AppendNumber(&message, info);
   message += ')';
-  FatalError(message);
+  error_code_ = code;
+  error_info_ = info;
+  error_text_ = std::move(message);
 }
 
 }  // namespace common

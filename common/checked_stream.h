@@ -1,9 +1,11 @@
-// The buffered binary file stream of both programs. It never returns an
-// error: any failure ends the program with
+// The buffered binary file stream of both programs. The first failure is
+// kept (Failed, ErrorText) for the caller to report as
 //   Ошибка работы с "NAME" (code, info)
 // where code is -1 (a system read/write/seek failed; info = DOS error),
 // -2 (open or create failed; info = DOS error), -3 (read past the end;
-// info 0) or -4 (short write; info 0).
+// info 0) or -4 (short write; info 0). From then on reads give zero bytes,
+// as at the end of the file, and writes are dropped, so every loop over the
+// stream ends; nothing more reaches the disk.
 #ifndef COMMON_CHECKED_STREAM_H_
 #define COMMON_CHECKED_STREAM_H_
 
@@ -25,9 +27,10 @@ class CheckedStream {
  public:
   static constexpr std::size_t kBufferSize = 1024;
 
-  // Opens (or ends the program). mode is a DOS open-mode number.
+  // Opens; a failure is kept (code -2). mode is a DOS open-mode number.
   CheckedStream(std::string_view file_name, std::uint16_t mode);
-  // Closes when still open; a failure while writing out is reported.
+  // Closes when still open; a failure is then kept but seen by nobody, so
+  // writers Close first.
   ~CheckedStream();
   CheckedStream(const CheckedStream&) = delete;
   CheckedStream& operator=(const CheckedStream&) = delete;
@@ -35,6 +38,12 @@ class CheckedStream {
   const std::string& FileName() const { return file_name_; }
   std::uint16_t Mode() const { return mode_; }
   bool IsOpen() const { return fd_ >= 0; }
+  // True after the first failure; ErrorText is then its message, and
+  // ErrorCode and ErrorInfo its two numbers.
+  bool Failed() const { return error_code_ != 0; }
+  const std::string& ErrorText() const { return error_text_; }
+  int ErrorCode() const { return error_code_; }
+  int ErrorInfo() const { return error_info_; }
 
   // Byte-at-a-time access through the buffer; the common case stays inline.
   std::uint8_t ReadByte() {
@@ -64,13 +73,15 @@ class CheckedStream {
     return ReserveWriteSlow(count);
   }
   void CommitWrite(std::size_t n) { pos_ += n; }
-  // Reads exactly count bytes (fewer remaining is fatal, code -3).
+  // Reads exactly count bytes (fewer remaining is a failure, code -3; the
+  // rest of data is then zero).
   void Read(void* data, std::size_t count);
   void Write(const void* data, std::size_t count);
   std::uint32_t Position() const { return static_cast<std::uint32_t>(base_ + pos_); }
   void Seek(std::uint32_t position);
-  // Writes out what is buffered and closes the file.
-  void Close();
+  // Writes out what is buffered and closes the file; false when the stream
+  // failed at any time.
+  bool Close();
 
  private:
   std::uint8_t ReadByteSlow();
@@ -84,7 +95,8 @@ class CheckedStream {
   std::size_t GetBytes(std::uint64_t at, std::uint8_t* data, std::size_t count);
   void PutBytes(std::uint64_t at, const std::uint8_t* data, std::size_t count);
   void WriteOutBlock();
-  [[noreturn]] void Error(int code, int info) const;
+  // Keeps the first failure.
+  void Error(int code, int info);
 
   std::string file_name_;
   std::uint16_t mode_ = 0;
@@ -108,6 +120,9 @@ class CheckedStream {
   bool block_dirty_ = false;
   // Where the descriptor's offset stands, to skip needless seeks.
   std::uint64_t disk_pos_ = 0;
+  int error_code_ = 0;
+  int error_info_ = 0;
+  std::string error_text_;
 };
 
 }  // namespace common

@@ -11,10 +11,8 @@
 #include <string>
 
 #include "common/cp866.h"
-#include "platform/console.h"
 #include "platform/file_io.h"
 #include "tests/support/byte_files.h"
-#include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace common {
@@ -22,7 +20,6 @@ namespace {
 
 using common::operator""_cp866;
 using test_support::ReadBytes;
-using test_support::RunInChild;
 using test_support::TestFolder;
 using test_support::WriteBytes;
 
@@ -47,30 +44,39 @@ class CheckedStreamTest : public ::testing::Test {
   TestFolder tmp_;
 };
 
-TEST_F(CheckedStreamTest, FailuresNameTheFile) {
-  std::string folder = tmp_.Path();
+TEST_F(CheckedStreamTest, FailuresAreKeptWithTheFileName) {
   mkdir((tmp_ / "Folder").c_str(), 0755);
   const struct {
     std::string file;
-    std::function<void(const std::string&)> action;
+    std::function<std::string(const std::string&)> action;
     std::string message;
     std::string shown;  // the name as the message prints it, a host path
   } cases[] = {
       {"MISSING.PKT",
-       [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenRead); },
+       [](const std::string& n) {
+         CheckedStream s(ShortString(n), platform::kOpenRead);
+         return s.ErrorText();
+       },
        "(-2, 2)", "missing.pkt"},
       {"NONE\\X.PPP",
-       [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenCreate); },
+       [](const std::string& n) {
+         CheckedStream s(ShortString(n), platform::kOpenCreate);
+         return s.ErrorText();
+       },
        "(-2, 3)", "NONE/x.ppp"},
       {"FOLDER",
-       [](const std::string& n) { CheckedStream s(ShortString(n), platform::kOpenReadShared); },
+       [](const std::string& n) {
+         CheckedStream s(ShortString(n), platform::kOpenReadShared);
+         return s.ErrorText();
+       },
        "(-2, 5)", "Folder"},
       {"DATA.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
          s.Seek(2999);
          s.ReadByte();
-         s.ReadByte();
+         EXPECT_EQ(s.ReadByte(), 0);
+         return s.ErrorText();
        },
        "(-3, 0)", "Data.Pkt"},
       {"DATA.PKT",
@@ -78,64 +84,68 @@ TEST_F(CheckedStreamTest, FailuresNameTheFile) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
          char block[3001];
          s.Read(block, sizeof block);
+         EXPECT_EQ(block[3000], 0);
+         return s.ErrorText();
        },
        "(-3, 0)", "Data.Pkt"},
       {"DATA.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
          s.WriteByte(1);
-         s.Close();
+         EXPECT_FALSE(s.Close());
+         return s.ErrorText();
        },
        "(-1, 9)", "Data.Pkt"},
   };
   for (const auto& c : cases) {
-    std::string name = Name(c.file);
-    auto r = RunInChild([&] { c.action(name); }, {"LC_ALL=C"});
-    EXPECT_EQ(r.ExitCode, 1) << c.file;
-    EXPECT_EQ(r.Output, "Ошибка работы с \"" + (tmp_ / c.shown) + "\" " + c.message + "\n");
+    EXPECT_EQ(c.action(Name(c.file)),
+              std::string("Ошибка работы с \""_cp866) + (tmp_ / c.shown) + "\" " + c.message)
+        << c.file;
   }
+}
+
+// After the first failure nothing more is read or written, and the first
+// failure is the one kept.
+TEST_F(CheckedStreamTest, AFailedStreamReadsNothingAndWritesNothing) {
+  CheckedStream s(ShortString(Name("DATA.PKT")), platform::kOpenReadWrite);
+  s.Seek(3000);
+  EXPECT_EQ(s.ReadByte(), 0);
+  EXPECT_EQ(s.ErrorCode(), -3);
+  EXPECT_TRUE(s.Buffered().empty());
+  s.Seek(0);
+  EXPECT_EQ(s.ReadByte(), 0);
+  s.Write("XYZ", 3);
+  EXPECT_FALSE(s.Close());
+  EXPECT_EQ(s.ErrorCode(), -3);
+  EXPECT_EQ(ReadBytes(tmp_ / "Data.Pkt"), Pattern(3000));
 }
 
 TEST_F(CheckedStreamTest, FullDiskIsAShortWrite) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  auto r = RunInChild(
-      [] {
-        CheckedStream s("/dev/full", platform::kOpenReadWrite);
-        s.Write("abc", 3);
-      },
-      {"LC_ALL=C"});
-  EXPECT_EQ(r.Output, "Ошибка работы с \"/dev/full\" (-4, 0)\n");
-  EXPECT_EQ(r.ExitCode, 1);
+  CheckedStream s("/dev/full", platform::kOpenReadWrite);
+  s.Write("abc", 3);
+  EXPECT_FALSE(s.Close());
+  EXPECT_EQ(s.ErrorText(), "Ошибка работы с \"/dev/full\" (-4, 0)"_cp866);
 }
 
 TEST_F(CheckedStreamTest, AFullDiskMetByWholeBlocksIsAShortWrite) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  auto r = RunInChild(
-      [] {
-        CheckedStream s("/dev/full", platform::kOpenReadWrite);
-        const std::string block(4000, 'b');
-        for (int i = 0; i < 1000; ++i) s.Write(block.data(), block.size());
-        s.Close();
-      },
-      {"LC_ALL=C"});
-  EXPECT_EQ(r.Output, "Ошибка работы с \"/dev/full\" (-4, 0)\n");
-  EXPECT_EQ(r.ExitCode, 1);
+  CheckedStream s("/dev/full", platform::kOpenReadWrite);
+  const std::string block(4000, 'b');
+  for (int i = 0; i < 1000; ++i) s.Write(block.data(), block.size());
+  EXPECT_TRUE(s.Failed());
+  EXPECT_FALSE(s.Close());
+  EXPECT_EQ(s.ErrorText(), "Ошибка работы с \"/dev/full\" (-4, 0)"_cp866);
 }
 
 TEST_F(CheckedStreamTest, TheSecondOfTwoStreamsIsNamed) {
   std::string first = Name("DATA.PKT");
   std::string second = Name("OTHER.PKT");
-  auto r = RunInChild(
-      [&] {
-        CheckedStream a(ShortString(first), platform::kOpenRead);
-        a.Close();
-        // Reported to the parent: a wrong name ends the child with code 2.
-        if (CurrentStreamName() != first) platform::ExitProcess(2);
-        CheckedStream b(ShortString(second), platform::kOpenRead);
-      },
-      {"LC_ALL=C"});
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, "Ошибка работы с \"" + (tmp_ / "other.pkt") + "\" (-2, 2)\n");
+  CheckedStream a(ShortString(first), platform::kOpenRead);
+  a.Close();
+  EXPECT_EQ(CurrentStreamName(), first);
+  CheckedStream b(ShortString(second), platform::kOpenRead);
+  EXPECT_EQ(b.ErrorText(), std::string("Ошибка работы с \""_cp866) + (tmp_ / "other.pkt") + "\" (-2, 2)");
 }
 
 TEST_F(CheckedStreamTest, ByteByByteRoundTrip) {
@@ -320,13 +330,9 @@ TEST_F(CheckedStreamTest, ManyBlocksWrittenThenTheHeaderRewritten) {
 
 TEST_F(CheckedStreamTest, EmptyFileEndsAtOnce) {
   WriteBytes(tmp_ / "empty", "");
-  std::string name = Name("EMPTY");
-  auto r = RunInChild([&] {
-    CheckedStream s(ShortString(name), platform::kOpenRead);
-    s.ReadByte();
-  });
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Output.find("(-3, 0)"), std::string::npos);
+  CheckedStream s(ShortString(Name("EMPTY")), platform::kOpenRead);
+  EXPECT_EQ(s.ReadByte(), 0);
+  EXPECT_EQ(s.ErrorCode(), -3);
 }
 
 }  // namespace

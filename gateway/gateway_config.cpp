@@ -80,6 +80,17 @@ void ReadCharset(ConfigReader& reader, GatewayConfig& config) {
   reader.ExpectLineEnd();
 }
 
+// A count of seconds or hours: a whole number from 1 on.
+void ReadPositive(ConfigReader& reader, int* value) {
+  reader.NextWord();
+  std::int32_t number = 0;
+  if (!common::ParseLong(reader.Word(), &number) || number < 1)
+    common::FatalError("Странное число на строке "_cp866 +
+                       common::LongToText(static_cast<std::int32_t>(reader.LineNumber())));
+  *value = number;
+  reader.ExpectLineEnd();
+}
+
 struct Keyword {
   std::string_view Name;
   void (*Handle)(ConfigReader&, GatewayConfig&);
@@ -104,6 +115,8 @@ constexpr Keyword kKeywords[] = {
 
     {"SERIALFILE", ReadSerialFile},
     {"CHARSET", ReadCharset},
+    {"RMAILTIMEOUT", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.RmailTimeout); }},
+    {"RETRYHOURS", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.RetryHours); }},
 };
 
 ShortString RequiredTag(const GatewayConfig& config, std::string_view special_name) {

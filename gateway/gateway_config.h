@@ -2,6 +2,7 @@
 #ifndef GATEWAY_GATEWAY_CONFIG_H_
 #define GATEWAY_GATEWAY_CONFIG_H_
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,8 +45,21 @@ struct GatewayConfig {
   common::ShortString FromServerTag;
   common::ShortString NewsServerTag;
   common::ShortString BadMailTag;
-  // The serial store (SERIALFILE, or kSerialFileName beside the file).
+  // The serial store (SERIALFILE, or kSerialFileName beside the file). It
+  // is also the run lock; the run's other state files are named after it.
   common::ShortString SerialFile;
+  // RMAILTIMEOUT: seconds a mail program may run before it and its children
+  // are killed and its message waits for a later run.
+  int RmailTimeout = 300;
+  // RETRYHOURS: how long a message may wait before it goes back to its
+  // sender, as mail servers keep a queue for five days.
+  int RetryHours = 120;
+
+  // The export's progress (ExportProgress), the import's journal and the
+  // folder of returned messages waiting for the users' next import packets.
+  std::string ExportProgressFile() const { return SerialFile.str() + ".out"; }
+  std::string ImportJournalFile() const { return SerialFile.str() + ".in"; }
+  std::string ReturnsFolder() const { return SerialFile.str() + ".ret\\"; }
 
   // Reads ZELTA.CFG as found by FindConfigFile; any error is fatal.
   void Load();

@@ -10,7 +10,9 @@
 #include "gateway/import/run_import.h"
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet_message.h"
+#include "gateway/run_report.h"
 #include "platform/console.h"
+#include "platform/stop_signal.h"
 
 using common::operator""_cp866;
 
@@ -48,22 +50,25 @@ int main(int argc, char** argv) {
 
   zelta::GatewayConfig config;
   config.Load();
+  // Noted from here on: a stop asked for leaves no half-done work behind.
+  platform::WatchStopSignals();
+  zelta::RunReport report;
   // Held to the end of the run: a second run of this configuration waits.
   zelta::OpenSerialStore(config.SerialFile);
   bool no_direction = true;
   if (parameter.Contains("OUT")) {
     no_direction = false;
     platform::ConsoleWriteLine("Из Fido в INTERNET"_cp866);
-    zelta::RunExport(config);
+    zelta::RunExport(config, report);
     platform::ConsoleWriteLine("");
   }
   if (parameter.Contains("IN")) {
     no_direction = false;
     platform::ConsoleWriteLine("Из INTERNET в Fido"_cp866);
-    zelta::RunImport(config);
+    zelta::RunImport(config, report);
     platform::ConsoleWriteLine("");
   }
   config.Release();
   if (no_direction) StrangeParameter(argv[1]);
-  platform::ExitProcess(0);
+  platform::ExitProcess(report.ExitCode());
 }

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/host_path.h"
 
 namespace platform {
@@ -24,6 +26,27 @@ constexpr ErrnoMapping kDosErrors[] = {
     {ENFILE, kDosTooManyOpenFiles}, {EACCES, kDosAccessDenied},    {EPERM, kDosAccessDenied},
     {EISDIR, kDosAccessDenied},     {ENOMEM, kDosNotEnoughMemory}, {EEXIST, kDosFileExists},
 };
+
+// The errno value behind a DOS number, for the system's words about it.
+int ErrnoOfDosError(int dos_error) {
+  switch (dos_error) {
+    case kDosFileNotFound:
+    case kDosPathNotFound:
+      return ENOENT;
+    case kDosTooManyOpenFiles:
+      return EMFILE;
+    case kDosAccessDenied:
+      return EACCES;
+    case kDosNotEnoughMemory:
+      return ENOMEM;
+    case kDosInvalidAccess:
+      return EINVAL;
+    case kDosFileExists:
+      return EEXIST;
+    default:
+      return dos_error;
+  }
+}
 
 // A NUL byte would silently cut the name the system sees.
 bool Usable(const std::string& host) { return host.find('\0') == std::string::npos; }
@@ -74,6 +97,13 @@ bool Openable(const struct stat& st, int flags) {
 }
 
 }  // namespace
+
+std::string DosErrorReason(int dos_error) {
+  char buffer[256];
+  // The GNU strerror_r: its result may or may not be the buffer.
+  const char* words = strerror_r(ErrnoOfDosError(dos_error), buffer, sizeof buffer);
+  return TypedTextToCp866(words);
+}
 
 int DosErrorFromErrno(int errno_value) {
   for (const ErrnoMapping& m : kDosErrors)

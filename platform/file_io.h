@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -35,6 +36,10 @@ inline constexpr std::uint8_t kAttrFolder = 0x10;
 // the way 3, too many open files 4, access denied or a folder where a file
 // was expected 5, not enough memory 8; anything else keeps its errno value.
 int DosErrorFromErrno(int errno_value);
+
+// The system's words for a DOS error number (as the C library says them in
+// the user's locale), in CP866, for the line that names a failed file.
+std::string DosErrorReason(int dos_error);
 
 // Every call that can fail says so by its result (-1 or false) and then sets
 // *dos_error to the DOS error number; on success *dos_error is untouched.

@@ -72,7 +72,7 @@ void WriteHeaderFields(const ShortString& request, const UserName& user) {
   common::PutWord(attribute, 0, stored_message::kAttrLocal);
   stream.Seek(stored_message::kAttributeOffset + 1);
   stream.WriteByte(attribute[1]);
-  stream.Close();
+  if (!stream.Close()) common::FatalError(stream.ErrorText());
 }
 
 // Messages already sent, and the received ones that the scan read lists
@@ -124,7 +124,7 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
     std::uint8_t zeros[stored_message::kHeaderSize] = {};
     stream.Write(zeros, sizeof zeros);
     written = WriteText(stream, groups);
-    stream.Close();
+    if (!stream.Close()) common::FatalError(stream.ErrorText());
   }
   WriteHeaderFields(request, user);
   groups.Clear();

@@ -41,6 +41,7 @@ void ExportPacket(const GatewayConfig& config, const UserEntry& user, const std:
     message->Close();
   }
   packet.Close();
+  if (packet.Failed()) common::FatalError(packet.ErrorText());
   int dos_error = 0;
   if (!platform::DeleteFile(path, &dos_error))
     common::FatalError(std::string(kCannotDelete) + platform::ShownPath(path) + "?");

@@ -5,7 +5,8 @@
 
 namespace zelta {
 
-void RunExport(const GatewayConfig& config) {
+void RunExport(const GatewayConfig& config, RunReport& report) {
+  (void)report;
   RemoveLeftovers(config);
   for (const UserEntry& user : config.Users) ExportUserPackets(config, user);
 }

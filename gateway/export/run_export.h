@@ -3,12 +3,13 @@
 #define GATEWAY_EXPORT_RUN_EXPORT_H_
 
 #include "gateway/gateway_config.h"
+#include "gateway/run_report.h"
 
 namespace zelta {
 
 // Removes what a killed run left behind, then exports the packets of every
 // configured user, in configuration order.
-void RunExport(const GatewayConfig& config);
+void RunExport(const GatewayConfig& config, RunReport& report);
 
 }  // namespace zelta
 

@@ -54,6 +54,7 @@ void ImportUserMailbox(const ImportRun& run, const UserEntry& user,
   packet.Create(user.InFolder, config.GateAddress, user.Address);
   mailbox.SkipLine();
   ImportMailbox(mailbox, packet, user, run);
+  if (packet.Failed()) common::FatalError(packet.ErrorText());
   if (mailbox.Failed())
     common::FatalError(std::string("Что-то случилось с "_cp866) +
                        common::ShownName(packet.FileName()));

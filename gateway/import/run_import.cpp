@@ -5,7 +5,8 @@
 
 namespace zelta {
 
-void RunImport(const GatewayConfig& config) {
+void RunImport(const GatewayConfig& config, RunReport& report) {
+  (void)report;
   const common::ShortString mailbox_folder =
       config.MailboxesFolder.empty() ? MailboxFolder(config.RmailPath) : config.MailboxesFolder;
   ImportRun run(config);

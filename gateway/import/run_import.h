@@ -3,11 +3,12 @@
 #define GATEWAY_IMPORT_RUN_IMPORT_H_
 
 #include "gateway/gateway_config.h"
+#include "gateway/run_report.h"
 
 namespace zelta {
 
 // Imports the mailbox of every configured user, in configuration order.
-void RunImport(const GatewayConfig& config);
+void RunImport(const GatewayConfig& config, RunReport& report);
 
 }  // namespace zelta
 

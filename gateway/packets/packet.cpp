@@ -173,6 +173,7 @@ PacketHeader DecodePacketHeader(const PacketHeaderBytes& b) {
 
 void Packet::Create(std::string_view folder, const common::FidoAddress& origin,
                     const common::FidoAddress& destination) {
+  error_text_.clear();
   int dos_error = 0;
   file_name_ = CreateWorkingName(folder, &lock_fd_, &dos_error);
   // A failed creation is reported by the stream, which fails the same way.
@@ -184,6 +185,7 @@ void Packet::Create(std::string_view folder, const common::FidoAddress& origin,
 }
 
 void Packet::Open(std::string_view file_name) {
+  error_text_.clear();
   file_name_ = std::string(file_name);
   stream_.reset();
   stream_.emplace(file_name, platform::kOpenRead);
@@ -204,10 +206,15 @@ bool Packet::Close() {
   for (std::size_t i = 0; i < kEndMarkerSize; ++i) stream_->WriteByte(0);
   CloseFile();
   int dos_error = 0;
-  bool renamed = platform::RenameFile(file_name_, FinalName(), &dos_error);
+  bool renamed = !Failed() && platform::RenameFile(file_name_, FinalName(), &dos_error);
   platform::UnlockFile(lock_fd_);
   lock_fd_ = -1;
   return renamed;
+}
+
+std::string Packet::ErrorText() const {
+  if (stream_ && stream_->Failed()) return stream_->ErrorText();
+  return error_text_;
 }
 
 Packet::~Packet() { platform::UnlockFile(lock_fd_); }
@@ -216,7 +223,7 @@ std::string Packet::FinalName() const { return WithExtension(file_name_, ".PKT")
 
 void Packet::CloseFile() {
   if (!stream_) return;
-  stream_->Close();
+  if (!stream_->Close() && error_text_.empty()) error_text_ = stream_->ErrorText();
   stream_.reset();
 }
 

@@ -81,12 +81,18 @@ class Packet {
   // be of any length.
   void Open(std::string_view file_name);
   // Write mode: end marker, close, rename to ".PKT"; returns false when the
-  // rename failed (the packet then stays under its working name).
+  // file failed or the rename did (the packet then stays under its working
+  // name, for the caller to delete; Failed tells which).
   // Read mode: closes the file if still open; returns true.
   bool Close();
 
   Mode mode() const { return mode_; }
   const PacketHeader& Header() const { return header_; }
+  // True once the file failed to open, read or write (the stream's first
+  // failure; from then on reads give nothing and writes are dropped);
+  // ErrorText is its message. Kept after the file is closed.
+  bool Failed() const { return !error_text_.empty() || (stream_ && stream_->Failed()); }
+  std::string ErrorText() const;
   // The name given to Create (working name) or Open.
   const std::string& FileName() const { return file_name_; }
   // The ".PKT" name that Close gives a created packet.
@@ -103,6 +109,7 @@ class Packet {
   std::string file_name_;
   std::optional<common::CheckedStream> stream_;
   int lock_fd_ = -1;  // held on the working name while it is written
+  std::string error_text_;  // a failure of a stream no longer open
 };
 
 }  // namespace zelta

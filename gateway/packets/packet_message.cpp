@@ -280,7 +280,12 @@ void PacketMessage::ReadWholeLine(std::string* line) {
   line->clear();
   for (;;) {
     std::span<const std::uint8_t> bytes = stream.Buffered();
-    if (bytes.empty()) stream.ReadByte();  // reports the read past the end
+    if (bytes.empty()) {
+      // A read past the end (or a failed stream) ends the text as a NUL.
+      stream.ReadByte();
+      last_char_ = kNul;
+      return;
+    }
     const std::uint8_t* end = FindLineEnd(bytes.data(), bytes.size());
     std::size_t before = static_cast<std::size_t>(end - bytes.data());
     line->append(reinterpret_cast<const char*>(bytes.data()), before);

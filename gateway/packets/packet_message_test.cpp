@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cp866.h"
 #include "gateway/packets/message_serial.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/run_in_child.h"
@@ -15,6 +16,8 @@
 
 namespace zelta {
 namespace {
+
+using common::operator""_cp866;
 
 using test_support::ListNames;
 using test_support::ReadBytes;
@@ -423,18 +426,17 @@ TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
 
 // Every cut of a valid packet is a read past the end, reported by the
 // stream; no cut may crash or pass silently.
-TEST_F(PacketMessageTest, EveryCutPacketIsAFatalReadPastTheEnd) {
+// Every cut ends the reading (no loop runs on) with the read past the end.
+TEST_F(PacketMessageTest, EveryCutPacketIsAReadPastTheEnd) {
   std::string whole = RawPacket(RawMessage("one\rtwo\r") + RawMessage("x"));
   std::string file = tmp_ / "cut.pkt";
   for (std::size_t size = 0; size < whole.size(); ++size) {
     WriteBytes(file, whole.substr(0, size));
-    auto r = test_support::CatchFatal([&] {
-      Packet packet;
-      packet.Open(common::ShortString(file));
-      ReadMessages(packet);
-    });
-    ASSERT_EQ(r.ExitCode, 1) << size;
-    ASSERT_EQ(r.Output, "Ошибка работы с \"" + file + "\" (-3, 0)\n") << size;
+    Packet packet;
+    packet.Open(common::ShortString(file));
+    ReadMessages(packet);
+    ASSERT_TRUE(packet.Failed()) << size;
+    ASSERT_EQ(packet.ErrorText(), std::string("Ошибка работы с \""_cp866) + file + "\" (-3, 0)") << size;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cp866.h"
 #include "common/dates.h"
 #include "common/little_endian.h"
 #include "common/text.h"
@@ -18,6 +19,8 @@
 
 namespace zelta {
 namespace {
+
+using common::operator""_cp866;
 
 using test_support::ListNames;
 using test_support::ReadBytes;
@@ -231,7 +234,7 @@ TEST_F(PacketTest, WorkingNameAvoidsTakenNames) {
   }
 }
 
-TEST_F(PacketTest, StreamFailuresAreFatalWithTheirMessage) {
+TEST_F(PacketTest, StreamFailuresAreKeptWithTheirMessage) {
   struct Case {
     const char* file;
     std::string bytes;  // nothing written when the file is to be missing
@@ -247,24 +250,25 @@ TEST_F(PacketTest, StreamFailuresAreFatalWithTheirMessage) {
   for (const Case& c : cases) {
     std::string name = tmp_ / c.file;
     if (c.make) WriteBytes(name, c.bytes);
-    auto r = test_support::CatchFatal([&] {
-      Packet packet;
-      packet.Open(name);
-    });
-    EXPECT_EQ(r.ExitCode, 1) << c.file;
-    EXPECT_EQ(r.Output, "Ошибка работы с \"" + name + "\" " + c.message + "\n");
+    Packet packet;
+    packet.Open(name);
+    EXPECT_FALSE(PacketMessage::ReadNext(packet).has_value()) << c.file;
+    packet.Close();
+    EXPECT_TRUE(packet.Failed()) << c.file;
+    EXPECT_EQ(packet.ErrorText(), std::string("Ошибка работы с \""_cp866) + name + "\" " + c.message);
   }
 }
 
-TEST_F(PacketTest, CreateInMissingFolderIsFatal) {
+// The failed working packet is never renamed to its final name.
+TEST_F(PacketTest, CreateInMissingFolderFailsAndMakesNothing) {
   std::string folder = tmp_ / "nowhere/";
-  auto r = test_support::CatchFatal([&] {
-    Packet packet;
-    packet.Create(common::ShortString(folder), kGate, kUser);
-  });
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_TRUE(r.Output.starts_with("Ошибка работы с \"" + folder)) << r.Output;
-  EXPECT_TRUE(r.Output.ends_with(".ppp\" (-2, 3)\n")) << r.Output;
+  Packet packet;
+  packet.Create(common::ShortString(folder), kGate, kUser);
+  EXPECT_TRUE(packet.Failed());
+  EXPECT_FALSE(packet.Close());
+  const std::string text = packet.ErrorText();
+  EXPECT_TRUE(text.starts_with(std::string("Ошибка работы с \""_cp866) + folder)) << text;
+  EXPECT_TRUE(text.ends_with(".ppp\" (-2, 3)")) << text;
 }
 
 }  // namespace

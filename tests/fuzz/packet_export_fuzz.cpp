@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearTempFolder();
   bool ended_normally = false;
   try {
-    zelta::RunExport(config);
+    zelta::RunReport report;
+    zelta::RunExport(config, report);
     ended_normally = true;
   } catch (const FatalStop&) {
   }
