@@ -145,7 +145,8 @@ TEST_F(CheckedStreamTest, TheSecondOfTwoStreamsIsNamed) {
   a.Close();
   EXPECT_EQ(CurrentStreamName(), first);
   CheckedStream b(ShortString(second), platform::kOpenRead);
-  EXPECT_EQ(b.ErrorText(), std::string("Ошибка работы с \""_cp866) + (tmp_ / "other.pkt") + "\" (-2, 2)");
+  EXPECT_EQ(b.ErrorText(),
+            std::string("Ошибка работы с \""_cp866) + (tmp_ / "other.pkt") + "\" (-2, 2)");
 }
 
 TEST_F(CheckedStreamTest, ByteByByteRoundTrip) {

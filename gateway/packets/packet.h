@@ -108,7 +108,7 @@ class Packet {
   PacketHeader header_;
   std::string file_name_;
   std::optional<common::CheckedStream> stream_;
-  int lock_fd_ = -1;  // held on the working name while it is written
+  int lock_fd_ = -1;        // held on the working name while it is written
   std::string error_text_;  // a failure of a stream no longer open
 };
 

@@ -436,7 +436,8 @@ TEST_F(PacketMessageTest, EveryCutPacketIsAReadPastTheEnd) {
     packet.Open(common::ShortString(file));
     ReadMessages(packet);
     ASSERT_TRUE(packet.Failed()) << size;
-    ASSERT_EQ(packet.ErrorText(), std::string("Ошибка работы с \""_cp866) + file + "\" (-3, 0)") << size;
+    ASSERT_EQ(packet.ErrorText(), std::string("Ошибка работы с \""_cp866) + file + "\" (-3, 0)")
+        << size;
   }
 }
 

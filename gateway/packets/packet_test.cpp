@@ -255,7 +255,8 @@ TEST_F(PacketTest, StreamFailuresAreKeptWithTheirMessage) {
     EXPECT_FALSE(PacketMessage::ReadNext(packet).has_value()) << c.file;
     packet.Close();
     EXPECT_TRUE(packet.Failed()) << c.file;
-    EXPECT_EQ(packet.ErrorText(), std::string("Ошибка работы с \""_cp866) + name + "\" " + c.message);
+    EXPECT_EQ(packet.ErrorText(),
+              std::string("Ошибка работы с \""_cp866) + name + "\" " + c.message);
   }
 }
 
