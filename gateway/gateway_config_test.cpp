@@ -138,5 +138,31 @@ TEST(GatewayConfig, CharsetErrorsNameTheLine) {
   }
 }
 
+TEST(GatewayConfig, TimeOutAndRetryHoursHaveDefaultsAndTakeWholeNumbers) {
+  GatewayConfig defaults = LoadText(kRequired);
+  EXPECT_EQ(defaults.RmailTimeout, 300);
+  EXPECT_EQ(defaults.RetryHours, 120);
+  GatewayConfig given = LoadText("rmailtimeout 20\nRETRYHOURS 1 ; at once\n" + kRequired);
+  EXPECT_EQ(given.RmailTimeout, 20);
+  EXPECT_EQ(given.RetryHours, 1);
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"RMAILTIMEOUT 0", "Странное число на строке 9\n"},
+      {"RMAILTIMEOUT -5", "Странное число на строке 9\n"},
+      {"RETRYHOURS five", "Странное число на строке 9\n"},
+      {"RETRYHOURS 99999999999", "Странное число на строке 9\n"},
+      {"RETRYHOURS", "Неожиданный конец строки 9\n"},
+      {"RMAILTIMEOUT 5 6", "Лишние символы на строке 9\n"},
+  };
+  for (const Case& c : cases) {
+    test_support::ChildResult outcome =
+        test_support::CatchFatal([&] { LoadText(kRequired + c.line + "\n"); });
+    EXPECT_EQ(outcome.ExitCode, 1) << c.line;
+    EXPECT_EQ(outcome.Output, c.message) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace zelta
