@@ -1,6 +1,6 @@
 // Reads any bytes as a packet, message by message and line by line, to its
-// end. A fatal error (the stream's read past the end) is an expected outcome;
-// a crash, a hang or a sanitizer report is not.
+// end. A damaged packet ends as a failed stream; a fatal error, a crash, a
+// hang or a sanitizer report is a fault.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadToTheEnd();
   } catch (const FatalStop&) {
+    __builtin_trap();  // a damaged packet is a failed stream, never the end of the run
   }
   return 0;
 }
