@@ -29,6 +29,7 @@ constexpr ErrnoMapping kDosErrors[] = {
 
 // The errno value behind a DOS number, for the system's words about it.
 int ErrnoOfDosError(int dos_error) {
+  static_assert(kDiskFull == ENOSPC);
   switch (dos_error) {
     case kDosFileNotFound:
     case kDosPathNotFound:
@@ -299,7 +300,7 @@ bool WriteFileAt(int fd, std::uint64_t offset, const void* buffer, std::size_t c
     ssize_t n = pwrite(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      *dos_error = n < 0 ? DosErrorFromErrno(errno) : ENOSPC;
+      *dos_error = n < 0 ? DosErrorFromErrno(errno) : kDiskFull;
       return false;
     }
     done += static_cast<std::size_t>(n);

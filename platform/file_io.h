@@ -27,6 +27,9 @@ inline constexpr int kDosAccessDenied = 5;
 inline constexpr int kDosNotEnoughMemory = 8;
 inline constexpr int kDosInvalidAccess = 12;
 inline constexpr int kDosFileExists = 80;
+// The errno value of a full disk (ENOSPC), which DOS reported as a short
+// write: what a write cut short gives for its reason.
+inline constexpr int kDiskFull = 28;
 
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
 inline constexpr std::uint8_t kAttrVolume = 0x08;
@@ -72,7 +75,7 @@ bool FileIsLinked(int fd);
 
 // Writes all count bytes at offset (pwrite), leaving the file offset alone;
 // false with *dos_error set when any of them was not written (a full disk
-// gives its errno value, 28).
+// gives kDiskFull).
 bool WriteFileAt(int fd, std::uint64_t offset, const void* buffer, std::size_t count,
                  int* dos_error);
 // Cuts or extends the file to size bytes.
