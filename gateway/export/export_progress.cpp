@@ -69,7 +69,11 @@ bool ExportProgress::Open(const std::string& name, int* dos_error) {
   long n;
   while ((n = platform::ReadFile(fd_, buffer, sizeof buffer, dos_error)) > 0)
     bytes.append(buffer, n);
-  if (n < 0) return false;
+  if (n < 0) {
+    platform::CloseFile(fd_, &error);
+    fd_ = -1;
+    return false;
+  }
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::size_t at = 0;
   bool forgot = false;
@@ -127,7 +131,7 @@ bool ExportProgress::Note(std::uint64_t taken, std::int64_t first_failure, int* 
   return WriteFixedPart(dos_error);
 }
 
-bool ExportProgress::Sync(int* dos_error) { return platform::SyncFile(fd_, dos_error); }
+bool ExportProgress::Sync(int* dos_error) { return fd_ < 0 || platform::SyncFile(fd_, dos_error); }
 
 bool ExportProgress::Removed(int* dos_error) {
   in_hand_.State = PacketState::kNone;
@@ -141,6 +145,7 @@ bool ExportProgress::KeptTakenWhole(int* dos_error) {
 }
 
 bool ExportProgress::WriteFixedPart(int* dos_error) {
+  if (fd_ < 0) return true;
   std::uint8_t fixed[kProgressFixedSize];
   PutFixedPart(in_hand_, fixed);
   return platform::WriteFileAt(fd_, 0, fixed, sizeof fixed, dos_error);
@@ -148,6 +153,7 @@ bool ExportProgress::WriteFixedPart(int* dos_error) {
 
 // Record 0 first, so that the per-message writes find it at offset 0.
 bool ExportProgress::Rewrite(int* dos_error) {
+  if (fd_ < 0) return true;
   std::string bytes = EncodeProgress(in_hand_);
   for (const PacketProgress& p : taken_whole_) bytes += EncodeProgress(p);
   return platform::WriteFileAt(fd_, 0, bytes.data(), bytes.size(), dos_error) &&

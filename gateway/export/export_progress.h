@@ -69,7 +69,8 @@ class ExportProgress {
 
   // Opens or creates the file and reads it. Packets taken whole whose file
   // is gone or another now are forgotten. False with *dos_error set when the
-  // file cannot be opened, read or rewritten.
+  // file cannot be opened, read or rewritten; without a file the progress is
+  // then kept for this run only (as the serials go on without their store).
   bool Open(const std::string& name, int* dos_error);
   // Where the export of that packet goes on: the messages taken and the
   // first failure of the next one when it is the packet in hand; nothing

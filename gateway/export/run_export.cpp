@@ -18,14 +18,13 @@ void RunExport(const GatewayConfig& config, RunReport& report) {
   RemoveLeftovers(config);
   ExportProgress progress;
   int dos_error = 0;
-  // Without its progress the export could send a message twice: it waits.
-  if (!progress.Open(config.ExportProgressFile(), &dos_error)) {
+  // Without its file the progress holds for this run only, as the serials
+  // go on without their store: a packet left half taken by a failure then
+  // sends its taken messages again on the next run.
+  if (!progress.Open(config.ExportProgressFile(), &dos_error))
     platform::ConsoleWriteLine(std::string("Как записать "_cp866) +
                                platform::ShownPath(config.ExportProgressFile()) + "? (" +
                                platform::DosErrorReason(dos_error) + ")");
-    report.NeedsOperator();
-    return;
-  }
   for (const UserEntry& user : config.Users)
     if (ExportUserPackets(config, user, progress, report) == ExportFlow::kStop) return;
 }
