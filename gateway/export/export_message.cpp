@@ -24,6 +24,9 @@ namespace zelta {
 namespace {
 
 using common::operator""_cp866;
+
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kCannotCreate = "Как создать "_cp866;
 using common::ShortString;
 
 constexpr unsigned char kKludgeMark = 0x01;
@@ -171,7 +174,7 @@ void WriteBody(const GatewayConfig& config, PacketMessage& message, Route& route
 
 // "Как создать NAME? (reason)" for a work file that could not be made.
 std::string CannotCreate(const std::string& name, int dos_error) {
-  return std::string("Как создать "_cp866) + common::ShownName(name) + "? (" +
+  return std::string(kCannotCreate) + common::ShownName(name) + "? (" +
          platform::DosErrorReason(dos_error) + ")";
 }
 

@@ -14,6 +14,17 @@ namespace {
 
 using common::operator""_cp866;
 
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kSentThrough = "Как отправить через "_cp866;
+constexpr std::string_view kEndedBySignal = "завершена сигналом "_cp866;
+constexpr std::string_view kCannotStart = "Как запустить "_cp866;
+constexpr std::string_view kStartErrorNumber = " (Ошибка #"_cp866;
+constexpr std::string_view kStartError = "Ошибка запуска #"_cp866;
+constexpr std::string_view kTimedOut = "не закончила работу за "_cp866;
+constexpr std::string_view kSeconds = " с"_cp866;
+constexpr std::string_view kStopped = "прервана: запрошена остановка"_cp866;
+constexpr std::string_view kStatusCode = "Код #"_cp866;
+
 // The statuses of sysexits.h that say a message can never be delivered as
 // it stands; every other failure may pass.
 constexpr int kPermanentStatuses[] = {65, 67, 68, 77};
@@ -60,7 +71,7 @@ std::string Parenthesized(std::string_view meaning) {
 
 // Not short strings: with a long mail program path they would be cut.
 std::string SentThrough(std::string_view path) {
-  return std::string("Как отправить через "_cp866) + std::string(path);
+  return std::string(kSentThrough) + std::string(path);
 }
 
 }  // namespace
@@ -85,8 +96,7 @@ std::string StatusMeaning(int status) {
   for (const StatusText& text : kStatusMeanings)
     if (text.Status == status) return std::string(text.Meaning);
   if (status > kSignalBase)
-    return std::string("завершена сигналом "_cp866) +
-           common::LongToText(status - kSignalBase).str();
+    return std::string(kEndedBySignal) + common::LongToText(status - kSignalBase).str();
   return std::string();
 }
 
@@ -104,9 +114,9 @@ RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view 
   if (outcome.StartError != 0) {
     const std::string number = common::LongToText(outcome.StartError).str();
     answer.Verdict = RmailVerdict::kNotNow;
-    answer.Failure = std::string("Как запустить "_cp866) + path + std::string(" (Ошибка #"_cp866) +
-                     number + ")?";
-    answer.Reason = std::string("Ошибка запуска #"_cp866) + number;
+    answer.Failure =
+        std::string(kCannotStart) + path + std::string(kStartErrorNumber) + number + ")?";
+    answer.Reason = std::string(kStartError) + number;
     return answer;
   }
   if (outcome.TimedOut || outcome.Stopped) {
@@ -114,16 +124,16 @@ RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view 
     answer.RetryMends = true;
     answer.Stopped = outcome.Stopped;
     answer.Reason = outcome.TimedOut
-                        ? std::string("не закончила работу за "_cp866) +
-                              common::LongToText(timeout_seconds).str() + std::string(" с"_cp866)
-                        : std::string("прервана: запрошена остановка"_cp866);
+                        ? std::string(kTimedOut) + common::LongToText(timeout_seconds).str() +
+                              std::string(kSeconds)
+                        : std::string(kStopped);
     answer.Failure = SentThrough(path) + "? (" + answer.Reason + ")";
     return answer;
   }
   if (outcome.Status == 0) return answer;
   answer.Verdict = IsPermanent(outcome.Status) ? RmailVerdict::kRefused : RmailVerdict::kNotNow;
   answer.RetryMends = outcome.Status == kTryLater;
-  const std::string code = std::string("Код #"_cp866) + common::LongToText(outcome.Status).str();
+  const std::string code = std::string(kStatusCode) + common::LongToText(outcome.Status).str();
   const std::string meaning = Parenthesized(StatusMeaning(outcome.Status));
   answer.Failure = SentThrough(path) + " (" + code + ")?" + meaning;
   answer.Reason = code + meaning;

@@ -16,6 +16,16 @@ namespace zelta {
 namespace {
 
 using common::operator""_cp866;
+
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kNotDelivered =
+    "Письмо не доставлено: почтовая программа его не приняла."_cp866;
+constexpr std::string_view kRecipients = "Получатели:"_cp866;
+constexpr std::string_view kAnswer = "Ответ: "_cp866;
+constexpr std::string_view kMailProgramSaid = "Сообщение почтовой программы:"_cp866;
+constexpr std::string_view kOriginal = "Исходное письмо:"_cp866;
+constexpr std::string_view kCannotRead = "Как прочитать "_cp866;
+constexpr std::string_view kCannotCreate = "Как создать "_cp866;
 using common::ShortString;
 
 constexpr unsigned char kKludgeMark = 0x01;
@@ -64,13 +74,13 @@ bool ReadOriginal(const std::string& packet_path, std::uint64_t index, Original*
 }
 
 void WriteText(PacketMessage& m, const Refusal& refusal, const Original& original) {
-  m.WriteLineBytes("Письмо не доставлено: почтовая программа его не приняла."_cp866);
-  std::string to = std::string("Получатели:"_cp866);
+  m.WriteLineBytes(kNotDelivered);
+  std::string to = std::string(kRecipients);
   for (const std::string& recipient : refusal.Recipients) to += " " + recipient;
   m.WriteLineBytes(to);
-  m.WriteLineBytes(std::string("Ответ: "_cp866) + refusal.Reason);
+  m.WriteLineBytes(std::string(kAnswer) + refusal.Reason);
   if (!refusal.ErrorOutput.empty()) {
-    m.WriteLineBytes("Сообщение почтовой программы:"_cp866);
+    m.WriteLineBytes(kMailProgramSaid);
     std::string_view rest = refusal.ErrorOutput;
     while (!rest.empty()) {
       std::size_t end = rest.find('\n');
@@ -79,7 +89,7 @@ void WriteText(PacketMessage& m, const Refusal& refusal, const Original& origina
     }
   }
   m.WriteLineBytes("");
-  m.WriteLineBytes("Исходное письмо:"_cp866);
+  m.WriteLineBytes(kOriginal);
   for (const std::string& line : original.Lines) m.WriteLineBytes(line);
 }
 
@@ -103,13 +113,13 @@ bool ReturnToSender(const GatewayConfig& config, const UserEntry& user,
                     std::string* failure) {
   Original original;
   if (!ReadOriginal(packet_path, index, &original)) {
-    *failure = std::string("Как прочитать "_cp866) + platform::ShownPath(packet_path) + "?";
+    *failure = std::string(kCannotRead) + platform::ShownPath(packet_path) + "?";
     return false;
   }
   const std::string folder = config.ReturnsFolder();
   int dos_error = 0;
   if (!platform::MakeFolder(folder, &dos_error)) {
-    *failure = std::string("Как создать "_cp866) + platform::ShownPath(folder) + "? (" +
+    *failure = std::string(kCannotCreate) + platform::ShownPath(folder) + "? (" +
                platform::DosErrorReason(dos_error) + ")";
     return false;
   }
@@ -131,7 +141,7 @@ bool ReturnToSender(const GatewayConfig& config, const UserEntry& user,
   WriteText(message, refusal, original);
   message.Close();
   if (!packet.Close()) {
-    *failure = std::string("Как создать "_cp866) + platform::ShownPath(packet.FinalName()) + "? (" +
+    *failure = std::string(kCannotCreate) + platform::ShownPath(packet.FinalName()) + "? (" +
                packet.ErrorText() + ")";
     platform::DeleteFile(packet.FileName(), &dos_error);
     return false;

@@ -14,6 +14,9 @@ namespace zelta {
 
 using common::operator""_cp866;
 
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kCannotWrite = "Как записать "_cp866;
+
 void RunExport(const GatewayConfig& config, RunReport& report) {
   RemoveLeftovers(config);
   ExportProgress progress;
@@ -22,7 +25,7 @@ void RunExport(const GatewayConfig& config, RunReport& report) {
   // go on without their store: a packet left half taken by a failure then
   // sends its taken messages again on the next run.
   if (!progress.Open(config.ExportProgressFile(), &dos_error))
-    platform::ConsoleWriteLine(std::string("Как записать "_cp866) +
+    platform::ConsoleWriteLine(std::string(kCannotWrite) +
                                platform::ShownPath(config.ExportProgressFile()) + "? (" +
                                platform::DosErrorReason(dos_error) + ")");
   for (const UserEntry& user : config.Users)
