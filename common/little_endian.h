@@ -1,5 +1,6 @@
-// The one codec of the 16-bit little-endian words in packets and stored
-// messages: written and read byte by byte, whatever the host's byte order.
+// The one codec of the little-endian words in packets, stored messages and
+// the export's progress: written and read byte by byte, whatever the host's
+// byte order.
 #ifndef COMMON_LITTLE_ENDIAN_H_
 #define COMMON_LITTLE_ENDIAN_H_
 
@@ -16,6 +17,18 @@ inline std::uint16_t GetWord(const std::uint8_t* bytes, std::size_t offset) {
 inline void PutWord(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
   bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// The 64-bit word at bytes[offset] to bytes[offset + 7].
+inline std::uint64_t GetQuad(const std::uint8_t* bytes, std::size_t offset) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 8; i-- > 0;) value = (value << 8) | bytes[offset + i];
+  return value;
+}
+
+inline void PutQuad(std::uint8_t* bytes, std::size_t offset, std::uint64_t value) {
+  for (std::size_t i = 0; i < 8; ++i)
+    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 }  // namespace common

@@ -18,5 +18,15 @@ TEST(LittleEndian, LowByteFirstAtTheOffset) {
   EXPECT_EQ(GetWord(bytes, 2), 0xEEB2);
 }
 
+TEST(LittleEndian, QuadsLowByteFirst) {
+  std::uint8_t bytes[10] = {};
+  PutQuad(bytes, 1, 0x0807060504030201u);
+  EXPECT_EQ(bytes[0], 0);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(bytes[i], i);
+  EXPECT_EQ(bytes[9], 0);
+  EXPECT_EQ(GetQuad(bytes, 1), 0x0807060504030201u);
+  EXPECT_EQ(GetQuad(bytes, 0), 0x0706050403020100u);
+}
+
 }  // namespace
 }  // namespace common

@@ -90,8 +90,8 @@ bool TextWriter::Open(std::string_view name, std::uint16_t mode) {
   Close();
   name_ = name;
   used_ = 0;
-  int dos_error = 0;
-  fd_ = platform::OpenFile(name, mode, &dos_error);
+  error_ = 0;
+  fd_ = platform::OpenFile(name, mode, &error_);
   failed_ = fd_ < 0;
   return !failed_;
 }
@@ -119,7 +119,7 @@ bool TextWriter::Close() {
   if (fd_ < 0) return !failed_;
   FlushBuffer();
   int dos_error = 0;
-  if (!platform::CloseFile(fd_, &dos_error)) failed_ = true;
+  if (!platform::CloseFile(fd_, &dos_error)) Fail(dos_error);
   fd_ = -1;
   return !failed_;
 }
@@ -128,8 +128,14 @@ void TextWriter::FlushBuffer() {
   if (used_ == 0) return;
   int dos_error = 0;
   long n = platform::WriteFile(fd_, buffer_, used_, &dos_error);
-  if (n < 0 || static_cast<std::size_t>(n) != used_) failed_ = true;
+  if (n < 0) Fail(dos_error);
+  if (n >= 0 && static_cast<std::size_t>(n) != used_) Fail(platform::kDiskFull);
   used_ = 0;
+}
+
+void TextWriter::Fail(int dos_error) {
+  if (!failed_) error_ = dos_error;
+  failed_ = true;
 }
 
 }  // namespace common

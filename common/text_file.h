@@ -65,16 +65,21 @@ class TextWriter {
   // Writes out and closes; false when any write or the close failed.
   bool Close();
   bool Failed() const { return failed_; }
+  // The DOS error number of the first failure (platform::kDiskFull for a
+  // write cut short), 0 when none is known.
+  int ErrorNumber() const { return error_; }
   // The name the file was created under (TextFileName).
   const std::string& Name() const { return name_; }
 
  private:
   bool Open(std::string_view name, std::uint16_t mode);
   void FlushBuffer();
+  void Fail(int dos_error);
 
   std::string name_;
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
   std::size_t used_ = 0;
   alignas(64) std::uint8_t buffer_[4096];
 };

@@ -1,13 +1,17 @@
 // Starting a child program with an argument vector (never through a shell)
-// and waiting for it.
+// and waiting for it, for at most a given time.
 #ifndef PLATFORM_CHILD_PROCESS_H_
 #define PLATFORM_CHILD_PROCESS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+// How much of the child's standard error the outcome keeps.
+inline constexpr std::size_t kKeptErrorOutput = 4096;
 
 struct ChildOutcome {
   // 0 when the program was started; otherwise the DOS error number of the
@@ -15,14 +19,24 @@ struct ChildOutcome {
   int StartError = 0;
   // The exit status; 128 + the signal number when a signal ended it.
   int Status = 0;
+  // The child and its process group were killed: it ran past the time
+  // allowed, or a stop was asked for (StopRequested) and it did not end
+  // within a second.
+  bool TimedOut = false;
+  bool Stopped = false;
+  // The first kKeptErrorOutput bytes the child wrote to its standard error.
+  std::string ErrorOutput;
 };
 
-// Runs program with args (argv[1]...) and the named file as standard input;
-// standard output and error are the caller's. A program word with a '/' or
-// '\' is a DOS-form name (HostPath); one without is looked up on PATH.
+// Runs program with args (argv[1]...) and the named file as standard input,
+// in a process group of its own (a terminal's Ctrl-C reaches only us, and a
+// kill reaches the child's own children too). Standard output is the
+// caller's; standard error goes through a pipe and is passed on to ours as
+// it comes. timeout_seconds > 0 limits the wait. A program word with a '/'
+// or '\' is a DOS-form name (HostPath); one without is looked up on PATH.
 // Standard output is flushed before the start.
 ChildOutcome RunChild(std::string_view program, const std::vector<std::string>& args,
-                      std::string_view stdin_file);
+                      std::string_view stdin_file, int timeout_seconds = 0);
 
 }  // namespace platform
 

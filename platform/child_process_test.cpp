@@ -1,12 +1,19 @@
 #include "platform/child_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/stop_signal.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
@@ -86,6 +93,117 @@ TEST_F(ChildProcessTest, FlushesConsoleOutputFirst) {
       },
       {"LC_ALL=C"});
   EXPECT_EQ(r.Output, "abc");
+}
+
+// Standard error is passed on whole and its first 4 KB are kept, also
+// after the child's own children hold the pipe no longer.
+TEST_F(ChildProcessTest, StandardErrorIsPassedOnAndItsStartKept) {
+  const std::string input = tmp_ / "Input.UU";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {"nothing", "exit 0", 0},
+      {"a line", "echo 'no such user' >&2; exit 67", 13},
+      {"past the kept length", "head -c 10000 /dev/zero | tr '\\0' e >&2", 10000},
+  };
+  for (const Case& c : cases) {
+    ChildOutcome outcome;
+    auto r = RunInChild([&] {
+      // Our standard error onto standard output, where the test sees it.
+      dup2(STDOUT_FILENO, STDERR_FILENO);
+      outcome = RunChild("sh", {"-c", c.script}, input);
+      ConsoleWrite(outcome.ErrorOutput);
+    });
+    ASSERT_EQ(r.ExitCode, 0) << c.name;
+    ASSERT_EQ(r.Output.size(), c.written + std::min(c.written, kKeptErrorOutput)) << c.name;
+    // What was passed on, then what was kept: its start.
+    EXPECT_EQ(r.Output.substr(c.written), r.Output.substr(0, r.Output.size() - c.written))
+        << c.name;
+  }
+}
+
+// A child past its time, or one that does not end within a second of a stop
+// request, is killed with its own children; the wait does not spin meanwhile.
+TEST_F(ChildProcessTest, TimeOutAndStopKillTheWholeGroup) {
+  const std::string input = tmp_ / "Input.UU";
+  const std::string grandchild = tmp_ / "grandchild.pid";
+  const std::string script = "sleep 30 & echo $! > '" + grandchild + "'; wait";
+  struct Case {
+    const char* name;
+    int timeout;
+    bool stop;
+    double at_least, at_most;  // seconds
+  };
+  const Case cases[] = {
+      {"time-out", 1, false, 0.9, 2.0},
+      {"stop request", 0, true, 0.9, 1.8},
+  };
+  for (const Case& c : cases) {
+    ClearStopRequest();
+    std::thread stopper;
+    if (c.stop) {
+      WatchStopSignals();
+      stopper = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(getpid(), SIGTERM);
+      });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
+    ChildOutcome r = RunChild("sh", {"-c", script}, input, c.timeout);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    if (stopper.joinable()) stopper.join();
+    EXPECT_EQ(r.StartError, 0) << c.name;
+    EXPECT_EQ(r.Status, 128 + SIGKILL) << c.name;
+    EXPECT_EQ(r.TimedOut, !c.stop) << c.name;
+    EXPECT_EQ(r.Stopped, c.stop) << c.name;
+    EXPECT_GE(took, c.at_least) << c.name;
+    EXPECT_LE(took, c.at_most) << c.name;
+    EXPECT_LT(cpu, 0.2) << c.name;
+    const int pid = std::stoi(ReadBytes(grandchild));
+    // Killed: gone, or a zombie when no one reaps the orphans here.
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+      const std::size_t name_end = stat.rfind(')');
+      gone = name_end == std::string::npos || stat.substr(name_end + 2, 1) == "Z";
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << c.name;
+  }
+  ClearStopRequest();
+  signal(SIGTERM, SIG_DFL);
+}
+
+// A child that ends within the second a stop allows keeps its own status.
+TEST_F(ChildProcessTest, ChildThatEndsAfterAStopRequestKeepsItsStatus) {
+  WatchStopSignals();
+  kill(getpid(), SIGINT);
+  ASSERT_TRUE(StopRequested());
+  ChildOutcome r = RunChild("sh", {"-c", "sleep 0.2; exit 3"}, tmp_ / "Input.UU", 10);
+  ClearStopRequest();
+  signal(SIGINT, SIG_DFL);
+  EXPECT_EQ(r.Status, 3);
+  EXPECT_FALSE(r.Stopped);
+  EXPECT_FALSE(r.TimedOut);
+}
+
+TEST_F(ChildProcessTest, ChildRunsInAProcessGroupOfItsOwn) {
+  const std::string out = tmp_ / "group";
+  ChildOutcome r = RunChild(
+      "sh", {"-c", "cut -d' ' -f5 /proc/$$/stat > '" + out + "'; echo $$ >> '" + out + "'"},
+      tmp_ / "Input.UU");
+  ASSERT_EQ(r.Status, 0);
+  const std::string text = ReadBytes(out);
+  const std::size_t line = text.find('\n');
+  ASSERT_NE(line, std::string::npos) << text;
+  EXPECT_EQ(std::stoi(text.substr(0, line)), std::stoi(text.substr(line + 1)));
+  EXPECT_NE(std::stoi(text.substr(0, line)), getpgrp());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ constexpr ErrnoMapping kDosErrors[] = {
 
 // The errno value behind a DOS number, for the system's words about it.
 int ErrnoOfDosError(int dos_error) {
+  static_assert(kDiskFull == ENOSPC);
   switch (dos_error) {
     case kDosFileNotFound:
     case kDosPathNotFound:
@@ -289,6 +290,69 @@ void UnlockFile(int fd) {
 bool FileIsLinked(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+bool WriteFileAt(int fd, std::uint64_t offset, const void* buffer, std::size_t count,
+                 int* dos_error) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = pwrite(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *dos_error = n < 0 ? DosErrorFromErrno(errno) : kDiskFull;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool TruncateFile(int fd, std::uint64_t size, int* dos_error) {
+  if (ftruncate(fd, static_cast<off_t>(size)) == 0) return true;
+  *dos_error = DosErrorFromErrno(errno);
+  return false;
+}
+
+bool SyncFile(int fd, int* dos_error) {
+  if (fsync(fd) == 0) return true;
+  *dos_error = DosErrorFromErrno(errno);
+  return false;
+}
+
+bool GetFileIdentity(std::string_view name, FileIdentity* identity, int* dos_error) {
+  std::string host = HostPath(name);
+  if (!Usable(host) || host.empty()) {
+    *dos_error = kDosFileNotFound;
+    return false;
+  }
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    *dos_error = DosErrorForPath(errno, host);
+    return false;
+  }
+  identity->Device = static_cast<std::uint64_t>(st.st_dev);
+  identity->Inode = static_cast<std::uint64_t>(st.st_ino);
+  identity->Size = static_cast<std::uint64_t>(st.st_size);
+  identity->ModifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  identity->ModifiedNanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
+  return true;
+}
+
+bool MakeFolder(std::string_view name, int* dos_error) {
+  // "X\RET\" names the folder itself: its last component is the one made.
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.remove_suffix(1);
+  std::string host = HostPathForCreate(name);
+  if (!Usable(host) || host.empty()) {
+    *dos_error = kDosPathNotFound;
+    return false;
+  }
+  if (mkdir(host.c_str(), 0777) == 0) return true;
+  int error = errno;
+  struct stat st;
+  if (error == EEXIST && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  *dos_error = DosErrorForPath(error, host);
+  return false;
 }
 
 bool GetFileAttributes(std::string_view name, std::uint8_t* attributes, int* dos_error) {

@@ -27,6 +27,9 @@ inline constexpr int kDosAccessDenied = 5;
 inline constexpr int kDosNotEnoughMemory = 8;
 inline constexpr int kDosInvalidAccess = 12;
 inline constexpr int kDosFileExists = 80;
+// The errno value of a full disk (ENOSPC), which DOS reported as a short
+// write: what a write cut short gives for its reason.
+inline constexpr int kDiskFull = 28;
 
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
 inline constexpr std::uint8_t kAttrVolume = 0x08;
@@ -69,6 +72,34 @@ int TryLockFile(std::string_view name, int* dos_error);
 void UnlockFile(int fd);
 // False when the file of that descriptor no longer has a name (was deleted).
 bool FileIsLinked(int fd);
+
+// Writes all count bytes at offset (pwrite), leaving the file offset alone;
+// false with *dos_error set when any of them was not written (a full disk
+// gives kDiskFull).
+bool WriteFileAt(int fd, std::uint64_t offset, const void* buffer, std::size_t count,
+                 int* dos_error);
+// Cuts or extends the file to size bytes.
+bool TruncateFile(int fd, std::uint64_t size, int* dos_error);
+// Makes what was written to the file survive a crash of the system (fsync).
+bool SyncFile(int fd, int* dos_error);
+
+// What tells one file from another that took its place: a file rewritten in
+// place or replaced under the same name has another size, stamp or inode.
+struct FileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  std::uint64_t Size = 0;
+  std::int64_t ModifiedSeconds = 0;
+  std::uint32_t ModifiedNanoseconds = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of an existing entry (links followed).
+bool GetFileIdentity(std::string_view name, FileIdentity* identity, int* dos_error);
+
+// Creates a folder (mode 0777 less the umask); one that exists already
+// counts as made.
+bool MakeFolder(std::string_view name, int* dos_error);
 
 // The DOS attribute byte of an existing entry (kAttrFolder for a folder,
 // kAttrReadOnly when not writable); false when nothing of that name exists.

@@ -237,5 +237,68 @@ TEST_F(FileIoTest, LocksMarkFilesInUse) {
   UnlockFile(again);
 }
 
+// WriteFileAt leaves the bytes around its range and the offset alone.
+TEST_F(FileIoTest, WriteAtTruncateAndSync) {
+  const std::string name = tmp_ / "state";
+  int dos_error = 0;
+  int fd = OpenFile(name, kOpenCreate, &dos_error);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WriteFileAt(fd, 0, "abcdef", 6, &dos_error));
+  ASSERT_TRUE(WriteFileAt(fd, 2, "XY", 2, &dos_error));
+  ASSERT_TRUE(WriteFileAt(fd, 8, "z", 1, &dos_error));
+  EXPECT_EQ(WriteFile(fd, "1", 1, &dos_error), 1);
+  EXPECT_TRUE(SyncFile(fd, &dos_error));
+  EXPECT_EQ(ReadBytes(name), std::string("1bXYef\0\0z", 9));
+  ASSERT_TRUE(TruncateFile(fd, 4, &dos_error));
+  EXPECT_EQ(ReadBytes(name), "1bXY");
+  EXPECT_TRUE(CloseFile(fd, &dos_error));
+  EXPECT_EQ(dos_error, 0);
+  EXPECT_FALSE(WriteFileAt(-1, 0, "x", 1, &dos_error));
+  EXPECT_NE(dos_error, 0);
+}
+
+// A file rewritten in place or replaced under its name is another file.
+TEST_F(FileIoTest, IdentityTellsFilesApart) {
+  const std::string name = tmp_ / "a.pkt";
+  WriteBytes(name, "packet");
+  int dos_error = 0;
+  FileIdentity first, again, appended, replaced;
+  ASSERT_TRUE(GetFileIdentity(name, &first, &dos_error));
+  ASSERT_TRUE(GetFileIdentity(tmp_ / "A.PKT", &again, &dos_error));
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(first.Size, 6u);
+  WriteBytes(name, "packet2");
+  ASSERT_TRUE(GetFileIdentity(name, &appended, &dos_error));
+  EXPECT_NE(appended, first);
+  WriteBytes(tmp_ / "b.pkt", "packet2");
+  ASSERT_EQ(rename((tmp_ / "b.pkt").c_str(), name.c_str()), 0);
+  ASSERT_TRUE(GetFileIdentity(name, &replaced, &dos_error));
+  EXPECT_NE(replaced.Inode, appended.Inode);
+  EXPECT_EQ(dos_error, 0);
+  EXPECT_FALSE(GetFileIdentity(tmp_ / "missing", &replaced, &dos_error));
+  EXPECT_EQ(dos_error, kDosFileNotFound);
+}
+
+TEST_F(FileIoTest, MakeFolder) {
+  WriteBytes(tmp_ / "file", "x");
+  const struct {
+    std::string name;
+    bool made;
+    int dos_error;
+  } cases[] = {
+      {tmp_.Path() + "\\ZELTA.SEQ.RET\\", true, 0},
+      {tmp_ / "zelta.seq.ret", true, 0},  // there already: made all the same
+      {tmp_ / "none/ret", false, kDosPathNotFound},
+      {tmp_ / "file", false, kDosFileExists},
+  };
+  for (const auto& c : cases) {
+    int dos_error = 0;
+    EXPECT_EQ(MakeFolder(c.name, &dos_error), c.made) << c.name;
+    EXPECT_EQ(dos_error, c.dos_error) << c.name;
+  }
+  EXPECT_EQ(ListNames(tmp_.Path()),
+            (std::vector<std::string>{"Data.Bin", "Sub", "file", "zelta.seq.ret"}));
+}
+
 }  // namespace
 }  // namespace platform

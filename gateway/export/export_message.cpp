@@ -7,7 +7,6 @@
 
 #include "common/cp866.h"
 #include "common/dates.h"
-#include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "gateway/export/export_identity.h"
@@ -25,6 +24,9 @@ namespace zelta {
 namespace {
 
 using common::operator""_cp866;
+
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kCannotCreate = "Как создать "_cp866;
 using common::ShortString;
 
 constexpr unsigned char kKludgeMark = 0x01;
@@ -170,15 +172,10 @@ void WriteBody(const GatewayConfig& config, PacketMessage& message, Route& route
   }
 }
 
-// A new work file, created exclusively in TempDir and locked, so that a
-// later run's clean-up of leftovers never takes it while it is in use.
-int CreateWorkFile(common::TextWriter& work_file) {
-  int lock = -1;
-  int dos_error = 0;
-  std::string name = common::CreateLockedUniqueFile(common::TempDir(), ".UU", &lock, &dos_error);
-  if (dos_error != 0 || !work_file.OpenCreated(name))
-    common::FatalError(std::string("Как создать "_cp866) + common::ShownName(name) + "?");
-  return lock;
+// "Как создать NAME? (reason)" for a work file that could not be made.
+std::string CannotCreate(const std::string& name, int dos_error) {
+  return std::string(kCannotCreate) + common::ShownName(name) + "? (" +
+         platform::DosErrorReason(dos_error) + ")";
 }
 
 }  // namespace
@@ -191,21 +188,40 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
   return route.To;
 }
 
-void ExportMessage(const GatewayConfig& config, const UserEntry& user, PacketMessage& message) {
+MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user,
+                              PacketMessage& message) {
+  MessageHandOver result;
+  // Created exclusively in TempDir and locked, so that a later run's
+  // clean-up of leftovers never takes it while it is in use.
+  int lock = -1;
+  int dos_error = 0;
+  const std::string name =
+      common::CreateLockedUniqueFile(common::TempDir(), ".UU", &lock, &dos_error);
   common::TextWriter work_file;
-  int lock = CreateWorkFile(work_file);
-  const std::string name = common::TextFileName(work_file);
-  Recipients recipients = WriteWorkFile(config, user, message, work_file);
-  // A work file cut short by a full disk must not go out as a message.
-  if (!work_file.Close())
-    common::FatalError(std::string("Как создать "_cp866) + common::ShownName(name) + "?");
+  bool written = dos_error == 0 && work_file.OpenCreated(name);
+  if (written) {
+    result.Recipients = WriteWorkFile(config, user, message, work_file).Arguments;
+    // A work file cut short by a full disk must not go out as a message.
+    written = work_file.Close();
+  }
+  if (!written) {
+    if (dos_error == 0) dos_error = work_file.ErrorNumber();
+    int ignored = 0;
+    if (lock >= 0) platform::DeleteFile(name, &ignored);
+    platform::UnlockFile(lock);
+    result.WorkFileFailed = true;
+    result.Answer.Verdict = RmailVerdict::kNotNow;
+    result.Answer.Failure = CannotCreate(name, dos_error);
+    return result;
+  }
   platform::ConsoleWrite(".");
   platform::ConsoleFlush();
-  std::string failure = HandToRmail(config.RmailPath, name, user.Login, recipients.Arguments);
-  int dos_error = 0;  // one left behind goes with a later run's leftovers
-  platform::DeleteFile(name, &dos_error);
+  result.Answer =
+      HandToRmail(config.RmailPath, name, user.Login, result.Recipients, config.RmailTimeout);
+  int ignored = 0;  // one left behind goes with a later run's leftovers
+  platform::DeleteFile(name, &ignored);
   platform::UnlockFile(lock);
-  if (!failure.empty()) common::FatalError(failure);
+  return result;
 }
 
 }  // namespace zelta

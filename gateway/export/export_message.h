@@ -3,7 +3,11 @@
 #ifndef GATEWAY_EXPORT_EXPORT_MESSAGE_H_
 #define GATEWAY_EXPORT_EXPORT_MESSAGE_H_
 
+#include <string>
+#include <vector>
+
 #include "common/text_file.h"
+#include "gateway/export/hand_to_rmail.h"
 #include "gateway/export/mail_address.h"
 #include "gateway/gateway_config.h"
 #include "gateway/packets/packet_message.h"
@@ -17,11 +21,20 @@ namespace zelta {
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
                          common::TextWriter& out);
 
+struct MessageHandOver {
+  RmailAnswer Answer;
+  std::vector<std::string> Recipients;  // as the mail program got them
+  // The work file could not be made (Answer is then kNotNow, its Failure
+  // the line naming the file): the message is not to blame for it.
+  bool WorkFileFailed = false;
+};
+
 // Writes the work file in TempDir under a name of its own (created
 // exclusively and locked while it exists), prints a point, hands the file
-// over with HandToRmail and deletes it. Any failure is fatal; a message the
-// mail program did not take has its work file deleted first.
-void ExportMessage(const GatewayConfig& config, const UserEntry& user, PacketMessage& message);
+// over with HandToRmail (at most RmailTimeout seconds) and deletes it, so no
+// work file outlives the message in any outcome.
+MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user,
+                              PacketMessage& message);
 
 }  // namespace zelta
 

@@ -1,50 +1,207 @@
 #include "gateway/export/export_user_packets.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
+#include "common/dates.h"
 #include "common/files.h"
 #include "common/short_string.h"
+#include "common/text.h"
 #include "gateway/export/export_message.h"
+#include "gateway/export/return_to_sender.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_check.h"
 #include "gateway/packets/packet_message.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/file_io.h"
 #include "platform/host_path.h"
+#include "platform/stop_signal.h"
 
 namespace zelta {
 namespace {
 
 using common::operator""_cp866;
-using common::ShortString;
 
 // clang 14 cannot build a std::string straight from the literal operator.
 constexpr std::string_view kCannotDelete = "Как удалить "_cp866;
+constexpr std::string_view kCannotRead = "Как прочитать "_cp866;
+constexpr std::string_view kCannotWrite = "Как записать "_cp866;
 constexpr std::string_view kPacket = "Пакет "_cp866;
 constexpr std::string_view kRenamed = " испорчен, он переименован в "_cp866;
 constexpr std::string_view kNotRenamed = " испорчен и не переименован"_cp866;
+constexpr std::string_view kSentRenamed = " Пакет отправлен и переименован в "_cp866;
+constexpr std::string_view kSentNoted = " Пакет отправлен и отмечен как отправленный в "_cp866;
+constexpr std::string_view kAlreadySent = " уже отправлен, но не удалён"_cp866;
+constexpr std::string_view kReturned = "Письмо возвращено отправителю: "_cp866;
+constexpr std::string_view kWaitedTooLong = "Письмо ждало дольше "_cp866;
+constexpr std::string_view kHoursReturned = " ч и возвращено отправителю: "_cp866;
+constexpr std::int64_t kSecondsPerHour = 60 * 60;
+
+// Everything one user's export needs at hand.
+struct UserExport {
+  const GatewayConfig& config;
+  const UserEntry& user;
+  ExportProgress& progress;
+  RunReport& report;
+};
 
 bool IsFromUserToGate(const GatewayConfig& config, const UserEntry& user,
                       const PacketHeader& header) {
   return header.Destination() == config.GateAddress && header.Origin() == user.Address;
 }
 
-void ExportPacket(const GatewayConfig& config, const UserEntry& user, const std::string& path) {
+std::string WithReason(std::string_view question, const std::string& path, int dos_error) {
+  return std::string(question) + platform::ShownPath(path) + "? (" +
+         platform::DosErrorReason(dos_error) + ")";
+}
+
+// UTC seconds since 1970: the waiting time of a message must not jump with
+// summer time.
+std::int64_t UtcSeconds() {
+  const platform::ClockReading now = platform::ReadUtcClock();
+  return common::DaysFromCivil(now.Year, now.Month, now.Day) * 24 * kSecondsPerHour +
+         now.Hour * kSecondsPerHour + now.Minute * 60 + now.Second;
+}
+
+void SkipText(PacketMessage& message) {
+  std::string line;
+  do message.ReadWholeLine(&line);
+  while (message.lastChar() != 0);
+}
+
+// The progress file failed: what it would have kept must not be lost, so
+// nothing more is sent in this run.
+ExportFlow ProgressFailed(UserExport& run, int dos_error) {
+  platform::ConsoleWriteLine(WithReason(kCannotWrite, run.config.ExportProgressFile(), dos_error));
+  run.report.NeedsOperator();
+  return ExportFlow::kStop;
+}
+
+// What was taken of one message: handed over, returned, or nothing.
+enum class Taken { kYes, kNo };
+
+// Returns the message to its sender; kNo (with the line) when the return
+// cannot be written: the message then waits, for it must not be lost.
+Taken Return(UserExport& run, const std::string& path, std::uint64_t index,
+             const MessageHandOver& hand_over, std::string_view says) {
+  Refusal refusal{hand_over.Recipients, hand_over.Answer.Reason, hand_over.Answer.ErrorOutput};
+  std::string written;
+  if (!ReturnToSender(run.config, run.user, path, index, refusal, &written)) {
+    platform::ConsoleWriteLine(written);
+    run.report.NeedsOperator();
+    return Taken::kNo;
+  }
+  platform::ConsoleWriteLine(std::string(says) + platform::ShownPath(written));
+  return Taken::kYes;
+}
+
+// Decides on one message not handed over; *first_failure is its first
+// temporary failure (0: none yet), noted by the caller.
+Taken Answered(UserExport& run, const std::string& path, std::uint64_t index,
+               const MessageHandOver& hand_over, std::int64_t* first_failure) {
+  const RmailAnswer& answer = hand_over.Answer;
+  platform::ConsoleWriteLine(answer.Failure);
+  if (answer.Verdict == RmailVerdict::kRefused)
+    return Return(run, path, index, hand_over, kReturned);
+  if (hand_over.WorkFileFailed) {
+    run.report.NeedsOperator();
+    return Taken::kNo;
+  }
+  if (!answer.Stopped) {
+    const std::int64_t now = UtcSeconds();
+    if (*first_failure == 0) {
+      *first_failure = now;
+    } else if (now - *first_failure > run.config.RetryHours * kSecondsPerHour) {
+      const std::string says = std::string(kWaitedTooLong) +
+                               common::LongToText(run.config.RetryHours).str() +
+                               std::string(kHoursReturned);
+      if (Return(run, path, index, hand_over, says) == Taken::kYes) return Taken::kYes;
+      return Taken::kNo;
+    }
+  }
+  if (answer.RetryMends)
+    run.report.Later();
+  else
+    run.report.NeedsOperator();
+  return Taken::kNo;
+}
+
+// The packet was taken whole: away with it, so no later run sends it again.
+void PutAwaySentPacket(UserExport& run, const std::string& path) {
+  int dos_error = 0;
+  if (!run.progress.Sync(&dos_error)) {
+    ProgressFailed(run, dos_error);
+    return;
+  }
+  // One removed by someone else meanwhile is gone all the same.
+  if (platform::DeleteFile(path, &dos_error) || dos_error == platform::kDosFileNotFound) {
+    if (!run.progress.Removed(&dos_error)) ProgressFailed(run, dos_error);
+    return;
+  }
+  std::string line = WithReason(kCannotDelete, path, dos_error);
+  const std::string sent = path.substr(0, path.size() - 4) + ".sent";
+  run.report.NeedsOperator();
+  if (platform::RenameFile(path, sent, &dos_error)) {
+    platform::ConsoleWriteLine(line + std::string(kSentRenamed) + platform::ShownPath(sent));
+    if (!run.progress.Removed(&dos_error)) ProgressFailed(run, dos_error);
+    return;
+  }
+  if (!run.progress.KeptTakenWhole(&dos_error)) {
+    platform::ConsoleWriteLine(line);
+    ProgressFailed(run, dos_error);
+    return;
+  }
+  platform::ConsoleWriteLine(line + std::string(kSentNoted) +
+                             platform::ShownPath(run.config.ExportProgressFile()));
+}
+
+ExportFlow ExportPacket(UserExport& run, const std::string& path,
+                        const platform::FileIdentity& identity) {
+  const PacketProgress& resumed = run.progress.Resume(path, identity);
+  std::uint64_t taken = resumed.Taken;
+  std::int64_t first_failure = resumed.FirstFailure;
+  int dos_error = 0;
+  if (!run.progress.Begin(path, identity, &dos_error)) return ProgressFailed(run, dos_error);
   Packet packet;
   packet.Open(path);
-  while (std::optional<PacketMessage> message = PacketMessage::ReadNext(packet)) {
-    ExportMessage(config, user, *message);
+  for (std::uint64_t index = 0;; ++index) {
+    std::optional<PacketMessage> message = PacketMessage::ReadNext(packet);
+    if (!message) break;
+    if (index < taken) {
+      SkipText(*message);
+      continue;
+    }
+    if (platform::StopRequested()) {
+      run.report.Later();
+      return ExportFlow::kStop;
+    }
+    MessageHandOver hand_over = ExportMessage(run.config, run.user, *message);
     message->Close();
+    const bool stopped = hand_over.Answer.Stopped;
+    if (hand_over.Answer.Verdict != RmailVerdict::kHandedOver &&
+        Answered(run, path, index, hand_over, &first_failure) == Taken::kNo) {
+      // The first failure is kept, so that RETRYHOURS counts from it.
+      if (!stopped && !run.progress.Note(taken, first_failure, &dos_error))
+        return ProgressFailed(run, dos_error);
+      return ExportFlow::kStop;
+    }
+    taken = index + 1;
+    first_failure = 0;
+    if (!run.progress.Note(taken, first_failure, &dos_error)) return ProgressFailed(run, dos_error);
+  }
+  // Checked whole before, so a failure here is the disk's, not the bytes'.
+  if (packet.Failed()) {
+    platform::ConsoleWriteLine(packet.ErrorText());
+    run.report.NeedsOperator();
+    return ExportFlow::kGoOn;
   }
   packet.Close();
-  if (packet.Failed()) common::FatalError(packet.ErrorText());
-  int dos_error = 0;
-  if (!platform::DeleteFile(path, &dos_error))
-    common::FatalError(std::string(kCannotDelete) + platform::ShownPath(path) + "?");
+  PutAwaySentPacket(run, path);
+  return ExportFlow::kGoOn;
 }
 
 // The tossers' name for a packet they could not read: ".bad" for its
@@ -66,7 +223,9 @@ void PutAsideBadPacket(const std::string& path) {
 
 }  // namespace
 
-void ExportUserPackets(const GatewayConfig& config, const UserEntry& user) {
+ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
+                             ExportProgress& progress, RunReport& report) {
+  UserExport run{config, user, progress, report};
   platform::ConsoleWrite("  " + user.Login + ": ");
   platform::ConsoleFlush();
   bool nothing_matched = true;
@@ -79,16 +238,37 @@ void ExportUserPackets(const GatewayConfig& config, const UserEntry& user) {
     if (!entry.IsRegular) continue;
     const std::string path = folder + entry.Name;
     PacketCheck check = CheckPacket(path);
+    if (check.ReadError != 0) {
+      // Its bytes may be fine: it is not put aside as bad.
+      nothing_matched = false;
+      platform::ConsoleWriteLine(WithReason(kCannotRead, path, check.ReadError));
+      report.NeedsOperator();
+      continue;
+    }
     if (check.HeaderRead && !IsFromUserToGate(config, user, check.Header)) continue;
     if (!check.Whole) {
       PutAsideBadPacket(path);
       continue;
     }
     nothing_matched = false;
-    ExportPacket(config, user, path);
+    platform::FileIdentity identity;
+    int dos_error = 0;
+    if (!platform::GetFileIdentity(path, &identity, &dos_error)) {
+      platform::ConsoleWriteLine(WithReason(kCannotRead, path, dos_error));
+      report.NeedsOperator();
+      continue;
+    }
+    if (progress.TakenWhole(identity)) {
+      platform::ConsoleWriteLine(std::string(kPacket) + platform::ShownPath(path) +
+                                 std::string(kAlreadySent));
+      report.NeedsOperator();
+      continue;
+    }
+    if (ExportPacket(run, path, identity) == ExportFlow::kStop) return ExportFlow::kStop;
     platform::ConsoleWriteLine("");
   }
   if (nothing_matched) platform::ConsoleWriteLine("Ничего"_cp866);
+  return ExportFlow::kGoOn;
 }
 
 }  // namespace zelta

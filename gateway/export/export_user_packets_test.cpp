@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "platform/console.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/packet_bytes.h"
 #include "tests/support/run_in_child.h"
@@ -42,12 +43,22 @@ struct Fixture {
     user.Login = "ivan";
     user.Address = kUser;
     user.OutFolder = common::ShortString(std::string_view(dir / "out/"));
+    config.SerialFile = common::ShortString(std::string_view(dir / "zelta.seq"));
   }
   void Put(const std::string& name, const std::string& bytes) {
     WriteBytes(dir / "out/" + name, bytes);
   }
   test_support::ChildResult Run(const std::string& temp = "tmp") {
-    return RunInChild([&] { ExportUserPackets(config, user); }, {"TEMP=" + (dir / temp)});
+    return RunInChild(
+        [&] {
+          ExportProgress progress;
+          int dos_error = 0;
+          if (!progress.Open(config.ExportProgressFile(), &dos_error)) platform::ExitProcess(3);
+          RunReport report;
+          ExportUserPackets(config, user, progress, report);
+          platform::ExitProcess(report.ExitCode());
+        },
+        {"TEMP=" + (dir / temp)});
   }
   std::vector<std::string> Left() { return ListNames(dir / "out"); }
 };
@@ -134,8 +145,8 @@ TEST(ExportUserPackets, RefusalOfTheSecondMessageKeepsItsPacket) {
   EXPECT_EQ(ListNames(f.dir / "tmp"), std::vector<std::string>{});
 }
 
-// The work file that cannot be created and the packet that cannot be deleted
-// are named in their messages; a failed export leaves its packet.
+// The work file that cannot be created is named with the reason and its
+// message waits; a packet someone else removed meanwhile is simply gone.
 TEST(ExportUserPackets, FailuresNameTheFile) {
   struct Case {
     const char* name;
@@ -143,18 +154,16 @@ TEST(ExportUserPackets, FailuresNameTheFile) {
     std::string rmail;   // script body after reading the input
     std::string output;  // a regular expression
     std::vector<std::string> left;
+    int exit_code;
   };
   const Case cases[] = {
       {"work file in a missing folder",
        "none",
        "",
-       "  ivan: Как создать .*/none/[0-9a-f]{8}\\.uu\\?\n",
-       {"a.pkt"}},
-      {"packet removed meanwhile",
-       "tmp",
-       "rm -f \"$PACKET\"\n",
-       "  ivan: \\.Как удалить .*/out/a\\.pkt\\?\n",
-       {}},
+       "  ivan: Как создать .*/none/[0-9a-f]{8}\\.uu\\? \\(No such file or directory\\)\n",
+       {"a.pkt"},
+       1},
+      {"packet removed meanwhile", "tmp", "rm -f \"$PACKET\"\n", "  ivan: \\.\n", {}, 0},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -165,7 +174,7 @@ TEST(ExportUserPackets, FailuresNameTheFile) {
     f.config.RmailPath = common::ShortString(std::string_view(script));
     f.Put("a.pkt", PacketBytes(kUser, kGate, Messages(1)));
     auto r = f.Run(c.temp);
-    EXPECT_EQ(r.ExitCode, 1) << c.name;
+    EXPECT_EQ(r.ExitCode, c.exit_code) << c.name;
     EXPECT_TRUE(std::regex_match(r.Output, std::regex(c.output))) << c.name << ": " << r.Output;
     EXPECT_EQ(f.Left(), c.left) << c.name;
   }

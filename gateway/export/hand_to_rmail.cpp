@@ -14,6 +14,40 @@ namespace {
 
 using common::operator""_cp866;
 
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kSentThrough = "Как отправить через "_cp866;
+constexpr std::string_view kEndedBySignal = "завершена сигналом "_cp866;
+constexpr std::string_view kCannotStart = "Как запустить "_cp866;
+constexpr std::string_view kStartErrorNumber = " (Ошибка #"_cp866;
+constexpr std::string_view kStartError = "Ошибка запуска #"_cp866;
+constexpr std::string_view kTimedOut = "не закончила работу за "_cp866;
+constexpr std::string_view kSeconds = " с"_cp866;
+constexpr std::string_view kStopped = "прервана: запрошена остановка"_cp866;
+constexpr std::string_view kStatusCode = "Код #"_cp866;
+
+// The statuses of sysexits.h that say a message can never be delivered as
+// it stands; every other failure may pass.
+constexpr int kPermanentStatuses[] = {65, 67, 68, 77};
+
+struct StatusText {
+  int Status;
+  std::string_view Meaning;
+};
+
+constexpr StatusText kStatusMeanings[] = {
+    {64, "ошибка в командной строке"_cp866}, {65, "ошибка в данных письма"_cp866},
+    {66, "нет входных данных"_cp866},        {67, "адресат неизвестен"_cp866},
+    {68, "узел неизвестен"_cp866},           {69, "служба недоступна"_cp866},
+    {70, "внутренняя ошибка"_cp866},         {71, "ошибка системы"_cp866},
+    {72, "нет системного файла"_cp866},      {73, "не удаётся создать файл"_cp866},
+    {74, "ошибка ввода-вывода"_cp866},       {75, "временная ошибка, повторить позже"_cp866},
+    {76, "ошибка протокола"_cp866},          {77, "нет прав"_cp866},
+    {78, "ошибка настройки"_cp866},
+};
+
+constexpr int kSignalBase = 128;
+constexpr int kTryLater = 75;
+
 std::vector<std::string> Words(const common::ShortString& text, const common::DelimSet& delims) {
   std::vector<std::string> words;
   for (int n = 1;; ++n) {
@@ -24,15 +58,20 @@ std::vector<std::string> Words(const common::ShortString& text, const common::De
   return words;
 }
 
-// Not a short string: with a long mail program path it would be cut.
-std::string Failure(std::string_view what, std::string_view path, std::string_view kind,
-                    std::int32_t number) {
-  std::string message(what);
-  message += path;
-  message += kind;
-  message += common::LongToText(number);
-  message += ")?";
-  return message;
+bool IsPermanent(int status) {
+  for (int permanent : kPermanentStatuses)
+    if (status == permanent) return true;
+  return false;
+}
+
+// "(Код #67)" with its meaning after it when it has one.
+std::string Parenthesized(std::string_view meaning) {
+  return meaning.empty() ? std::string() : " (" + std::string(meaning) + ")";
+}
+
+// Not short strings: with a long mail program path they would be cut.
+std::string SentThrough(std::string_view path) {
+  return std::string(kSentThrough) + std::string(path);
 }
 
 }  // namespace
@@ -53,20 +92,52 @@ RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
   return command;
 }
 
-std::string HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
+std::string StatusMeaning(int status) {
+  for (const StatusText& text : kStatusMeanings)
+    if (text.Status == status) return std::string(text.Meaning);
+  if (status > kSignalBase)
+    return std::string(kEndedBySignal) + common::LongToText(status - kSignalBase).str();
+  return std::string();
+}
+
+RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
                         const common::ShortString& login,
-                        const std::vector<std::string>& recipients) {
+                        const std::vector<std::string>& recipients, int timeout_seconds) {
   RmailCommand command = BuildRmailCommand(rmail_path, login, recipients);
   // The progress point must be on the screen before the child writes.
   platform::ConsoleFlush();
-  platform::ChildOutcome outcome = platform::RunChild(command.Program, command.Args, work_file);
+  platform::ChildOutcome outcome =
+      platform::RunChild(command.Program, command.Args, work_file, timeout_seconds);
+  RmailAnswer answer;
+  answer.ErrorOutput = std::move(outcome.ErrorOutput);
+  const std::string path = rmail_path.str();
   if (outcome.StartError != 0) {
-    return Failure("Как запустить "_cp866, rmail_path, " (Ошибка #"_cp866, outcome.StartError);
+    const std::string number = common::LongToText(outcome.StartError).str();
+    answer.Verdict = RmailVerdict::kNotNow;
+    answer.Failure =
+        std::string(kCannotStart) + path + std::string(kStartErrorNumber) + number + ")?";
+    answer.Reason = std::string(kStartError) + number;
+    return answer;
   }
-  if (outcome.Status != 0) {
-    return Failure("Как отправить через "_cp866, rmail_path, " (Код #"_cp866, outcome.Status);
+  if (outcome.TimedOut || outcome.Stopped) {
+    answer.Verdict = RmailVerdict::kNotNow;
+    answer.RetryMends = true;
+    answer.Stopped = outcome.Stopped;
+    answer.Reason = outcome.TimedOut
+                        ? std::string(kTimedOut) + common::LongToText(timeout_seconds).str() +
+                              std::string(kSeconds)
+                        : std::string(kStopped);
+    answer.Failure = SentThrough(path) + "? (" + answer.Reason + ")";
+    return answer;
   }
-  return std::string();
+  if (outcome.Status == 0) return answer;
+  answer.Verdict = IsPermanent(outcome.Status) ? RmailVerdict::kRefused : RmailVerdict::kNotNow;
+  answer.RetryMends = outcome.Status == kTryLater;
+  const std::string code = std::string(kStatusCode) + common::LongToText(outcome.Status).str();
+  const std::string meaning = Parenthesized(StatusMeaning(outcome.Status));
+  answer.Failure = SentThrough(path) + " (" + code + ")?" + meaning;
+  answer.Reason = code + meaning;
+  return answer;
 }
 
 }  // namespace zelta

@@ -1,4 +1,5 @@
-// One run of the UUCP mail program per exported message.
+// One run of the UUCP mail program per exported message, and what its
+// answer means for the message.
 #ifndef GATEWAY_EXPORT_HAND_TO_RMAIL_H_
 #define GATEWAY_EXPORT_HAND_TO_RMAIL_H_
 
@@ -22,13 +23,40 @@ RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
                                const common::ShortString& login,
                                const std::vector<std::string>& recipients);
 
+enum class RmailVerdict {
+  kHandedOver,  // status 0
+  // 65, 67, 68 or 77: the message will never go; it goes back to its sender.
+  kRefused,
+  // Anything else: the mail program cannot take mail now, and this message
+  // and those after it wait for a later run.
+  kNotNow,
+};
+
+struct RmailAnswer {
+  RmailVerdict Verdict = RmailVerdict::kHandedOver;
+  // The console line about a message not handed over; empty otherwise.
+  std::string Failure;
+  // What happened, for the text of a returned message: "Код #67 (адресат
+  // неизвестен)", a failed start or a time-out.
+  std::string Reason;
+  // The start of what the mail program wrote on its standard error.
+  std::string ErrorOutput;
+  // kNotNow for a reason a later run mends by itself (status 75, a time-out,
+  // a stop asked for); otherwise the operator must look.
+  bool RetryMends = false;
+  // The run was asked to stop meanwhile and the mail program was killed.
+  bool Stopped = false;
+};
+
+// The meaning of a mail program's exit status (sysexits, or a signal for
+// 129 and more); empty for a status without one.
+std::string StatusMeaning(int status);
+
 // Runs the mail program with the work file as its standard input and waits
-// for it. Returns an empty text when it took the message over; otherwise the
-// message of the failure: a failed start, or an exit status other than 0 (a
-// signal counts as 128 + its number).
-std::string HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
+// for it, at most timeout_seconds (0: no limit), and sorts its answer.
+RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
                         const common::ShortString& login,
-                        const std::vector<std::string>& recipients);
+                        const std::vector<std::string>& recipients, int timeout_seconds);
 
 }  // namespace zelta
 

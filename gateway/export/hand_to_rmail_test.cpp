@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "common/fatal_error.h"
+#include "platform/console.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
@@ -64,13 +65,6 @@ TEST(BuildRmailCommand, SplitsPathAndAddsRecipients) {
   }
 }
 
-// HandToRmail with its failure made fatal, as the export does.
-void HandOver(const std::string& rmail, const std::string& work_file,
-              const std::vector<std::string>& recipients) {
-  std::string failure = HandToRmail(S(rmail), work_file, "ivan", recipients);
-  if (!failure.empty()) common::FatalError(failure);
-}
-
 // A mail program that records its arguments and input, then ends as told.
 std::string WriteRecorder(const TestFolder& dir, const std::string& ending) {
   std::string script = dir / "rmail.sh";
@@ -84,36 +78,83 @@ TEST(HandToRmail, GivesArgumentsAndWorkFileAsInput) {
   TestFolder dir;
   std::string rmail = WriteRecorder(dir, "exit 0");
   WriteBytes(dir / "work.uu", "To: a@b.org\r\n\r\nbody\r\n");
-  auto result = RunInChild([&] { HandOver(rmail, dir / "work.uu", {"a@b.org", "$(touch", "x)"}); });
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Output, "");
+  RmailAnswer answer =
+      HandToRmail(S(rmail), dir / "work.uu", "ivan", {"a@b.org", "$(touch", "x)"}, 0);
+  EXPECT_EQ(answer.Verdict, RmailVerdict::kHandedOver);
+  EXPECT_EQ(answer.Failure, "");
   EXPECT_EQ(ReadBytes(dir / "args"), "-i\n-Z\n-f\nivan\n--\na@b.org\n$(touch\nx)\n");
   EXPECT_EQ(ReadBytes(dir / "input"), "To: a@b.org\r\n\r\nbody\r\n");
 }
 
-TEST(HandToRmail, FailuresAreFatalWithTheirNumber) {
+// Every kind of answer: what becomes of the message, the console line (UTF-8
+// here), the reason a returned message gives and whether a retry mends it.
+TEST(HandToRmail, SortsTheAnswers) {
   TestFolder dir;
   WriteBytes(dir / "work.uu", "x\r\n");
+  const std::string missing = dir / "nothing/rmail";
+  const std::string not_executable = dir / "work.uu";
+  const std::string no_user = WriteRecorder(dir, "echo 'a@b: user unknown' >&2; exit 67");
+  const std::string sleeper = "sh -c sleep${IFS}5";
   struct Case {
     std::string rmail_path;
-    std::string message;
+    int timeout;
+    RmailVerdict verdict;
+    std::string failure, reason, error_output;
+    bool retry_mends;
   };
-  const std::string missing = dir / "nothing/rmail";
-  const std::string status3 = WriteRecorder(dir, "exit 3");
-  const std::string not_executable = dir / "work.uu";
+  const RmailVerdict kNotNow = RmailVerdict::kNotNow;
+  const RmailVerdict kRefused = RmailVerdict::kRefused;
   const Case cases[] = {
-      {missing, "Как запустить " + missing + " (Ошибка #2)?\n"},
-      {not_executable, "Как запустить " + not_executable + " (Ошибка #5)?\n"},
-      {"no-such-rmail-program", "Как запустить no-such-rmail-program (Ошибка #2)?\n"},
-      {"", "Как запустить  (Ошибка #2)?\n"},
-      {status3, "Как отправить через " + status3 + " (Код #3)?\n"},
-      {"sh -c kill${IFS}-TERM${IFS}$$",
-       "Как отправить через sh -c kill${IFS}-TERM${IFS}$$ (Код #143)?\n"},
+      {missing, 0, kNotNow, "Как запустить " + missing + " (Ошибка #2)?", "Ошибка запуска #2", "",
+       false},
+      {not_executable, 0, kNotNow, "Как запустить " + not_executable + " (Ошибка #5)?",
+       "Ошибка запуска #5", "", false},
+      {"", 0, kNotNow, "Как запустить  (Ошибка #2)?", "Ошибка запуска #2", "", false},
+      {no_user, 0, kRefused, "Как отправить через " + no_user + " (Код #67)? (адресат неизвестен)",
+       "Код #67 (адресат неизвестен)", "a@b: user unknown\n", false},
+      {"sh -c exit${IFS}65", 0, kRefused,
+       "Как отправить через sh -c exit${IFS}65 (Код #65)? (ошибка в данных письма)",
+       "Код #65 (ошибка в данных письма)", "", false},
+      {"sh -c exit${IFS}68", 0, kRefused,
+       "Как отправить через sh -c exit${IFS}68 (Код #68)? (узел неизвестен)",
+       "Код #68 (узел неизвестен)", "", false},
+      {"sh -c exit${IFS}77", 0, kRefused,
+       "Как отправить через sh -c exit${IFS}77 (Код #77)? (нет прав)", "Код #77 (нет прав)", "",
+       false},
+      {"sh -c exit${IFS}75", 0, kNotNow,
+       "Как отправить через sh -c exit${IFS}75 (Код #75)? (временная ошибка, повторить позже)",
+       "Код #75 (временная ошибка, повторить позже)", "", true},
+      {"sh -c exit${IFS}69", 0, kNotNow,
+       "Как отправить через sh -c exit${IFS}69 (Код #69)? (служба недоступна)",
+       "Код #69 (служба недоступна)", "", false},
+      {"sh -c exit${IFS}3", 0, kNotNow, "Как отправить через sh -c exit${IFS}3 (Код #3)?", "Код #3",
+       "", false},
+      {"sh -c kill${IFS}-TERM${IFS}$$", 0, kNotNow,
+       "Как отправить через sh -c kill${IFS}-TERM${IFS}$$ (Код #143)? (завершена сигналом 15)",
+       "Код #143 (завершена сигналом 15)", "", false},
+      {sleeper, 1, kNotNow, "Как отправить через " + sleeper + "? (не закончила работу за 1 с)",
+       "не закончила работу за 1 с", "", true},
   };
   for (const Case& c : cases) {
-    auto result = RunInChild([&] { HandOver(c.rmail_path, dir / "work.uu", {"a@b"}); });
-    EXPECT_EQ(result.ExitCode, 1) << c.rmail_path;
-    EXPECT_EQ(result.Output, c.message) << c.rmail_path;
+    std::string output;
+    RmailAnswer answer;
+    auto r = RunInChild(
+        [&] {
+          // The mail program's standard error onto our output, where it is seen.
+          dup2(STDOUT_FILENO, STDERR_FILENO);
+          answer = HandToRmail(S(c.rmail_path), dir / "work.uu", "ivan", {"a@b"}, c.timeout);
+          platform::ConsoleWriteLine(answer.Failure);
+          platform::ConsoleWriteLine(answer.Reason);
+          platform::ConsoleWrite(answer.ErrorOutput);
+          platform::ConsoleWriteLine(std::to_string(static_cast<int>(answer.Verdict)) +
+                                     (answer.RetryMends ? " mends" : ""));
+        },
+        {"LC_ALL=C"});
+    EXPECT_EQ(r.ExitCode, 0) << c.rmail_path;
+    EXPECT_EQ(r.Output, c.error_output + c.failure + "\n" + c.reason + "\n" + c.error_output +
+                            std::to_string(static_cast<int>(c.verdict)) +
+                            (c.retry_mends ? " mends" : "") + "\n")
+        << c.rmail_path;
   }
 }
 

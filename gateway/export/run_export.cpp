@@ -1,14 +1,35 @@
 #include "gateway/export/run_export.h"
 
+#include <string>
+
+#include "common/cp866.h"
+#include "gateway/export/export_progress.h"
 #include "gateway/export/export_user_packets.h"
 #include "gateway/export/leftovers.h"
+#include "platform/console.h"
+#include "platform/file_io.h"
+#include "platform/host_path.h"
 
 namespace zelta {
 
+using common::operator""_cp866;
+
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kCannotWrite = "Как записать "_cp866;
+
 void RunExport(const GatewayConfig& config, RunReport& report) {
-  (void)report;
   RemoveLeftovers(config);
-  for (const UserEntry& user : config.Users) ExportUserPackets(config, user);
+  ExportProgress progress;
+  int dos_error = 0;
+  // Without its file the progress holds for this run only, as the serials
+  // go on without their store: a packet left half taken by a failure then
+  // sends its taken messages again on the next run.
+  if (!progress.Open(config.ExportProgressFile(), &dos_error))
+    platform::ConsoleWriteLine(std::string(kCannotWrite) +
+                               platform::ShownPath(config.ExportProgressFile()) + "? (" +
+                               platform::DosErrorReason(dos_error) + ")");
+  for (const UserEntry& user : config.Users)
+    if (ExportUserPackets(config, user, progress, report) == ExportFlow::kStop) return;
 }
 
 }  // namespace zelta

@@ -8,7 +8,8 @@
 namespace zelta {
 
 // Removes what a killed run left behind, then exports the packets of every
-// configured user, in configuration order.
+// configured user, in configuration order, until the mail program cannot
+// take mail or a stop is asked for; what is left says so in report.
 void RunExport(const GatewayConfig& config, RunReport& report);
 
 }  // namespace zelta

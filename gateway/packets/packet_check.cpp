@@ -75,7 +75,10 @@ PacketCheck CheckPacket(std::string_view file_name) {
   PacketCheck check;
   int dos_error = 0;
   int fd = platform::OpenFile(file_name, platform::kOpenRead, &dos_error);
-  if (fd < 0) return check;
+  if (fd < 0) {
+    check.ReadError = dos_error;
+    return check;
+  }
   std::vector<std::uint8_t> buffer(kChunkSize);
   long n = platform::ReadFile(fd, buffer.data(), kPacketHeaderSize, &dos_error);
   if (n == static_cast<long>(kPacketHeaderSize)) {
@@ -88,6 +91,7 @@ PacketCheck CheckPacket(std::string_view file_name) {
       walk.Take(buffer.data(), static_cast<std::size_t>(n));
     check.Whole = n == 0 && walk.Whole();
   }
+  if (n < 0) check.ReadError = dos_error;
   platform::CloseFile(fd, &dos_error);
   return check;
 }

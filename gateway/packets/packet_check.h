@@ -16,6 +16,9 @@ struct PacketCheck {
   // has type 2, its four strings end within their longest lengths (date 20,
   // names 36, subject 72, NUL included) and its text ends with NUL.
   bool Whole = false;
+  // The DOS error number when the file could not be opened or read, which
+  // says nothing of its bytes; 0 otherwise.
+  int ReadError = 0;
 };
 
 // Reads the file once from start to end; never fails the program.

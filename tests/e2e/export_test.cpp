@@ -2,9 +2,14 @@
 // statuses the mail program sees, the console lines, and which packets go.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,9 +40,9 @@ struct Gateway {
     for (const char* folder : {"run", "tmp", "spool", "ivan_out", "olga_out"})
       e2e::MakeFolder(dir / folder);
   }
-  void Configure(const std::string& rmail) {
+  void Configure(const std::string& rmail, const std::string& extra = "") {
     e2e::WriteFile(dir / "ZELTA.CFG",
-                   e2e::GateConfigHead("2:5020/1234.0", rmail) +
+                   e2e::GateConfigHead("2:5020/1234.0", rmail) + extra +
                        "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " +
                        (dir / "ivan_out") +
                        "\n"
@@ -176,37 +181,6 @@ TEST(ZeltaOut, ExportsEveryKindOfMessageOfEveryUser) {
   ExpectCleanMail(g.dir / "spool");
 }
 
-TEST(ZeltaOut, MailProgramThatFailsStopsTheRunAndKeepsThePacket) {
-  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  struct Case {
-    const char* name;
-    std::map<std::string, std::string> env;
-    bool missing_program;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"exit status", {{"STAND_IN_STATUS", "75"}}, false, "Как отправить через RMAIL (Код #75)?"},
-      {"signal", {{"STAND_IN_SIGNAL", "9"}}, false, "Как отправить через RMAIL (Код #137)?"},
-      {"missing program", {}, true, "Как запустить RMAIL (Ошибка #2)?"},
-  };
-  for (const Case& c : cases) {
-    Gateway g;
-    std::string rmail = c.missing_program ? g.dir / "no/rmail" : STAND_IN_RMAIL;
-    g.Configure(rmail);
-    e2e::WriteFile(g.dir / "ivan_out/a.pkt", PacketBytes(kIvan, kGate, {Message("TO: a@b\rx\r")}));
-    e2e::WriteFile(g.dir / "olga_out/b.pkt", PacketBytes(kOlga, kGate, {Message("TO: a@b\rx\r")}));
-    e2e::RunResult r = g.Out(c.env);
-    std::string message = c.message;
-    message.replace(message.find("RMAIL"), 5, rmail);
-    EXPECT_EQ(r.ExitCode, 1) << c.name;
-    EXPECT_EQ(r.Output, kHead + "  ivan: ." + message + "\n") << c.name;
-    EXPECT_EQ(e2e::ListFolder(g.dir / "ivan_out"), std::vector<std::string>{"a.pkt"}) << c.name;
-    EXPECT_EQ(e2e::ListFolder(g.dir / "olga_out"), std::vector<std::string>{"b.pkt"}) << c.name;
-    EXPECT_EQ(e2e::ListFolder(g.dir / "tmp"), std::vector<std::string>{}) << c.name;
-    EXPECT_EQ(g.Spool(".mail").size(), c.missing_program ? 0u : 1u) << c.name;
-  }
-}
-
 // The header layouts of the points' tossers, for the origin ivan (point 1).
 std::string Fsc0048Packet(const std::vector<TestMessage>& messages) {
   std::string bytes = PacketBytes(kIvan, kGate, messages);
@@ -334,9 +308,9 @@ TEST(ZeltaOut, TwoGatewaysSharingTempHandEveryMessageOnceToItsRecipient) {
   EXPECT_EQ(e2e::ListFolder(shared_temp.Path()), std::vector<std::string>{});
 }
 
-// Each kill -9 re-sends at most the packet in hand; the run after the last
+// Each kill -9 re-sends at most the message in hand; the run after the last
 // kill hands over the rest and removes what the killed runs left.
-TEST(ZeltaOut, KillLoopResendsAtMostOnePacketPerKill) {
+TEST(ZeltaOut, KillLoopResendsAtMostOneMessagePerKill) {
   constexpr int kPackets = 12;
   constexpr int kPerPacket = 4;
   constexpr int kKills = 25;
@@ -355,7 +329,9 @@ TEST(ZeltaOut, KillLoopResendsAtMostOnePacketPerKill) {
   int kills = 0;
   for (; kills < kKills && !e2e::ListFolder(g.dir / "ivan_out").empty(); ++kills) {
     int pid = e2e::Start({ZELTA_BIN, "OUT"}, g.dir / "run", env);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    // Kill points all over a run: before the first message, between the
+    // hand-over and its note, in the middle of a packet and at its end.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
     kill(pid, SIGKILL);
     e2e::Wait(pid, g.dir / "run");
   }
@@ -375,7 +351,7 @@ TEST(ZeltaOut, KillLoopResendsAtMostOnePacketPerKill) {
     ++times[static_cast<std::size_t>(std::stoi(args.substr(at + 2)))];
   }
   for (std::size_t k = 0; k < times.size(); ++k) EXPECT_GE(times[k], 1) << k;
-  EXPECT_LE(mails.size(), static_cast<std::size_t>(kPackets * kPerPacket + kills * kPerPacket))
+  EXPECT_LE(mails.size(), static_cast<std::size_t>(kPackets * kPerPacket + kills))
       << kills << " kills";
   EXPECT_EQ(e2e::ListFolder(g.dir / "ivan_out"), std::vector<std::string>{});
   EXPECT_EQ(e2e::ListFolder(g.dir / "tmp"), std::vector<std::string>{});
@@ -394,6 +370,225 @@ TEST(ZeltaOut, LeftoversOfAKilledRunAreRemoved) {
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(e2e::ListFolder(g.dir / "tmp"), (std::vector<std::string>{"0b8b5f80.txt", "keep.uu"}));
   EXPECT_EQ(e2e::ListFolder(g.dir / "in"), std::vector<std::string>{"0b8b5f80.pkt"});
+}
+
+// Two users' packets of five messages each, to p-0 ... p-9@example.org,
+// exported by runs on the real clock (the time-outs need it).
+struct TenMessages {
+  Gateway g;
+  TenMessages(const std::string& rmail = STAND_IN_RMAIL, const std::string& extra = "") {
+    g.Configure(rmail, extra);
+    for (int user = 0; user < 2; ++user) {
+      std::vector<TestMessage> messages;
+      for (int k = 0; k < 5; ++k) messages.push_back(Numbered("p", user * 5 + k));
+      e2e::WriteFile(g.dir / (user == 0 ? "ivan_out/a.pkt" : "olga_out/b.pkt"),
+                     PacketBytes(user == 0 ? kIvan : kOlga, kGate, messages));
+    }
+  }
+  e2e::RunResult Out(const std::map<std::string, std::string>& extra = {}) {
+    std::map<std::string, std::string> env = e2e::GateEnvironment(g.dir.Path());
+    for (const auto& [name, value] : extra) env[name] = value;
+    return e2e::Run({ZELTA_BIN, "OUT"}, g.dir / "run", env);
+  }
+  std::string Returns() const { return g.dir / "zelta.seq.ret"; }
+  // How often message k went: handed over, and returned to its sender.
+  void Count(std::vector<int>* sent, std::vector<int>* returned) {
+    sent->assign(10, 0);
+    returned->assign(10, 0);
+    for (const std::string& args : g.Spool(".args")) ++(*sent)[Number(args)];
+    for (const std::string& name : e2e::ListFolder(Returns())) {
+      EXPECT_TRUE(name.ends_with(".pkt")) << name;
+      ++(*returned)[Number(e2e::ReadFile(Returns() + "/" + name))];
+    }
+  }
+  static std::size_t Number(const std::string& text) {
+    std::size_t at = text.find("p-");
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? 0 : static_cast<std::size_t>(std::stoi(text.substr(at + 2)));
+  }
+};
+
+// Every answer of the mail program over three runs: each message is handed
+// over once or returned to its sender once, a refusal for good holds nothing
+// up, and a mail program that cannot take mail keeps everything after it
+// for the next run.
+TEST(ZeltaOut, MailProgramAnswersOverThreeRuns) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    std::vector<int> exits;  // of the three runs
+    std::string line;        // in the first run's output
+    int returned;            // the message returned, or -1
+  };
+  const std::map<std::string, std::string> kOnce = {{"STAND_IN_FAIL_RUNS", "1"}};
+  auto once = [&](std::map<std::string, std::string> env) {
+    env.insert(kOnce.begin(), kOnce.end());
+    return env;
+  };
+  auto for_p2 = [](const std::string& status) {
+    return std::map<std::string, std::string>{{"STAND_IN_STATUS", status},
+                                              {"STAND_IN_ONLY_FOR", "p-2@example.org"},
+                                              {"STAND_IN_STDERR", "p-2: no such user\n"}};
+  };
+  const Case cases[] = {
+      {"takes all", {}, {0, 0, 0}, "  ivan: .....\n  petr: Ничего\n  olga: .....\n", -1},
+      {"65", for_p2("65"), {0, 0, 0}, "(Код #65)? (ошибка в данных письма)\nПисьмо возвращено", 2},
+      {"67", for_p2("67"), {0, 0, 0}, "(Код #67)? (адресат неизвестен)\nПисьмо возвращено", 2},
+      {"68", for_p2("68"), {0, 0, 0}, "(Код #68)? (узел неизвестен)\nПисьмо возвращено", 2},
+      {"77", for_p2("77"), {0, 0, 0}, "(Код #77)? (нет прав)\nПисьмо возвращено", 2},
+      {"1 once", once({{"STAND_IN_STATUS", "1"}}), {1, 0, 0}, "(Код #1)?\n", -1},
+      {"64 once", once({{"STAND_IN_STATUS", "64"}}), {1, 0, 0}, "(Код #64)?", -1},
+      {"69 once", once({{"STAND_IN_STATUS", "69"}}), {1, 0, 0}, "(Код #69)?", -1},
+      {"75 once", once({{"STAND_IN_STATUS", "75"}}), {75, 0, 0}, "(Код #75)?", -1},
+      {"SIGKILL once", once({{"STAND_IN_SIGNAL", "9"}}), {1, 0, 0}, "(Код #137)?", -1},
+      {"hangs once",
+       once({{"STAND_IN_HANG", "5"}}),
+       {75, 0, 0},
+       "? (не закончила работу за 1 с)\n",
+       -1},
+      {"missing program", {}, {1, 0, 0}, "Как запустить ", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool missing = std::string(c.name) == "missing program";
+    TenMessages t(missing ? "/nonexistent/rmail" : STAND_IN_RMAIL, "RMAILTIMEOUT 1\n");
+    std::map<std::string, std::string> env = c.env;
+    env["STAND_IN_COUNT"] = t.g.dir / "count";
+    std::vector<int> sent, returned;
+    for (int run = 0; run < 3; ++run) {
+      if (run == 1 && missing) t.g.Configure(STAND_IN_RMAIL);
+      e2e::RunResult r = t.Out(env);
+      EXPECT_EQ(r.ExitCode, c.exits[run]) << run << ": " << r.Output;
+      t.Count(&sent, &returned);
+      if (run == 0) {
+        EXPECT_NE(r.Output.find(c.line), std::string::npos) << r.Output;
+        // Either nothing went (the first message waits) or all but a return.
+        const int went = std::accumulate(sent.begin(), sent.end(), 0);
+        EXPECT_EQ(went, c.exits[0] == 0 ? (c.returned < 0 ? 10 : 9) : 0) << r.Output;
+      }
+    }
+    for (int k = 0; k < 10; ++k) {
+      EXPECT_EQ(sent[k], k == c.returned ? 0 : 1) << k;
+      EXPECT_EQ(returned[k], k == c.returned ? 1 : 0) << k;
+    }
+    if (c.returned >= 0) {
+      const std::vector<std::string> names = e2e::ListFolder(t.Returns());
+      ASSERT_EQ(names.size(), 1u);
+      const std::string bytes = e2e::ReadFile(t.Returns() + "/" + names[0]);
+      for (const std::string& part :
+           {std::string("Zelta Gate"), std::string("Undelivered: "),
+            std::string("p-2: no such user\r"), std::string("text p 2\r")})
+        EXPECT_NE(bytes.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(e2e::ListFolder(t.g.dir / "ivan_out"), std::vector<std::string>{});
+    EXPECT_EQ(e2e::ListFolder(t.g.dir / "olga_out"), std::vector<std::string>{});
+    EXPECT_EQ(e2e::ListFolder(t.g.dir / "tmp"), std::vector<std::string>{});
+  }
+}
+
+// SIGTERM while the mail program hangs on the third message: that one is
+// abandoned within a second, nothing is left in TEMP, the run ends with 75,
+// and the next run sends the rest once.
+TEST(ZeltaOut, StopSignalAbandonsTheMessageInHandWithinASecond) {
+  TenMessages t;
+  std::map<std::string, std::string> env = e2e::GateEnvironment(t.g.dir.Path());
+  env["STAND_IN_HANG"] = "5";
+  env["STAND_IN_ONLY_FOR"] = "p-2@example.org";
+  env["STAND_IN_FAIL_RUNS"] = "1";
+  env["STAND_IN_COUNT"] = t.g.dir / "count";
+  int pid = e2e::Start({ZELTA_BIN, "OUT"}, t.g.dir / "run", env);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!e2e::Exists(t.g.dir / "count") && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(e2e::Exists(t.g.dir / "count"));
+  const auto signalled = std::chrono::steady_clock::now();
+  kill(pid, SIGTERM);
+  e2e::RunResult stopped = e2e::Wait(pid, t.g.dir / "run");
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  EXPECT_EQ(stopped.ExitCode, 75) << stopped.Output;
+  EXPECT_LT(took, 1.5);
+  EXPECT_EQ(e2e::ListFolder(t.g.dir / "tmp"), std::vector<std::string>{});
+  EXPECT_EQ(t.g.Spool(".args").size(), 2u);
+  e2e::RunResult rest = t.Out();
+  EXPECT_EQ(rest.ExitCode, 0) << rest.Output;
+  EXPECT_EQ(rest.Output.find("  ivan: ...\n"), kHead.size()) << rest.Output;
+  std::vector<int> sent, returned;
+  t.Count(&sent, &returned);
+  EXPECT_EQ(sent, std::vector<int>(10, 1));
+}
+
+// File-system faults of the export: each is named with its reason, nothing
+// is lost or sent twice, and what can be done is done.
+TEST(ZeltaOut, FileSystemFaults) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount small file systems";
+  struct Case {
+    const char* name;
+    const char* mounted;  // the folder that becomes a file system of its own
+    const char* options;
+    bool fill;  // filled up before the run
+    std::string line;
+    int exit;
+    int sent_first;   // messages sent by the first run
+    int second_exit;  // after the fault is mended (or not, for out)
+  };
+  const Case cases[] = {
+      {"TEMP full", "tmp", "size=4k", true, "? (No space left on device)", 1, 0, 0},
+      {"TEMP read-only", "tmp", "ro,size=64k", false, "? (Read-only file system)", 1, 0, 0},
+      {"out folder read-only", "ivan_out", "size=64k", false,
+       "a.pkt? (Read-only file system) Пакет отправлен и отмечен как отправленный в ", 1, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TenMessages t;
+    const std::string folder = t.g.dir / c.mounted;
+    const std::string packet = e2e::ReadFile(t.g.dir / "ivan_out/a.pkt");
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, c.options) != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    if (std::string(c.mounted) == "ivan_out") {
+      e2e::WriteFile(folder + "/a.pkt", packet);
+      mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k");
+    }
+    if (c.fill) e2e::WriteFile(folder + "/filler", std::string(4096, 'f'));
+    e2e::RunResult first = t.Out();
+    EXPECT_EQ(first.ExitCode, c.exit) << first.Output;
+    EXPECT_NE(first.Output.find(c.line), std::string::npos) << first.Output;
+    EXPECT_EQ(static_cast<int>(t.g.Spool(".args").size()), c.sent_first) << first.Output;
+    const bool out_fault = std::string(c.mounted) == "ivan_out";
+    if (!out_fault) umount(folder.c_str());
+    e2e::RunResult second = t.Out();
+    EXPECT_EQ(second.ExitCode, c.second_exit) << second.Output;
+    if (out_fault) {
+      EXPECT_NE(second.Output.find("a.pkt уже отправлен, но не удалён"), std::string::npos)
+          << second.Output;
+      umount(folder.c_str());
+    }
+    std::vector<int> sent, returned;
+    t.Count(&sent, &returned);
+    EXPECT_EQ(sent, std::vector<int>(10, 1));
+    EXPECT_EQ(e2e::ListFolder(t.g.dir / "tmp"), std::vector<std::string>{});
+  }
+}
+
+// A packet that cannot be read is named with the reason and left as it is;
+// the other user's packet goes all the same. As root a write-only sysfs file
+// stands in for a packet without read permission.
+TEST(ZeltaOut, UnreadablePacketIsNamedAndKept) {
+  TenMessages t;
+  const std::string packet = t.g.dir / "ivan_out/a.pkt";
+  if (geteuid() == 0) {
+    if (!e2e::Exists("/sys/bus/pci/rescan")) GTEST_SKIP() << "no write-only file to stand in";
+    std::filesystem::remove(packet);
+    std::filesystem::create_symlink("/sys/bus/pci/rescan", packet);
+  } else {
+    chmod(packet.c_str(), 0);
+  }
+  e2e::RunResult r = t.Out();
+  EXPECT_EQ(r.ExitCode, 1) << r.Output;
+  EXPECT_EQ(r.Output, kHead + "  ivan: Как прочитать " + packet +
+                          "? (Permission denied)\n  petr: Ничего\n  olga: .....\n\n");
+  EXPECT_EQ(e2e::ListFolder(t.g.dir / "ivan_out"), std::vector<std::string>{"a.pkt"});
+  EXPECT_EQ(t.g.Spool(".args").size(), 5u);
 }
 
 }  // namespace

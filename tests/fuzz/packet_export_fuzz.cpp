@@ -2,9 +2,9 @@
 // everything. The first input byte chooses whether the gateway and the user
 // get the addresses of the packet's own header (so its messages are read) or
 // fixed ones (so mostly the selection runs); the rest is the packet.
-// A fatal error is an expected outcome; a crash, a hang, a sanitizer report,
-// a packet deleted without its whole export, a foreign packet put aside or a
-// work file left behind by a run that ended normally are not.
+// Nothing in the export is fatal: a crash, a hang, a sanitizer report, a
+// fatal error, a packet deleted without its whole export, a foreign packet
+// put aside or a work file left behind are all faults.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/fatal_error.h"
 #include "gateway/export/run_export.h"
 #include "gateway/gateway_config.h"
 #include "gateway/packets/message_serial.h"
@@ -26,10 +25,6 @@
 #include "gateway/packets/packet_format.h"
 
 namespace {
-
-struct FatalStop {};
-
-void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
 
 const common::FidoAddress kGate = {2, 5020, 1234, 0};
 const common::FidoAddress kUser = {2, 5020, 1234, 1};
@@ -56,6 +51,7 @@ zelta::GatewayConfig FuzzConfig() {
   config.TimeZone = "+0300";
   config.Server = "news@srv.example.org";
   config.RmailPath = "/bin/true";
+  config.SerialFile = common::ShortString(WorkFolder() + "/zelta.seq");
   config.Users.push_back({"ivan", kUser, "Ivan", "", common::ShortString(WorkFolder() + "/out/")});
   config.Areas = {{"fido.talk", "TALK"},
                   {"FROMSERVER", "SRV.MAIL"},
@@ -108,7 +104,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || WorkFolder().empty()) return 0;
-  common::SetFatalHandler(ThrowOnFatal);
   zelta::GatewayConfig config = FuzzConfig();
   const std::optional<zelta::PacketHeader> header = HeaderOf(data + 1, size - 1);
   if ((data[0] & 1) != 0 && header) {
@@ -117,13 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!WriteInput(data + 1, size - 1)) return 0;
   ClearTempFolder();
-  bool ended_normally = false;
-  try {
-    zelta::RunReport report;
-    zelta::RunExport(config, report);
-    ended_normally = true;
-  } catch (const FatalStop&) {
-  }
+  // Each input is a packet of its own, not the rest of the one before.
+  std::filesystem::remove(config.ExportProgressFile());
+  zelta::RunReport report;
+  zelta::RunExport(config, report);
+  // A mail program that takes everything leaves nothing for the operator.
+  if (report.ExitCode() != zelta::kExitDone) __builtin_trap();
   const bool packet_left = std::filesystem::exists(PacketPath());
   // A packet without a whole header, or a matching one that does not read to
   // its end, is put aside as in.bad.
@@ -131,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool put_aside = std::filesystem::exists(bad);
   std::filesystem::remove(bad);
   if (put_aside && (packet_left || (header && !Matches(header, config)))) __builtin_trap();
-  // Otherwise gone exactly when the run ended normally with a matching packet.
-  if (!put_aside && packet_left == (ended_normally && Matches(header, config))) __builtin_trap();
-  if (ended_normally && !TempFolderEmpty()) __builtin_trap();
+  // Otherwise gone exactly when it matched.
+  if (!put_aside && packet_left == Matches(header, config)) __builtin_trap();
+  if (!TempFolderEmpty()) __builtin_trap();
   return 0;
 }
