@@ -486,6 +486,47 @@ TEST(ZeltaOut, MailProgramAnswersOverThreeRuns) {
   }
 }
 
+// A message the mail program keeps refusing for now waits RETRYHOURS from
+// its first refusal, then goes back to its sender with the last reason;
+// the next one starts its own wait.
+TEST(ZeltaOut, MessageWaitingPastRetryHoursGoesBack) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  TenMessages t(STAND_IN_RMAIL, "RETRYHOURS 2\n");
+  std::map<std::string, std::string> env = e2e::GateEnvironment(t.g.dir.Path());
+  env["STAND_IN_STATUS"] = "75";
+  env["STAND_IN_STDERR"] = "queue full\n";
+  // Each run starts the clock elsewhere: file times must stay what they are.
+  env["NO_FAKE_STAT"] = "1";
+  auto out_at = [&](const std::string& time) {
+    return e2e::Run({"faketime", "-f", "@2026-12-22 " + time + " i0.01", ZELTA_BIN, "OUT"},
+                    t.g.dir / "run", env);
+  };
+  std::vector<int> sent, returned;
+  for (const char* time : {"10:00:00", "11:30:00", "11:59:00"}) {
+    e2e::RunResult r = out_at(time);
+    EXPECT_EQ(r.ExitCode, 75) << time << ": " << r.Output;
+    EXPECT_EQ(r.Output.find("возвращено"), std::string::npos) << time << ": " << r.Output;
+  }
+  e2e::RunResult late = out_at("12:01:00");
+  EXPECT_EQ(late.ExitCode, 75) << late.Output;
+  EXPECT_NE(late.Output.find("Письмо ждало дольше 2 ч и возвращено отправителю: "),
+            std::string::npos)
+      << late.Output;
+  t.Count(&sent, &returned);
+  EXPECT_EQ(returned, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // The second message began to wait at 12:01 only.
+  EXPECT_EQ(out_at("13:00:00").Output.find("возвращено"), std::string::npos);
+  env["STAND_IN_STATUS"] = "0";
+  e2e::RunResult rest = out_at("13:30:00");
+  EXPECT_EQ(rest.ExitCode, 0) << rest.Output;
+  t.Count(&sent, &returned);
+  EXPECT_EQ(sent, (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(returned, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const std::vector<std::string> names = e2e::ListFolder(t.Returns());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_NE(e2e::ReadFile(t.Returns() + "/" + names[0]).find("queue full\r"), std::string::npos);
+}
+
 // SIGTERM while the mail program hangs on the third message: that one is
 // abandoned within a second, nothing is left in TEMP, the run ends with 75,
 // and the next run sends the rest once.
@@ -571,19 +612,19 @@ TEST(ZeltaOut, FileSystemFaults) {
 }
 
 // A packet that cannot be read is named with the reason and left as it is;
-// the other user's packet goes all the same. As root a write-only sysfs file
-// stands in for a packet without read permission.
+// the other user's packet goes all the same. Root runs zelta without the
+// right to pass over file permissions, so that a mode of 0 holds for it too.
 TEST(ZeltaOut, UnreadablePacketIsNamedAndKept) {
   TenMessages t;
   const std::string packet = t.g.dir / "ivan_out/a.pkt";
+  chmod(packet.c_str(), 0);
+  std::vector<std::string> argv = {ZELTA_BIN, "OUT"};
   if (geteuid() == 0) {
-    if (!e2e::Exists("/sys/bus/pci/rescan")) GTEST_SKIP() << "no write-only file to stand in";
-    std::filesystem::remove(packet);
-    std::filesystem::create_symlink("/sys/bus/pci/rescan", packet);
-  } else {
-    chmod(packet.c_str(), 0);
+    if (!e2e::Exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search"});
   }
-  e2e::RunResult r = t.Out();
+  e2e::RunResult r = e2e::Run(argv, t.g.dir / "run", e2e::GateEnvironment(t.g.dir.Path()));
   EXPECT_EQ(r.ExitCode, 1) << r.Output;
   EXPECT_EQ(r.Output, kHead + "  ivan: Как прочитать " + packet +
                           "? (Permission denied)\n  petr: Ничего\n  olga: .....\n\n");
