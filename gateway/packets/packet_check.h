@@ -3,6 +3,8 @@
 #ifndef GATEWAY_PACKETS_PACKET_CHECK_H_
 #define GATEWAY_PACKETS_PACKET_CHECK_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "gateway/packets/packet.h"
@@ -16,6 +18,9 @@ struct PacketCheck {
   // has type 2, its four strings end within their longest lengths (date 20,
   // names 36, subject 72, NUL included) and its text ends with NUL.
   bool Whole = false;
+  std::size_t Messages = 0;  // the messages begun, all of them when Whole
+  // When Whole: where the end marker begins (bytes after it are not read).
+  std::uint64_t MessagesEnd = 0;
 };
 
 // Reads the file once from start to end; never fails the program.
