@@ -163,23 +163,21 @@ TEST(ZeltaIn, WritesOnePacketPerUserWithAMailbox) {
   e2e::WriteFile(g.Box("olga"), "");
   e2e::RunResult r = g.Run("IN");
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....\n  petr: Ничего\n  olga: \n\n");
+  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....\n  petr: Ничего\n  olga: Ничего\n\n");
+  // The mailboxes stay, emptied in place; the backup is a copy.
   EXPECT_EQ(e2e::ListFolder(g.dir / "uucp/mail/boxes"),
-            (std::vector<std::string>{"ivan.bak", "olga.bak"}));
+            (std::vector<std::string>{"ivan", "ivan.bak", "olga"}));
   EXPECT_EQ(e2e::ReadFile(g.Box("ivan.bak")), kIvanMailbox);
-  EXPECT_EQ(e2e::ReadFile(g.Box("olga.bak")), "");
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), "");
+  EXPECT_EQ(e2e::ReadFile(g.Box("olga")), "");
 
   std::map<std::string, std::string> packets = g.Packets();
-  ASSERT_EQ(packets.size(), 2u);
+  ASSERT_EQ(packets.size(), 1u);
   std::vector<std::string> ivan_msgids;
   for (const auto& [name, bytes] : packets) {
     EXPECT_TRUE(IsPacketName(name, ".pkt")) << name;
     ParsedPacket parsed = test_support::ParsePacket(bytes);
     EXPECT_TRUE(parsed.WellFormed);
-    if (parsed.Messages.empty()) {
-      EXPECT_EQ(bytes, ExpectedHeader(2) + std::string(2, '\0'));  // olga's
-      continue;
-    }
     EXPECT_EQ(MaskSerials(bytes), ExpectedIvanPacket());
     for (const auto& m : parsed.Messages)
       for (const std::string& line : m.Lines)
@@ -188,10 +186,10 @@ TEST(ZeltaIn, WritesOnePacketPerUserWithAMailbox) {
   ASSERT_EQ(ivan_msgids.size(), 3u);  // the fourth is made from the Message-ID
   for (std::size_t i = 1; i < ivan_msgids.size(); ++i) EXPECT_NE(ivan_msgids[i], ivan_msgids[0]);
 
-  // A second run finds no mailboxes and leaves the backups alone.
+  // A second run finds no mail and leaves the backups alone.
   r = g.Run("in");
   EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: Ничего\n  petr: Ничего\n  olga: Ничего\n\n");
-  EXPECT_EQ(g.Packets().size(), 2u);
+  EXPECT_EQ(g.Packets().size(), 1u);
   EXPECT_EQ(e2e::ReadFile(g.Box("ivan.bak")), kIvanMailbox);
 }
 
@@ -481,23 +479,60 @@ void Pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// extra_lines: configuration lines of the gateway.
+// False once the process has ended (a zombie waiting to be reaped included).
+bool Running(int pid) {
+  const std::string stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// Every subject written once is in exactly one final packet: none lost,
+// none twice, none from elsewhere.
+void ExpectEachOnce(const std::map<std::string, int>& arrived,
+                    const std::set<std::string>& written) {
+  std::size_t lost = 0, twice = 0;
+  for (const std::string& subject : written) {
+    auto it = arrived.find(subject);
+    if (it == arrived.end())
+      ++lost;
+    else if (it->second > 1)
+      ++twice;
+  }
+  EXPECT_EQ(lost, 0u) << "of " << written.size();
+  EXPECT_EQ(twice, 0u) << "of " << written.size();
+  for (const auto& [subject, count] : arrived)
+    EXPECT_TRUE(written.count(subject)) << "never written: " << subject;
+}
+
+// Runs killed with SIGKILL at every stage of the import, new mail coming
+// whenever a run took all there was; a last run finishes, and every message
+// is then in exactly one packet. extra_lines: configuration lines.
 void KillAnywhereAndRerun(const std::string& extra_lines) {
-  const std::string mailbox = ManyMessages();
   std::uintmax_t packet_size = 0;  // of a whole run's packet
   {
     Gateway whole(extra_lines);
-    e2e::WriteFile(whole.Box("ivan"), mailbox);
+    e2e::WriteFile(whole.Box("ivan"), ManyMessages());
     const int pid = e2e::Start(FakeClockZelta(), whole.dir / "run", FakeClockEnvironment(whole));
     ASSERT_EQ(e2e::Wait(pid, whole.dir / "run").ExitCode, 0);
     ASSERT_EQ(whole.Packets().size(), 1u);
     packet_size = whole.Packets().begin()->second.size();
   }
   Gateway g(extra_lines);
-  e2e::WriteFile(g.Box("ivan"), mailbox);
+  std::set<std::string> written;
+  int batch = 0;
+  auto new_mail = [&] {
+    std::string mail;
+    for (std::size_t i = 0; i < kManyMessages; ++i) {
+      const std::string kind = "letter " + std::to_string(batch) + "-";
+      mail += Numbered(kind, i);
+      written.insert(kind + " " + std::to_string(i));
+    }
+    ++batch;
+    e2e::WriteFile(g.Box("ivan"), e2e::ReadFile(g.Box("ivan")) + mail);
+  };
   // Where each run is killed: at its start, when its working packet has
-  // reached a share of its size, when the packet is final, when the
-  // mailbox is renamed.
+  // reached a share of its size, once the journal is written, when the
+  // packet is final, when the mailbox is emptied.
   auto working_share = [&](double share) {
     return [&g, share, packet_size] {
       std::error_code ignored;
@@ -509,39 +544,47 @@ void KillAnywhereAndRerun(const std::string& extra_lines) {
     };
   };
   std::size_t final_packets = 0;
-  auto packet_final = [&] { return PacketSubjects(g).size() > final_packets; };
-  auto mailbox_renamed = [&] { return !e2e::Exists(g.Box("ivan")); };
-  const std::vector<std::function<bool()>> kill_points = {
-      [] { return true; }, working_share(0.01), working_share(0.3), working_share(0.6),
-      working_share(0.9),  working_share(0.99), packet_final,       mailbox_renamed,
+  auto packet_final = [&] {
+    std::size_t n = 0;
+    for (const std::string& name : e2e::ListFolder(g.dir / "in")) n += name.ends_with(".pkt");
+    return n > final_packets;
   };
+  auto journal_written = [&] { return !e2e::ReadFile(g.dir / "zelta.seq.in").empty(); };
+  auto mailbox_emptied = [&] { return e2e::ReadFile(g.Box("ivan")).empty(); };
+  const std::vector<std::function<bool()>> kill_points = {
+      [] { return true; }, working_share(0.01), working_share(0.3),
+      working_share(0.6),  working_share(0.9),  working_share(0.99),
+      journal_written,     packet_final,        mailbox_emptied,
+  };
+  // An import of these takes milliseconds: the points are gone through
+  // again and again, so that the kills land all over the steps.
+  constexpr int kRounds = 25;
   int killed = 0;
-  for (std::size_t k = 0; k < kill_points.size(); ++k) {
-    final_packets = PacketSubjects(g).size();
+  for (std::size_t k = 0; k < kRounds * kill_points.size(); ++k) {
+    if (e2e::ReadFile(g.Box("ivan")).empty()) new_mail();
+    final_packets = 0;
+    for (const std::string& name : e2e::ListFolder(g.dir / "in"))
+      final_packets += name.ends_with(".pkt");
     const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!kill_points[k]() && std::chrono::steady_clock::now() < give_up)
+    const std::function<bool()>& kill_point = kill_points[k % kill_points.size()];
+    while (!kill_point() && Running(pid) && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     kill(pid, SIGKILL);
     killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
     RemoveFakeClockLeftovers(pid);
-    const bool mailbox_kept =
-        e2e::ReadFile(g.Box("ivan")) == mailbox || e2e::ReadFile(g.Box("ivan.bak")) == mailbox;
-    EXPECT_TRUE(mailbox_kept) << "after kill " << k;
     for (const auto& [name, bytes] : g.Packets())
       EXPECT_TRUE(name.ends_with(".pkt") || name.ends_with(".ppp")) << name;
-    if (!e2e::Exists(g.Box("ivan"))) e2e::WriteFile(g.Box("ivan"), mailbox);  // mail came again
   }
-  EXPECT_GE(killed, 6) << "the runs were to be killed while they ran";
+  EXPECT_GE(killed, kRounds * 6) << "the runs were to be killed while they ran";
   e2e::RunResult last = e2e::Wait(
       e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g)), g.dir / "run");
   EXPECT_EQ(last.ExitCode, 0) << last.Output;
-  EXPECT_FALSE(e2e::Exists(g.Box("ivan")));
+  EXPECT_EQ(std::filesystem::file_size(g.Box("ivan")), 0u);
   EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
-  EXPECT_EQ(e2e::ReadFile(g.Box("ivan.bak")), mailbox);
-  std::map<std::string, int> subjects = PacketSubjects(g);
-  for (std::size_t i = 0; i < kManyMessages; ++i)
-    EXPECT_GE(subjects["letter " + std::to_string(i)], 1) << i;
+  EXPECT_EQ(e2e::ReadFile(g.dir / "zelta.seq.in"), "");
+  for (const std::string& name : e2e::ListFolder(g.dir / "in")) EXPECT_TRUE(name.ends_with(".pkt"));
+  ExpectEachOnce(PacketSubjects(g), written);
 }
 
 TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
@@ -610,32 +653,37 @@ TEST(ZeltaIn, AMailboxHeldTooLongIsLeftForTheNextRun) {
   // The minute's wait passes a hundred times faster on this clock.
   e2e::RunResult r =
       e2e::Run({"faketime", "-f", "+0 x100", ZELTA_BIN, "IN"}, g.dir / "run", ImportEnvironment(g));
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 75);
   EXPECT_EQ(r.Output,
             kHead + kInLine + "  ivan: ящик занят, пропускаю\n  petr: Ничего\n  olga: Ничего\n\n");
   EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
   EXPECT_TRUE(g.Packets().empty());
 }
 
-TEST(ZeltaIn, AMailboxThatCannotBeRenamedIsFatalAfterThePacket) {
+// The packet holds the mail already: without a backup the mail still leaves
+// the mailbox, or the next run would import it again.
+TEST(ZeltaIn, ABackupThatCannotBeWrittenStillEmptiesTheMailbox) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   Gateway g;
   e2e::WriteFile(g.Box("ivan"), kIvanMailbox);
+  e2e::WriteFile(g.Box("olga"), kIvanMailbox);
   std::filesystem::create_directories(g.Box("ivan.bak") + "/taken");
   e2e::RunResult r = g.Run("IN");
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....Как переименовать " + g.Box("ivan") + "?\n");
-  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
-  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
-  std::map<std::string, std::string> packets = g.Packets();
-  ASSERT_EQ(packets.size(), 1u);
-  EXPECT_TRUE(packets.begin()->first.ends_with(".pkt"));
+  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....Как записать " + g.Box("ivan.bak") +
+                          "? (Permission denied)\n  petr: Ничего\n  olga: ....\n\n");
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), "");
+  EXPECT_EQ(e2e::ReadFile(g.Box("olga.bak")), kIvanMailbox);
+  EXPECT_EQ(e2e::ListFolder(g.dir / "uucp/mail/boxes"),
+            (std::vector<std::string>{"ivan", "ivan.bak", "olga", "olga.bak"}));
+  EXPECT_EQ(PacketSubjects(g),
+            (std::map<std::string, int>{{"Hello", 2}, {"Lists", 2}, {"Topic", 2}, {"Lost", 2}}));
 }
 
 // A small file system of its own for the in-folder: only root can make one.
 // With a CHARSET the packet is written while other threads still cut and
 // convert messages.
-TEST(ZeltaIn, AFullDiskIsFatalAndLeavesTheMailboxAndNoPacket) {
+TEST(ZeltaIn, AFullDiskLeavesTheMailboxAndNoPacket) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
   for (const char* extra : {"", "CHARSET UTF-8\n"}) {

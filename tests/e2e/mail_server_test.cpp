@@ -114,7 +114,8 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
   e2e::RunResult in = e2e::Run({ZELTA_BIN, "IN"}, root / "run", env);
   ASSERT_EQ(in.ExitCode, 0) << in.Output;
   EXPECT_NE(in.Output.find("  " + user.Name() + ": ..\n"), std::string::npos) << in.Output;
-  EXPECT_FALSE(e2e::Exists(user.Mailbox())) << "the imported mailbox is renamed";
+  EXPECT_EQ(e2e::ReadFile(user.Mailbox()), "") << "the imported mailbox is emptied in place";
+  EXPECT_EQ(e2e::ReadFile(user.Mailbox() + ".bak"), mailbox);
   ASSERT_EQ(e2e::ListFolder(root / "inbound").size(), 1u);
 
   e2e::RunResult toss =
