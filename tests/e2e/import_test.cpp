@@ -17,57 +17,27 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/import_gate.h"
 #include "tests/support/packet_bytes.h"
 
 namespace {
+
+using import_gate::Gateway;
+using import_gate::ImportEnvironment;
+using import_gate::kHead;
+using import_gate::kInLine;
+using import_gate::ManyMessages;
+using import_gate::PacketSubjects;
 
 using test_support::ParsedPacket;
 
 const std::set<std::string> kGateKludges = {"TOPT",     "MSGID:",     "REPLYADDR",
                                             "REPLYTO",  "RFC-From:",  "RFC-Organization:",
                                             "Subject:", "Newsgroups:"};
-const std::string kHead = "ZELTA  Версия 2.9\n\n";
-const std::string kInLine = "Из INTERNET в Fido\n";
 const std::string kMsgidPrefix = "\x01MSGID: 2:5020/1234.0 ";
 // Fake clock 2026-12-22 10:00:00 UTC: packet names are the hundredths since
 // day 0 of the month, 0B8B5F80, plus a few.
 constexpr unsigned kFirstStamp = ((22u * 24 + 10) * 60 * 60) * 100;
-
-struct Gateway {
-  e2e::TempFolder dir;
-
-  // extra_lines: configuration lines after the others.
-  explicit Gateway(const std::string& extra_lines = "") {
-    for (const char* folder : {"run", "tmp", "spool", "in", "ivan_out", "uucp/mail/boxes"})
-      std::filesystem::create_directories(dir / folder);
-    const std::string rmail = e2e::LinkStandInRmail(dir.Path());
-    e2e::WriteFile(dir / "ZELTA.CFG",
-                   e2e::GateConfigHead("2:5020/1234.0", rmail) +
-                       "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " +
-                       (dir / "ivan_out") +
-                       "\n"
-                       "USER petr 2:5020/1234.3 Petr " +
-                       (dir / "in") + " " + (dir / "ivan_out") +
-                       "\n"
-                       "USER olga 2:5020/1234.2 Olga " +
-                       (dir / "in") + " " + (dir / "ivan_out") +
-                       "\n"
-                       "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
-                       "AREA BADMAIL BAD\n" +
-                       extra_lines);
-  }
-  std::string Box(const std::string& login) const { return dir / ("uucp/mail/boxes/" + login); }
-  e2e::RunResult Run(const std::string& parameter) {
-    return e2e::RunOnFakeClock(dir.Path(), parameter);
-  }
-  // The packets of the in folder, by name.
-  std::map<std::string, std::string> Packets() const {
-    std::map<std::string, std::string> packets;
-    for (const std::string& name : e2e::ListFolder(dir / "in"))
-      packets[name] = e2e::ReadFile(dir / ("in/" + name));
-    return packets;
-  }
-};
 
 void AppendWord(std::string& bytes, std::uint16_t value) {
   test_support::PutWord(bytes, bytes.size(), value);
@@ -425,224 +395,6 @@ TEST(ZeltaIn, EveryMessageOfTheCutsArrivesWhole) {
 }  // namespace
 
 namespace {
-
-constexpr std::size_t kManyMessages = 3000;
-
-std::string Numbered(const std::string& kind, std::size_t i) {
-  return "From a@b.org Tue Dec 22 09:00:00 2026\nFrom: a@b.org\nSubject: " + kind + " " +
-         std::to_string(i) + "\n\nline of " + kind + "\n\n";
-}
-
-std::string ManyMessages() {
-  std::string mailbox;
-  for (std::size_t i = 0; i < kManyMessages; ++i) mailbox += Numbered("letter", i);
-  return mailbox;
-}
-
-// The subjects of the messages of every complete packet (all must be
-// well formed), counted.
-std::map<std::string, int> PacketSubjects(const Gateway& g) {
-  std::map<std::string, int> subjects;
-  for (const auto& [name, bytes] : g.Packets()) {
-    if (!name.ends_with(".pkt")) continue;
-    ParsedPacket parsed = test_support::ParsePacket(bytes);
-    EXPECT_TRUE(parsed.WellFormed) << name;
-    for (const auto& m : parsed.Messages) ++subjects[m.Subject];
-  }
-  return subjects;
-}
-
-std::map<std::string, std::string> ImportEnvironment(const Gateway& g) {
-  return e2e::GateEnvironment(g.dir.Path());
-}
-
-// zelta itself on the fake clock, without the faketime program in between
-// (a signal to that would not reach zelta).
-std::map<std::string, std::string> FakeClockEnvironment(const Gateway& g) {
-  std::map<std::string, std::string> env = ImportEnvironment(g);
-  env["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketime.so.1";
-  env["FAKETIME"] = "@2026-12-22 10:00:00 i0.02";
-  return env;
-}
-
-std::vector<std::string> FakeClockZelta() { return {ZELTA_BIN, "IN"}; }
-
-// libfaketime names its shared clock after the process; a killed process
-// leaves it behind, and a later faketime of the same pid then fails.
-void RemoveFakeClockLeftovers(int pid) {
-  std::error_code ignored;
-  std::filesystem::remove("/dev/shm/sem.faketime_sem_" + std::to_string(pid), ignored);
-  std::filesystem::remove("/dev/shm/faketime_shm_" + std::to_string(pid), ignored);
-}
-
-void Pause(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// False once the process has ended (a zombie waiting to be reaped included).
-bool Running(int pid) {
-  const std::string stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t paren = stat.rfind(')');
-  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
-}
-
-// Every subject written once is in exactly one final packet: none lost,
-// none twice, none from elsewhere.
-void ExpectEachOnce(const std::map<std::string, int>& arrived,
-                    const std::set<std::string>& written) {
-  std::size_t lost = 0, twice = 0;
-  for (const std::string& subject : written) {
-    auto it = arrived.find(subject);
-    if (it == arrived.end())
-      ++lost;
-    else if (it->second > 1)
-      ++twice;
-  }
-  EXPECT_EQ(lost, 0u) << "of " << written.size();
-  EXPECT_EQ(twice, 0u) << "of " << written.size();
-  for (const auto& [subject, count] : arrived)
-    EXPECT_TRUE(written.count(subject)) << "never written: " << subject;
-}
-
-// Runs killed with SIGKILL at every stage of the import, new mail coming
-// whenever a run took all there was; a last run finishes, and every message
-// is then in exactly one packet. extra_lines: configuration lines.
-void KillAnywhereAndRerun(const std::string& extra_lines) {
-  std::uintmax_t packet_size = 0;  // of a whole run's packet
-  {
-    Gateway whole(extra_lines);
-    e2e::WriteFile(whole.Box("ivan"), ManyMessages());
-    const int pid = e2e::Start(FakeClockZelta(), whole.dir / "run", FakeClockEnvironment(whole));
-    ASSERT_EQ(e2e::Wait(pid, whole.dir / "run").ExitCode, 0);
-    ASSERT_EQ(whole.Packets().size(), 1u);
-    packet_size = whole.Packets().begin()->second.size();
-  }
-  Gateway g(extra_lines);
-  std::set<std::string> written;
-  int batch = 0;
-  auto new_mail = [&] {
-    std::string mail;
-    for (std::size_t i = 0; i < kManyMessages; ++i) {
-      const std::string kind = "letter " + std::to_string(batch) + "-";
-      mail += Numbered(kind, i);
-      written.insert(kind + " " + std::to_string(i));
-    }
-    ++batch;
-    e2e::WriteFile(g.Box("ivan"), e2e::ReadFile(g.Box("ivan")) + mail);
-  };
-  // Where each run is killed: at its start, when its working packet has
-  // reached a share of its size, once the journal is written, when the
-  // packet is final, when the mailbox is emptied.
-  auto working_share = [&](double share) {
-    return [&g, share, packet_size] {
-      std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(g.dir / "in", ignored))
-        if (entry.path().extension() == ".ppp" &&
-            entry.file_size(ignored) >= share * static_cast<double>(packet_size))
-          return true;
-      return false;
-    };
-  };
-  std::size_t final_packets = 0;
-  auto packet_final = [&] {
-    std::size_t n = 0;
-    for (const std::string& name : e2e::ListFolder(g.dir / "in")) n += name.ends_with(".pkt");
-    return n > final_packets;
-  };
-  auto journal_written = [&] { return !e2e::ReadFile(g.dir / "zelta.seq.in").empty(); };
-  auto mailbox_emptied = [&] { return e2e::ReadFile(g.Box("ivan")).empty(); };
-  const std::vector<std::function<bool()>> kill_points = {
-      [] { return true; }, working_share(0.01), working_share(0.3),
-      working_share(0.6),  working_share(0.9),  working_share(0.99),
-      journal_written,     packet_final,        mailbox_emptied,
-  };
-  // An import of these takes milliseconds: the points are gone through
-  // again and again, so that the kills land all over the steps.
-  constexpr int kRounds = 25;
-  int killed = 0;
-  for (std::size_t k = 0; k < kRounds * kill_points.size(); ++k) {
-    if (e2e::ReadFile(g.Box("ivan")).empty()) new_mail();
-    final_packets = 0;
-    for (const std::string& name : e2e::ListFolder(g.dir / "in"))
-      final_packets += name.ends_with(".pkt");
-    const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const std::function<bool()>& kill_point = kill_points[k % kill_points.size()];
-    while (!kill_point() && Running(pid) && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    kill(pid, SIGKILL);
-    killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
-    RemoveFakeClockLeftovers(pid);
-    for (const auto& [name, bytes] : g.Packets())
-      EXPECT_TRUE(name.ends_with(".pkt") || name.ends_with(".ppp")) << name;
-  }
-  EXPECT_GE(killed, kRounds * 6) << "the runs were to be killed while they ran";
-  e2e::RunResult last = e2e::Wait(
-      e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g)), g.dir / "run");
-  EXPECT_EQ(last.ExitCode, 0) << last.Output;
-  EXPECT_EQ(std::filesystem::file_size(g.Box("ivan")), 0u);
-  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
-  EXPECT_EQ(e2e::ReadFile(g.dir / "zelta.seq.in"), "");
-  for (const std::string& name : e2e::ListFolder(g.dir / "in")) EXPECT_TRUE(name.ends_with(".pkt"));
-  ExpectEachOnce(PacketSubjects(g), written);
-}
-
-TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
-  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  KillAnywhereAndRerun("");
-}
-
-// With a CHARSET the mailbox is cut, converted and written by different
-// threads: a kill still leaves every message in a mailbox or a whole packet.
-TEST(ZeltaIn, KilledAnywhereWithACharsetItLosesNothingAndARerunFinishes) {
-  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  KillAnywhereAndRerun("CHARSET UTF-8\n");
-}
-
-// Delivery as Debian's mail servers make it: the dot-lock, then an fcntl
-// lock on the mailbox, then the message appended.
-bool AppendUnderLock(const std::string& box, const std::string& message) {
-  const std::string lock = box + ".lock";
-  for (int tries = 0; lockfile_create(lock.c_str(), 0, L_PID) != L_SUCCESS; ++tries) {
-    if (tries > 3000) return false;
-    Pause(10);
-  }
-  int fd = open(box.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-  struct flock hold = {};
-  hold.l_type = F_WRLCK;
-  hold.l_whence = SEEK_SET;
-  bool written = fd >= 0 && fcntl(fd, F_SETLKW, &hold) == 0 &&
-                 write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size());
-  if (fd >= 0) close(fd);
-  lockfile_remove(lock.c_str());
-  return written;
-}
-
-TEST(ZeltaIn, MailDeliveredDuringTheRunIsInThePacketOrInTheNewMailbox) {
-  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  Gateway g;
-  e2e::WriteFile(g.Box("ivan"), ManyMessages());
-  const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
-  constexpr std::size_t kAppended = 30;
-  for (std::size_t i = 0; i < kAppended; ++i) {
-    ASSERT_TRUE(AppendUnderLock(g.Box("ivan"), Numbered("appended", i))) << i;
-    Pause(20);
-  }
-  e2e::RunResult r = e2e::Wait(pid, g.dir / "run");
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  std::map<std::string, int> subjects = PacketSubjects(g);
-  const std::string new_mailbox = e2e::ReadFile(g.Box("ivan"));
-  for (std::size_t i = 0; i < kManyMessages; ++i)
-    EXPECT_EQ(subjects["letter " + std::to_string(i)], 1) << i;
-  std::size_t in_packet = 0;
-  for (std::size_t i = 0; i < kAppended; ++i) {
-    const std::string subject = "appended " + std::to_string(i);
-    const bool in_mailbox = new_mailbox.find("Subject: " + subject + "\n") != std::string::npos;
-    in_packet += subjects[subject];
-    EXPECT_EQ(subjects[subject] + (in_mailbox ? 1 : 0), 1) << subject;
-  }
-  EXPECT_LT(in_packet, kAppended) << "the run held the mailbox while it read";
-}
 
 TEST(ZeltaIn, AMailboxHeldTooLongIsLeftForTheNextRun) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
