@@ -27,13 +27,14 @@ enum class UserImport {
 };
 
 // Prints the user's console line. Without mail (no mailbox or an empty one)
-// and returns: "Ничего",
-// nothing made; a mailbox whose locks are not had in lock_wait_seconds is
-// left for the next run (report.Later). Otherwise the mailbox's messages,
-// then the returns' go into a packet in InFolder; once it is final ".pkt"
-// the mailbox's backup (login + ".BAK") is a copy of what was taken, which
-// then leaves the mailbox. Any failure before that deletes the working
-// packet and leaves the mailbox and the returns as they were.
+// and returns: "Ничего", nothing made. A mailbox whose locks are not had in
+// lock_wait_seconds is left for the next run (report.Later), and so is one
+// refused (report.NeedsOperator); the user's returns then wait with it.
+// Otherwise the mailbox's first Size() bytes, then the returns' messages go
+// into a packet in InFolder; once it is final ".pkt" the mailbox's backup
+// (login + ".BAK") is a copy of what was taken, which then leaves the
+// mailbox. Any failure before that deletes the working packet and leaves the
+// mailbox and the returns as they were.
 UserImport ImportUserMailbox(const ImportRun& run, const UserEntry& user,
                              const common::ShortString& mailbox_folder, RunReport& report,
                              int lock_wait_seconds = kMailboxLockWaitSeconds);

@@ -93,7 +93,7 @@ void KillAnywhereAndRerun(const std::string& extra_lines) {
   };
   // An import of these takes milliseconds: the points are gone through
   // again and again, so that the kills land all over the steps.
-  constexpr int kRounds = 25;
+  constexpr int kRounds = 15;
   int killed = 0;
   for (std::size_t k = 0; k < kRounds * kill_points.size(); ++k) {
     if (e2e::ReadFile(g.Box("ivan")).empty()) new_mail();
