@@ -66,16 +66,17 @@ bool RecoverImport(const GatewayConfig& config, RunReport& report, int lock_wait
       break;
   }
   if (common::FileExists(journal.WorkingPacket)) {
-    // Never final: nothing else was touched. One that cannot be deleted
-    // now is a leftover that the import removes later.
-    if (!platform::DeleteFile(journal.WorkingPacket, &error)) {
-      line.Fail(FailureText("Как удалить "_cp866, journal.WorkingPacket, error));
-      report.NeedsOperator();
-    }
+    // Never final: nothing else was touched. The journal goes first: left
+    // without its packet it would say the packet is final. A packet that
+    // cannot be deleted now is a leftover that the import removes later.
     if (!ClearImportJournal(config.ImportJournalFile(), &error)) {
       line.Fail(FailureText("Как записать "_cp866, config.ImportJournalFile(), error));
       report.NeedsOperator();
       return false;
+    }
+    if (!platform::DeleteFile(journal.WorkingPacket, &error)) {
+      line.Fail(FailureText("Как удалить "_cp866, journal.WorkingPacket, error));
+      report.NeedsOperator();
     }
     return true;
   }

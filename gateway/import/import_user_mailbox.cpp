@@ -93,14 +93,9 @@ class UserImportRun {
     if (platform::StopRequested()) return Stopped();
     int error = 0;
     if (!WriteImportJournal(config_.ImportJournalFile(), journal_, &error))
-      return Abandon(FailureText("Как записать "_cp866, config_.ImportJournalFile(), error));
-    if (!packet_.MakeFinal(&error)) {
-      Abandon(FailureText("Как переименовать "_cp866, journal_.WorkingPacket, error));
-      // The working packet is gone or left to the recovery: the journal
-      // now only stands in the next import's way.
-      return ClearImportJournal(config_.ImportJournalFile(), &error) ? UserImport::kDone
-                                                                     : UserImport::kJournalLeft;
-    }
+      return Unjournal(FailureText("Как записать "_cp866, config_.ImportJournalFile(), error));
+    if (!packet_.MakeFinal(&error))
+      return Unjournal(FailureText("Как переименовать "_cp866, journal_.WorkingPacket, error));
     const bool finished =
         FinishImport(config_, have_mailbox ? &lock_ : nullptr, journal_, line_, report_);
     line_.End();
@@ -139,6 +134,20 @@ class UserImportRun {
     DeleteWorkingPacket();
     report_.NeedsOperator();
     return UserImport::kDone;
+  }
+
+  // Abandon once the journal may name the working packet: a journal left
+  // without its packet would tell the next run that the packet is final, so
+  // the journal goes first (or is found never written), and while it stays
+  // the packet stays with it for the recovery to delete.
+  UserImport Unjournal(std::string_view text) {
+    int error = 0;
+    if (ClearImportJournal(config_.ImportJournalFile(), &error) || ImportJournalClear(config_))
+      return Abandon(text);
+    line_.Fail(text);
+    line_.Fail(FailureText("Как записать "_cp866, config_.ImportJournalFile(), error));
+    report_.NeedsOperator();
+    return UserImport::kJournalLeft;
   }
 
   UserImport Stopped() {
