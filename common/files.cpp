@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
+#include "platform/dir_search.h"
 #include "platform/environment.h"
 #include "platform/file_io.h"
 #include "platform/host_path.h"
@@ -73,6 +74,20 @@ bool IsUniqueFileName(std::string_view name, std::string_view suffix) {
   for (std::size_t i = 0; i < kStampLength; ++i)
     if (HexValue(static_cast<unsigned char>(name[i])) < 0) return false;
   return UpperText(ShortString(name.substr(kStampLength))) == UpperText(ShortString(suffix));
+}
+
+void RemoveUnheldFiles(std::string_view folder, std::string_view suffix) {
+  const std::string pattern = std::string(folder) + "*" + std::string(suffix);
+  for (const platform::DirEntry& entry :
+       platform::SearchDirectory(pattern, platform::SearchKind::kOrdinaryFiles)) {
+    if (!IsUniqueFileName(entry.Name, suffix)) continue;
+    const std::string path = std::string(folder) + entry.Name;
+    int dos_error = 0;
+    int lock = platform::TryLockFile(path, &dos_error);
+    if (lock < 0) continue;
+    platform::DeleteFile(path, &dos_error);
+    platform::UnlockFile(lock);
+  }
 }
 
 }  // namespace common

@@ -39,6 +39,11 @@ std::string CreateLockedUniqueFile(std::string_view prefix, std::string_view suf
 // True for a name of that form: 8 hex digits and then suffix (any case).
 bool IsUniqueFileName(std::string_view name, std::string_view suffix);
 
+// Deletes the files of that form in folder that no running program holds: a
+// file in use is locked by its writer (CreateLockedUniqueFile) and stays, as
+// does one that cannot be deleted (the next run tries again).
+void RemoveUnheldFiles(std::string_view folder, std::string_view suffix);
+
 }  // namespace common
 
 #endif  // COMMON_FILES_H_

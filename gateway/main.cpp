@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "gateway/export/run_export.h"
 #include "gateway/gateway_config.h"
+#include "gateway/import/import_recovery.h"
 #include "gateway/import/run_import.h"
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet_message.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
   zelta::RunReport report;
   // Held to the end of the run: a second run of this configuration waits.
   zelta::OpenSerialStore(config.SerialFile);
+  // Before anything else touches a mailbox or an in-folder: an import that
+  // a killed run left half done is finished or undone.
+  zelta::RecoverImport(config, report);
   bool no_direction = true;
   if (parameter.Contains("OUT")) {
     no_direction = false;

@@ -157,6 +157,22 @@ long ReadFile(int fd, void* buffer, std::size_t count, int* dos_error) {
   return static_cast<long>(done);
 }
 
+long ReadFileAt(int fd, void* buffer, std::size_t count, std::uint64_t offset, int* dos_error) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *dos_error = DosErrorFromErrno(errno);
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 long WriteFile(int fd, const void* buffer, std::size_t count, int* dos_error) {
   const auto* bytes = static_cast<const char*>(buffer);
   std::size_t done = 0;

@@ -56,6 +56,9 @@ int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error);
 // asked only at the end of the file.
 long ReadFile(int fd, void* buffer, std::size_t count, int* dos_error);
 long WriteFile(int fd, const void* buffer, std::size_t count, int* dos_error);
+// Reads at offset without moving the file's position (safe beside another
+// thread reading the same descriptor).
+long ReadFileAt(int fd, void* buffer, std::size_t count, std::uint64_t offset, int* dos_error);
 bool SeekFile(int fd, std::uint32_t position, int* dos_error);
 bool CloseFile(int fd, int* dos_error);
 

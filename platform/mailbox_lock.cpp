@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <lockfile.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/host_path.h"
@@ -17,6 +19,7 @@ namespace platform {
 namespace {
 
 constexpr long kRetryNanoseconds = 100 * 1000 * 1000;
+constexpr std::size_t kMoveChunk = 1024 * 1024;
 
 void PauseBeforeRetry() {
   struct timespec pause = {0, kRetryNanoseconds};
@@ -42,24 +45,76 @@ void RemoveHeldDotLock() {
   HeldDotLock().clear();
 }
 
-bool TakeDotLock(const std::string& lock_path) {
+enum class DotLock { kTaken, kHeldElsewhere, kImpossible };
+
+DotLock TakeDotLock(const std::string& lock_path) {
   static const bool registered = std::atexit(RemoveHeldDotLock) == 0;
   (void)registered;
-  if (lockfile_create(lock_path.c_str(), 0, L_PID) != L_SUCCESS) return false;
-  HeldDotLock() = lock_path;
-  return true;
+  errno = 0;
+  const int result = lockfile_create(lock_path.c_str(), 0, L_PID);
+  if (result == L_SUCCESS) {
+    HeldDotLock() = lock_path;
+    return DotLock::kTaken;
+  }
+  // The folder refuses new entries: nobody can hold a dot-lock there.
+  if (result == L_TMPLOCK && (errno == EACCES || errno == EROFS || errno == EPERM))
+    return DotLock::kImpossible;
+  return DotLock::kHeldElsewhere;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A read lock on the whole file: mail servers take a write lock to append.
-bool TryFileLock(int fd) {
+MailboxLock::Kind KindOf(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return MailboxLock::Kind::kRegular;
+  if (S_ISLNK(st.st_mode)) return MailboxLock::Kind::kSymlink;
+  if (S_ISFIFO(st.st_mode)) return MailboxLock::Kind::kFifo;
+  if (S_ISDIR(st.st_mode)) return MailboxLock::Kind::kFolder;
+  return MailboxLock::Kind::kOther;
+}
+
+bool SetFcntlLock(int fd, short type) {
   struct flock lock = {};
-  lock.l_type = F_RDLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
   return fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// 0 or the DOS error; copies what the file holds of [from, from + count).
+int CopyRange(int in, std::uint64_t from, int out, std::uint64_t to, std::uint64_t count) {
+  off_t in_offset = static_cast<off_t>(from);
+  off_t out_offset = static_cast<off_t>(to);
+  while (count > 0) {
+    ssize_t n = copy_file_range(in, &in_offset, out, &out_offset, count, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+      break;
+    if (n < 0) return DosErrorFromErrno(errno);
+    if (n == 0) return 0;
+    count -= static_cast<std::uint64_t>(n);
+  }
+  // File systems that cannot copy in the kernel (and overlapping ranges of
+  // one file) go through a buffer.
+  std::vector<char> buffer(count < kMoveChunk ? count : kMoveChunk);
+  while (count > 0) {
+    const std::size_t want = count < buffer.size() ? count : buffer.size();
+    ssize_t n = pread(in, buffer.data(), want, in_offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DosErrorFromErrno(errno);
+    if (n == 0) return 0;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w =
+          pwrite(out, buffer.data() + done, static_cast<std::size_t>(n - done), out_offset + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return DosErrorFromErrno(w < 0 ? errno : ENOSPC);
+      done += w;
+    }
+    in_offset += n;
+    out_offset += n;
+    count -= static_cast<std::uint64_t>(n);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -68,26 +123,49 @@ MailboxLock::~MailboxLock() { Unlock(); }
 
 MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) {
   Unlock();
+  refused_ = Kind::kRegular;
+  refused_error_ = 0;
+  size_ = 0;
   path_ = HostPath(name);
-  struct stat st;
-  if (path_.empty() || path_.find('\0') != std::string::npos || stat(path_.c_str(), &st) != 0 ||
-      !S_ISREG(st.st_mode))
-    return Outcome::kNoMailbox;
+  if (path_.empty() || path_.find('\0') != std::string::npos) return Outcome::kNoMailbox;
   lock_path_ = path_ + ".lock";
   const long long deadline = NowMilliseconds() + wait_seconds * 1000LL;
-  // One try per call (retries 0) so that the wait is ours to limit; a
-  // stale lock is removed by the try that finds it, and the next one wins.
   for (;;) {
-    if (!dot_locked_) dot_locked_ = TakeDotLock(lock_path_);
-    if (dot_locked_ && fd_ < 0) {
-      int dos_error = 0;
-      fd_ = OpenFile(name, kOpenRead, &dos_error);
+    if (fd_ < 0) {
+      // Non-blocking while opening, so that a FIFO cannot stop the run; no
+      // link is followed, as a mailbox is written in the folder it is in.
+      fd_ = open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd_ < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return Outcome::kNoMailbox;
+        struct stat st;
+        if (lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+          refused_ = KindOf(st);
+        else
+          refused_error_ = DosErrorFromErrno(error);
+        return Outcome::kRefused;
+      }
+      struct stat st;
+      if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd_, F_SETFL, O_RDWR) != 0) {
+        refused_ = KindOf(st);
+        if (refused_ == Kind::kRegular) refused_error_ = DosErrorFromErrno(errno);
         Unlock();
-        return Outcome::kNoMailbox;
+        return Outcome::kRefused;
       }
     }
-    if (fd_ >= 0 && TryFileLock(fd_)) return Outcome::kLocked;
+    if (TryLocks()) {
+      // A reader that removed the mailbox meanwhile made the name another
+      // file's: the one that mail now goes to is the one to take.
+      struct stat opened, named;
+      if (fstat(fd_, &opened) == 0 && lstat(path_.c_str(), &named) == 0 &&
+          SameFile(opened, named)) {
+        size_ = static_cast<std::uint64_t>(opened.st_size);
+        return Outcome::kLocked;
+      }
+      ReleaseLocks();
+      close(fd_);
+      fd_ = -1;
+    }
     if (NowMilliseconds() >= deadline) break;
     PauseBeforeRetry();
   }
@@ -95,22 +173,80 @@ MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) 
   return Outcome::kBusy;
 }
 
-int MailboxLock::RenameTo(std::string_view backup) {
-  if (fd_ < 0) return 5;
-  struct stat opened, named;
-  if (fstat(fd_, &opened) != 0) return DosErrorFromErrno(errno);
-  if (stat(path_.c_str(), &named) != 0 || !SameFile(opened, named)) return 0;
-  const std::string host_backup = HostPathForCreate(backup);
-  if (host_backup.empty() || host_backup.find('\0') != std::string::npos) return 2;
-  if (rename(path_.c_str(), host_backup.c_str()) != 0) return DosErrorFromErrno(errno);
+// All three or none: holding one while waiting for another could keep a
+// deliverer that takes them in another order waiting for ever.
+bool MailboxLock::TryLocks() {
+  if (!dot_locked_) {
+    DotLock dot = TakeDotLock(lock_path_);
+    if (dot == DotLock::kHeldElsewhere) return false;
+    dot_locked_ = dot == DotLock::kTaken;
+  }
+  file_locked_ = SetFcntlLock(fd_, F_WRLCK);
+  flocked_ = file_locked_ && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  if (flocked_) return true;
+  ReleaseLocks();
+  return false;
+}
+
+void MailboxLock::ReleaseLocks() {
+  if (flocked_) flock(fd_, LOCK_UN);
+  if (file_locked_) SetFcntlLock(fd_, F_UNLCK);
+  if (dot_locked_) RemoveHeldDotLock();
+  flocked_ = file_locked_ = dot_locked_ = false;
+}
+
+int MailboxLock::CopyTo(std::string_view backup, std::uint64_t size) {
+  if (fd_ < 0) return kDosAccessDenied;
+  const std::string host = HostPathForCreate(backup);
+  if (host.empty() || host.find('\0') != std::string::npos) return kDosFileNotFound;
+  const std::string temporary = host + ".tmp";
+  unlink(temporary.c_str());
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
+  int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 st.st_mode & 0666);
+  if (out < 0) return DosErrorFromErrno(errno);
+  // The backup is as private as the mailbox, and its owner's where we may.
+  const bool owned = fchown(out, st.st_uid, st.st_gid) == 0;
+  (void)owned;
+  int error = CopyRange(fd_, 0, out, 0, size);
+  if (close(out) != 0 && error == 0) error = DosErrorFromErrno(errno);
+  if (error == 0 && rename(temporary.c_str(), host.c_str()) != 0) error = DosErrorFromErrno(errno);
+  if (error != 0) unlink(temporary.c_str());
+  return error;
+}
+
+int MailboxLock::TakeFront(std::uint64_t size) {
+  if (fd_ < 0) return kDosAccessDenied;
+  std::uint64_t moved = 0;
+  // Each pass moves what was appended meanwhile, until nothing more came.
+  for (;;) {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
+    const std::uint64_t now = static_cast<std::uint64_t>(st.st_size);
+    if (now < size + moved) {
+      if (moved == 0) return 0;  // shortened by someone else: not ours to touch
+      break;
+    }
+    if (now == size + moved) break;
+    const int error = CopyRange(fd_, size + moved, fd_, moved, now - size - moved);
+    if (error != 0) return error;
+    moved = now - size;
+  }
+  if (ftruncate(fd_, static_cast<off_t>(moved)) != 0 || fdatasync(fd_) != 0)
+    return DosErrorFromErrno(errno);
   return 0;
 }
 
 void MailboxLock::Unlock() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) {
+    ReleaseLocks();
+    close(fd_);
+  } else if (dot_locked_) {
+    RemoveHeldDotLock();
+  }
   fd_ = -1;
-  if (dot_locked_) RemoveHeldDotLock();
-  dot_locked_ = false;
+  flocked_ = file_locked_ = dot_locked_ = false;
 }
 
 }  // namespace platform

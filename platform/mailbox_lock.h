@@ -1,10 +1,13 @@
 // A user's mailbox held the way Debian's mail servers and readers hold one:
 // a "<mailbox>.lock" dot-lock made with liblockfile (which breaks the lock
-// of a dead process, or one older than five minutes), and an fcntl lock on
-// the open file. A delivery that waits for either lands after the release.
+// of a dead process, or one older than five minutes), an fcntl write lock
+// and a flock lock on the open file, all three from opening to the end. A
+// deliverer that takes any one of them waits for the release and then
+// appends to the same file.
 #ifndef PLATFORM_MAILBOX_LOCK_H_
 #define PLATFORM_MAILBOX_LOCK_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,7 +15,9 @@ namespace platform {
 
 class MailboxLock {
  public:
-  enum class Outcome { kLocked, kNoMailbox, kBusy };
+  enum class Outcome { kLocked, kNoMailbox, kBusy, kRefused };
+  // What stands in a refused mailbox's place.
+  enum class Kind { kRegular, kSymlink, kFifo, kFolder, kOther };
 
   MailboxLock() = default;
   // Releases a lock still held.
@@ -20,28 +25,49 @@ class MailboxLock {
   MailboxLock(const MailboxLock&) = delete;
   MailboxLock& operator=(const MailboxLock&) = delete;
 
-  // Takes both locks on the mailbox (a DOS-form name) and opens it for
-  // reading, trying for at most wait_seconds. kNoMailbox when there is no
-  // readable file of that name; kBusy when the locks were not had in time.
-  // One mailbox is locked at a time; its dot-lock goes also at exit().
+  // Opens the mailbox (a DOS-form name) for reading and writing and takes
+  // all three locks, trying without blocking for at most wait_seconds.
+  // kNoMailbox when nothing of that name exists; kBusy when the locks were
+  // not had in time; kRefused for anything but a regular file (Refused
+  // says what) or a file that cannot be opened for reading and writing
+  // (RefusedError gives the DOS error). One mailbox is locked at a time; its
+  // dot-lock goes also at exit(). A folder that takes no dot-lock (read-only
+  // or not ours to write) leaves the other two locks to do the holding.
   Outcome Lock(std::string_view name, int wait_seconds);
+  Kind Refused() const { return refused_; }
+  int RefusedError() const { return refused_error_; }
+  // The mailbox's host path, as given to the system.
+  const std::string& Path() const { return path_; }
   // The open mailbox while locked, -1 otherwise. It stays owned here: closing
   // any descriptor of the file would drop the fcntl lock.
   int Descriptor() const { return fd_; }
+  // The file's size once all locks were held: what a run may take.
+  std::uint64_t Size() const { return size_; }
 
-  // Renames the locked file to backup (replacing an older backup) while the
-  // locks are held, but only while the mailbox name still names the file
-  // that was opened: a file that took its place during the run keeps it.
-  // 0 on success or when the file was replaced, otherwise the DOS error.
-  int RenameTo(std::string_view backup);
-  // Closes the file and removes the dot-lock.
+  // Writes the first size bytes of the locked file to backup (a DOS-form
+  // name, created in lower case) through a temporary file beside it renamed
+  // over the old backup. 0 or the DOS error.
+  int CopyTo(std::string_view backup, std::uint64_t size);
+  // Removes the first size bytes of the locked file in place: bytes appended
+  // after them by a writer that took no lock move to the front. 0 or the DOS
+  // error; a file shorter than size is left alone.
+  int TakeFront(std::uint64_t size);
+  // Releases the locks, closes the file and removes the dot-lock.
   void Unlock();
 
  private:
+  bool TryLocks();
+  void ReleaseLocks();
+
   std::string path_;
   std::string lock_path_;
   int fd_ = -1;
   bool dot_locked_ = false;
+  bool file_locked_ = false;
+  bool flocked_ = false;
+  std::uint64_t size_ = 0;
+  Kind refused_ = Kind::kRegular;
+  int refused_error_ = 0;
 };
 
 }  // namespace platform

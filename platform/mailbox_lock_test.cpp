@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_io.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -42,13 +45,40 @@ TEST(MailboxLock, HoldsTheDotLockWhileLockedAndRemovesIt) {
   EXPECT_EQ(lock.Descriptor(), -1);
 }
 
-TEST(MailboxLock, NoMailboxMakesNoLock) {
+TEST(MailboxLock, OnlyARegularFileReadAndWritableIsTaken) {
+  using Kind = MailboxLock::Kind;
   TestFolder dir;
+  WriteBytes(dir / "mail", "mail");
   std::filesystem::create_directory(dir / "folder");
-  MailboxLock lock;
-  EXPECT_EQ(lock.Lock(dir / "nobody", 1), Outcome::kNoMailbox);
-  EXPECT_EQ(lock.Lock(dir / "folder", 1), Outcome::kNoMailbox);
-  EXPECT_EQ(test_support::ListNames(dir.Path()), std::vector<std::string>{"folder"});
+  std::filesystem::create_symlink(dir / "mail", dir / "link");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  WriteBytes(dir / "readonly", "mail");
+  chmod((dir / "readonly").c_str(), 0400);
+  const bool root_writes_anyway = access((dir / "readonly").c_str(), W_OK) == 0;
+  const struct {
+    const char* Name;
+    Outcome Expected;
+    Kind What;
+    int Error;
+  } cases[] = {
+      {"nobody", Outcome::kNoMailbox, Kind::kRegular, 0},
+      {"folder", Outcome::kRefused, Kind::kFolder, 0},
+      {"link", Outcome::kRefused, Kind::kSymlink, 0},
+      {"fifo", Outcome::kRefused, Kind::kFifo, 0},
+      {"readonly", Outcome::kRefused, Kind::kRegular, kDosAccessDenied},
+  };
+  for (const auto& c : cases) {
+    if (c.Error != 0 && root_writes_anyway) continue;
+    MailboxLock lock;
+    EXPECT_EQ(lock.Lock(dir / c.Name, 1), c.Expected) << c.Name;
+    EXPECT_EQ(lock.Refused(), c.What) << c.Name;
+    EXPECT_EQ(lock.RefusedError(), c.Error) << c.Name;
+    EXPECT_EQ(lock.Descriptor(), -1) << c.Name;
+    EXPECT_EQ(lock.Path(), dir / c.Name);
+  }
+  EXPECT_EQ(test_support::ListNames(dir.Path()),
+            (std::vector<std::string>{"fifo", "folder", "link", "mail", "readonly"}))
+      << "no dot-lock is left";
 }
 
 TEST(MailboxLock, BreaksTheLockOfADeadProcess) {
@@ -70,65 +100,103 @@ TEST(MailboxLock, ALiveHolderMakesItBusyAfterTheWait) {
   EXPECT_EQ(ReadBytes(dir / "ivan.lock"), std::to_string(getpid()) + "\n") << "not ours to remove";
 }
 
-TEST(MailboxLock, AWriterHoldingTheFileMakesItBusy) {
+// Each lock alone, held by another process, keeps the mailbox from us.
+TEST(MailboxLock, AHolderOfAnyOneLockMakesItBusy) {
+  const struct {
+    const char* Name;
+    int Operation;  // 0: fcntl
+    short Type;
+  } cases[] = {
+      {"fcntl write lock", 0, F_WRLCK},
+      {"fcntl read lock", 0, F_RDLCK},
+      {"flock", LOCK_EX, 0},
+      {"shared flock", LOCK_SH, 0},
+  };
+  for (const auto& c : cases) {
+    TestFolder dir;
+    WriteBytes(dir / "ivan", "mail");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+      int fd = open((dir / "ivan").c_str(), O_RDWR);
+      struct flock hold = {};
+      hold.l_type = c.Type;
+      hold.l_whence = SEEK_SET;
+      if (fd < 0 || (c.Operation == 0 ? fcntl(fd, F_SETLK, &hold) : flock(fd, c.Operation)) != 0)
+        _exit(1);
+      (void)!write(ready[1], "x", 1);
+      pause();
+      _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << c.Name;
+    MailboxLock lock;
+    EXPECT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kBusy) << c.Name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ivan.lock")) << c.Name;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked) << c.Name;
+    EXPECT_EQ(lock.Size(), 4u);
+    close(ready[0]);
+    close(ready[1]);
+  }
+}
+
+// The bytes taken leave the front; what came after them stays, whole.
+TEST(MailboxLock, TakeFrontKeepsWhatCameAfterTheBytesTaken) {
+  const std::string big_tail(3 * 1024 * 1024 + 17, 't');
+  const struct {
+    const char* Name;
+    std::string Locked;
+    std::string Appended;
+    std::uint64_t Taken;
+  } cases[] = {
+      {"all of it", "From a\n\nx\n", "", 10},
+      {"a small tail", "From a\n\nx\n", "From b\n\ny\n", 10},
+      {"a tail longer than what was taken", "ab", big_tail, 2},
+      {"nothing taken", "From a\n", "more", 0},
+  };
+  for (const auto& c : cases) {
+    TestFolder dir;
+    WriteBytes(dir / "ivan", c.Locked);
+    MailboxLock lock;
+    ASSERT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked) << c.Name;
+    EXPECT_EQ(lock.Size(), c.Locked.size()) << c.Name;
+    // A writer that takes no lock appends meanwhile.
+    int fd = open((dir / "ivan").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(write(fd, c.Appended.data(), c.Appended.size()),
+              static_cast<ssize_t>(c.Appended.size()));
+    close(fd);
+    EXPECT_EQ(lock.CopyTo(dir / "IVAN.BAK", c.Taken), 0) << c.Name;
+    EXPECT_EQ(lock.TakeFront(c.Taken), 0) << c.Name;
+    lock.Unlock();
+    EXPECT_EQ(ReadBytes(dir / "ivan"), c.Locked.substr(c.Taken) + c.Appended) << c.Name;
+    EXPECT_EQ(ReadBytes(dir / "ivan.bak"), c.Locked.substr(0, c.Taken)) << c.Name;
+    EXPECT_EQ(test_support::ListNames(dir.Path()), (std::vector<std::string>{"ivan", "ivan.bak"}));
+  }
+}
+
+TEST(MailboxLock, TakeFrontLeavesAFileShortenedMeanwhile) {
   TestFolder dir;
   WriteBytes(dir / "ivan", "mail");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t writer = fork();
-  if (writer == 0) {
-    int fd = open((dir / "ivan").c_str(), O_WRONLY | O_APPEND);
-    struct flock hold = {};
-    hold.l_type = F_WRLCK;
-    hold.l_whence = SEEK_SET;
-    if (fd < 0 || fcntl(fd, F_SETLK, &hold) != 0) _exit(1);
-    (void)!write(ready[1], "x", 1);
-    pause();
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  MailboxLock lock;
-  EXPECT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kBusy);
-  EXPECT_FALSE(std::filesystem::exists(dir / "ivan.lock"));
-  kill(writer, SIGKILL);
-  waitpid(writer, nullptr, 0);
-  EXPECT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked);
-  close(ready[0]);
-  close(ready[1]);
-}
-
-TEST(MailboxLock, RenamesOnlyTheFileThatWasOpened) {
-  TestFolder dir;
-  WriteBytes(dir / "ivan", "read");
-  WriteBytes(dir / "ivan.bak", "older");
-  {
-    MailboxLock lock;
-    ASSERT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked);
-    EXPECT_EQ(lock.RenameTo(dir / "ivan.bak"), 0);
-  }
-  EXPECT_EQ(ReadBytes(dir / "ivan.bak"), "read");
-  EXPECT_FALSE(std::filesystem::exists(dir / "ivan"));
-
-  // A server that puts a new mailbox in place by a rename keeps it.
-  WriteBytes(dir / "ivan", "read again");
   MailboxLock lock;
   ASSERT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked);
-  WriteBytes(dir / "new", "new mail");
-  std::filesystem::rename(dir / "new", dir / "ivan");
-  EXPECT_EQ(lock.RenameTo(dir / "ivan.bak"), 0);
-  EXPECT_EQ(ReadBytes(dir / "ivan"), "new mail");
-  EXPECT_EQ(ReadBytes(dir / "ivan.bak"), "read");
+  ASSERT_EQ(truncate((dir / "ivan").c_str(), 2), 0);
+  EXPECT_EQ(lock.TakeFront(4), 0);
+  EXPECT_EQ(ReadBytes(dir / "ivan"), "ma");
 }
 
-TEST(MailboxLock, AFailedRenameGivesItsError) {
+TEST(MailboxLock, AFailedBackupGivesItsErrorAndLeavesTheMailbox) {
   TestFolder dir;
   WriteBytes(dir / "ivan", "mail");
   std::filesystem::create_directories(dir / "ivan.bak/full");
   MailboxLock lock;
   ASSERT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked);
-  EXPECT_NE(lock.RenameTo(dir / "ivan.bak"), 0);
+  EXPECT_NE(lock.CopyTo(dir / "ivan.bak", 4), 0);
   EXPECT_EQ(ReadBytes(dir / "ivan"), "mail");
+  EXPECT_EQ(test_support::ListNames(dir.Path()),
+            (std::vector<std::string>{"ivan", "ivan.bak", "ivan.lock"}));
 }
 
 }  // namespace

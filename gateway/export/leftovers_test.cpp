@@ -21,16 +21,11 @@ using test_support::WriteBytes;
 
 TEST(RemoveLeftovers, OnlyUnheldFilesOfOurNaming) {
   TestFolder dir;
-  for (const char* folder : {"tmp", "in"}) mkdir((dir / folder).c_str(), 0755);
+  mkdir((dir / "tmp").c_str(), 0755);
   for (const char* name : {"0b8b5f80.uu", "0B8B5F81.UU", "0b8b5f82.uu", "notours1.uu",
                            "0b8b5f80.txt", "0b8b5f8.uu", "0b8b5f80.ppp"})
     WriteBytes(dir / "tmp/" + name, "x");
-  for (const char* name : {"0b8b5f80.ppp", "0b8b5f80.pkt", "x0b8b5f8.ppp"})
-    WriteBytes(dir / "in/" + name, "x");
   GatewayConfig config;
-  UserEntry user;
-  user.InFolder = common::ShortString(std::string_view(dir / "IN\\"));
-  config.Users.push_back(user);
   // A file in use: its writer holds the lock.
   int dos_error = 0;
   int held = platform::LockFile(dir / "tmp/0b8b5f82.uu", &dos_error);
@@ -41,7 +36,6 @@ TEST(RemoveLeftovers, OnlyUnheldFilesOfOurNaming) {
   EXPECT_EQ(ListNames(dir / "tmp"),
             (std::vector<std::string>{"0b8b5f8.uu", "0b8b5f80.ppp", "0b8b5f80.txt", "0b8b5f82.uu",
                                       "notours1.uu"}));
-  EXPECT_EQ(ListNames(dir / "in"), (std::vector<std::string>{"0b8b5f80.pkt", "x0b8b5f8.ppp"}));
 }
 
 // A TEMP past 255 bytes: its leftovers are found and removed all the same.

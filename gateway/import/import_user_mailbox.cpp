@@ -1,15 +1,23 @@
 #include "gateway/import/import_user_mailbox.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/files.h"
+#include "gateway/import/import_journal.h"
+#include "gateway/import/import_lines.h"
 #include "gateway/import/import_mailbox.h"
+#include "gateway/import/import_recovery.h"
 #include "gateway/import/mailbox.h"
+#include "gateway/import/mailbox_crc.h"
+#include "gateway/import/return_packets.h"
 #include "gateway/packets/packet.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 #include "platform/mailbox_lock.h"
+#include "platform/stop_signal.h"
 
 namespace zelta {
 
@@ -29,49 +37,153 @@ ShortString MailboxName(const ShortString& mailbox_folder, const UserEntry& user
   return mailbox_folder + user.Login;
 }
 
-void ImportUserMailbox(const ImportRun& run, const UserEntry& user,
-                       const ShortString& mailbox_folder, int lock_wait_seconds) {
-  const GatewayConfig& config = run.Config;
+namespace {
+
+std::string PacketFailureText(const Packet& packet) {
+  if (packet.ErrorCode() == -2)
+    return FailureText("Как создать "_cp866, packet.FileName(), packet.ErrorDosError());
+  if (packet.ErrorDosError() == 0) return packet.ErrorText();
+  return packet.ErrorText() + " (" + platform::DosErrorReason(packet.ErrorDosError()) + ")";
+}
+
+// The user's import in hand: the packet being made and what it holds.
+class UserImportRun {
+ public:
+  UserImportRun(const ImportRun& run, const UserEntry& user, RunReport& report)
+      : config_(run.Config), run_(run), user_(user), report_(report), line_(true) {}
+
+  UserImport Run(const ShortString& mailbox_name, int lock_wait_seconds) {
+    bool have_mailbox = false;
+    switch (lock_.Lock(mailbox_name, lock_wait_seconds)) {
+      case platform::MailboxLock::Outcome::kNoMailbox:
+        break;
+      case platform::MailboxLock::Outcome::kBusy:
+        line_.Fail("ящик занят, пропускаю"_cp866);
+        report_.Later();
+        return UserImport::kDone;
+      case platform::MailboxLock::Outcome::kRefused:
+        line_.Fail(RefusalText(lock_));
+        report_.NeedsOperator();
+        return UserImport::kDone;
+      case platform::MailboxLock::Outcome::kLocked:
+        // Emptied mailboxes stay in place: one is a mailbox without mail.
+        have_mailbox = lock_.Size() > 0;
+        if (!have_mailbox) lock_.Unlock();
+        break;
+    }
+    const std::vector<ReturnPacket> returns = FindReturns(config_, user_);
+    if (!have_mailbox && returns.empty()) {
+      line_.Fail("Ничего"_cp866);
+      return UserImport::kDone;
+    }
+    packet_.Create(user_.InFolder, config_.GateAddress, user_.Address);
+    if (packet_.Failed()) return Abandon(PacketFailureText(packet_));
+    journal_.WorkingPacket = packet_.FileName();
+    if (have_mailbox && !ImportMailboxPart()) return outcome_;
+    for (const ReturnPacket& returned : returns) {
+      if (platform::StopRequested()) return Stopped();
+      platform::ConsoleWrite(std::string(returned.Messages, '.'));
+      int error = 0;
+      if (!CopyReturnMessages(config_, returned, packet_, &error))
+        return Abandon(
+            FailureText("Как прочитать "_cp866, config_.ReturnsFolder() + returned.Name, error));
+      journal_.Returns.push_back(returned.Name);
+    }
+    if (!packet_.CompleteFile()) return Abandon(PacketFailureText(packet_));
+    if (platform::StopRequested()) return Stopped();
+    int error = 0;
+    if (!WriteImportJournal(config_.ImportJournalFile(), journal_, &error))
+      return Unjournal(FailureText("Как записать "_cp866, config_.ImportJournalFile(), error));
+    if (!packet_.MakeFinal(&error))
+      return Unjournal(FailureText("Как переименовать "_cp866, journal_.WorkingPacket, error));
+    const bool finished =
+        FinishImport(config_, have_mailbox ? &lock_ : nullptr, journal_, line_, report_);
+    line_.End();
+    return finished ? UserImport::kDone : UserImport::kJournalLeft;
+  }
+
+ private:
+  // The first N bytes of the locked mailbox into the packet; false when the
+  // import ends there (outcome_).
+  bool ImportMailboxPart() {
+    journal_.Mailbox = lock_.Path();
+    journal_.Size = lock_.Size();
+    MailboxCrc crc(lock_.Descriptor(), lock_.Size());
+    Mailbox mailbox;
+    mailbox.Attach(lock_.Descriptor(), lock_.Size());
+    mailbox.SkipLine();
+    ImportMailbox(mailbox, packet_, user_, run_);
+    int error = 0;
+    const bool summed = crc.Wait(&journal_.Crc, &error);
+    if (mailbox.Stopped() || platform::StopRequested()) {
+      outcome_ = Stopped();
+      return false;
+    }
+    if (mailbox.Failed() || !summed) {
+      outcome_ = Abandon(
+          std::string("Что-то случилось с "_cp866) + common::ShownName(lock_.Path()) + " (" +
+          platform::DosErrorReason(mailbox.Failed() ? mailbox.ErrorCode() : error) + ")");
+      return false;
+    }
+    return true;
+  }
+
+  // The working packet deleted: the mailbox and the returns stay as they are.
+  UserImport Abandon(std::string_view text) {
+    line_.Fail(text);
+    DeleteWorkingPacket();
+    report_.NeedsOperator();
+    return UserImport::kDone;
+  }
+
+  // Abandon once the journal may name the working packet: a journal left
+  // without its packet would tell the next run that the packet is final, so
+  // the journal goes first (or is found never written), and while it stays
+  // the packet stays with it for the recovery to delete.
+  UserImport Unjournal(std::string_view text) {
+    int error = 0;
+    if (ClearImportJournal(config_.ImportJournalFile(), &error) || ImportJournalClear(config_))
+      return Abandon(text);
+    line_.Fail(text);
+    line_.Fail(FailureText("Как записать "_cp866, config_.ImportJournalFile(), error));
+    report_.NeedsOperator();
+    return UserImport::kJournalLeft;
+  }
+
+  UserImport Stopped() {
+    line_.Fail("остановлено, ящик не тронут"_cp866);
+    DeleteWorkingPacket();
+    report_.Later();
+    return UserImport::kStopped;
+  }
+
+  void DeleteWorkingPacket() {
+    int error = 0;
+    if (!packet_.Discard(&error)) {
+      line_.Fail(FailureText("Как удалить "_cp866, packet_.FileName(), error));
+      report_.NeedsOperator();
+    }
+  }
+
+  const GatewayConfig& config_;
+  const ImportRun& run_;
+  const UserEntry& user_;
+  RunReport& report_;
+  ConsoleLine line_;
+  platform::MailboxLock lock_;
+  Packet packet_;
+  ImportJournal journal_;
+  UserImport outcome_ = UserImport::kDone;
+};
+
+}  // namespace
+
+UserImport ImportUserMailbox(const ImportRun& run, const UserEntry& user,
+                             const ShortString& mailbox_folder, RunReport& report,
+                             int lock_wait_seconds) {
   platform::ConsoleWrite("  " + user.Login + ": ");
   platform::ConsoleFlush();
-  const ShortString mailbox_name = MailboxName(mailbox_folder, user);
-  // Held from opening to renaming: a delivery meanwhile waits for it and
-  // then makes a new mailbox.
-  platform::MailboxLock lock;
-  switch (lock.Lock(mailbox_name, lock_wait_seconds)) {
-    case platform::MailboxLock::Outcome::kNoMailbox:
-      platform::ConsoleWriteLine("Ничего"_cp866);
-      return;
-    case platform::MailboxLock::Outcome::kBusy:
-      platform::ConsoleWriteLine("ящик занят, пропускаю"_cp866);
-      return;
-    case platform::MailboxLock::Outcome::kLocked:
-      break;
-  }
-  Mailbox mailbox;
-  mailbox.Attach(lock.Descriptor());
-  Packet packet;
-  packet.Create(user.InFolder, config.GateAddress, user.Address);
-  mailbox.SkipLine();
-  ImportMailbox(mailbox, packet, user, run);
-  if (packet.Failed()) common::FatalError(packet.ErrorText());
-  if (mailbox.Failed())
-    common::FatalError(std::string("Что-то случилось с "_cp866) +
-                       common::ShownName(packet.FileName()));
-  const std::string working_name = packet.FileName();
-  // The mailbox keeps its name until the packet is visible as ".PKT", so a
-  // failed run imports everything again; a failed rename of the mailbox
-  // would import it again on every run, so it is fatal: at worst a
-  // duplicate, never a loss.
-  if (!packet.Close())
-    common::FatalError(std::string("Как переименовать "_cp866) + common::ShownName(working_name) +
-                       "?");
-  mailbox.Close();
-  if (lock.RenameTo(mailbox_name + ".BAK") != 0)
-    common::FatalError(std::string("Как переименовать "_cp866) + common::ShownName(mailbox_name) +
-                       "?");
-  lock.Unlock();
-  platform::ConsoleWriteLine("");
+  return UserImportRun(run, user, report).Run(MailboxName(mailbox_folder, user), lock_wait_seconds);
 }
 
 }  // namespace zelta

@@ -1,10 +1,12 @@
-// One user's mailbox imported into one new packet for the user's tosser.
+// One user's mailbox and returned messages imported into one new packet for
+// the user's tosser, exactly once (the steps in import_recovery.h).
 #ifndef GATEWAY_IMPORT_IMPORT_USER_MAILBOX_H_
 #define GATEWAY_IMPORT_IMPORT_USER_MAILBOX_H_
 
 #include "common/short_string.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_message.h"
+#include "gateway/run_report.h"
 
 namespace zelta {
 
@@ -18,13 +20,24 @@ common::ShortString MailboxName(const common::ShortString& mailbox_folder, const
 // How long a run waits for a mailbox held by someone else.
 inline constexpr int kMailboxLockWaitSeconds = 60;
 
-// Prints the user's console line. Without a mailbox: "Ничего", nothing made;
-// one whose lock is not had in lock_wait_seconds is left for the next run.
-// Otherwise every message goes into a packet in InFolder that becomes ".PKT"
-// when complete, and then the mailbox becomes the backup login + ".BAK".
-void ImportUserMailbox(const ImportRun& run, const UserEntry& user,
-                       const common::ShortString& mailbox_folder,
-                       int lock_wait_seconds = kMailboxLockWaitSeconds);
+enum class UserImport {
+  kDone,         // imported, or failed alone: the next user may follow
+  kStopped,      // a stop was asked for: abandoned, nothing changed
+  kJournalLeft,  // the journal stays for the next run: no other import now
+};
+
+// Prints the user's console line. Without mail (no mailbox or an empty one)
+// and returns: "Ничего", nothing made. A mailbox whose locks are not had in
+// lock_wait_seconds is left for the next run (report.Later), and so is one
+// refused (report.NeedsOperator); the user's returns then wait with it.
+// Otherwise the mailbox's first Size() bytes, then the returns' messages go
+// into a packet in InFolder; once it is final ".pkt" the mailbox's backup
+// (login + ".BAK") is a copy of what was taken, which then leaves the
+// mailbox. Any failure before that deletes the working packet and leaves the
+// mailbox and the returns as they were.
+UserImport ImportUserMailbox(const ImportRun& run, const UserEntry& user,
+                             const common::ShortString& mailbox_folder, RunReport& report,
+                             int lock_wait_seconds = kMailboxLockWaitSeconds);
 
 }  // namespace zelta
 

@@ -6,6 +6,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/file_io.h"
+#include "platform/stop_signal.h"
 
 namespace zelta {
 namespace {
@@ -97,7 +98,8 @@ Mailbox::~Mailbox() { Close(); }
 
 void Mailbox::Reset() {
   eof_ = fd_ < 0;
-  failed_ = skip_lf_ = in_line_ = body_start_ = holding_empty_ = has_pending_ = false;
+  error_code_ = 0;
+  failed_ = stopped_ = skip_lf_ = in_line_ = body_start_ = holding_empty_ = has_pending_ = false;
   envelope_.Clear();
   pos_ = end_ = 0;
   cr_known_ = false;
@@ -109,13 +111,15 @@ bool Mailbox::Open(const ShortString& name) {
   fd_ = platform::OpenFile(name, platform::kOpenRead, &dos_error);
   owns_fd_ = fd_ >= 0;
   Reset();
+  left_ = UINT64_MAX;
   return fd_ >= 0;
 }
 
-void Mailbox::Attach(int fd) {
+void Mailbox::Attach(int fd, std::uint64_t limit) {
   Close();
   fd_ = fd;
   Reset();
+  left_ = limit;
 }
 
 void Mailbox::Close() {
@@ -131,7 +135,7 @@ void Mailbox::Close() {
 // Keeps the bytes not yet scanned and reads after them: at the front of
 // the buffer, or, while views are kept, of the next buffer in turn.
 void Mailbox::Fill() {
-  if (eof_) return;
+  if (eof_ || StopNow()) return;
   cr_known_ = false;
   if (pos_ > 0) {
     if (before_reuse_) {
@@ -148,13 +152,24 @@ void Mailbox::Fill() {
     pos_ = 0;
   }
   int dos_error = 0;
-  const long n = platform::ReadFile(fd_, buffer_ + end_, kBufferSize - end_, &dos_error);
+  const std::size_t room = kBufferSize - end_;
+  const std::size_t want = left_ < room ? static_cast<std::size_t>(left_) : room;
+  const long n = want == 0 ? 0 : platform::ReadFile(fd_, buffer_ + end_, want, &dos_error);
   if (n <= 0) {
+    if (n < 0 && !failed_) error_code_ = dos_error;
     failed_ = failed_ || n < 0;
     eof_ = true;
     return;
   }
   end_ += static_cast<std::size_t>(n);
+  left_ -= static_cast<std::uint64_t>(n);
+}
+
+// A stop ends the file where the reading stands, so every stage that reads
+// on to the end finishes soon.
+bool Mailbox::StopNow() {
+  if (!stopped_ && platform::StopRequested()) stopped_ = eof_ = true;
+  return stopped_;
 }
 
 bool Mailbox::HasByte() {
@@ -162,7 +177,7 @@ bool Mailbox::HasByte() {
   return pos_ < end_;
 }
 
-bool Mailbox::AtEnd() { return !has_pending_ && !HasByte(); }
+bool Mailbox::AtEnd() { return StopNow() || (!has_pending_ && !HasByte()); }
 
 bool Mailbox::NextLine(std::string_view* line, bool* ends) {
   if (skip_lf_) {

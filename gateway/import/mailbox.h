@@ -38,7 +38,8 @@ void TrimHeaderRoom(MailHeaders* headers);
 
 // Lines end at CR (a LF right after it is skipped) or at a lone LF; every
 // other byte, Ctrl-Z included, is data, and no line is cut. A read failure
-// ends the file early and is kept in Failed().
+// ends the file early and is kept in Failed(); so does a stop asked for by a
+// signal (platform::StopRequested), kept in Stopped().
 class Mailbox {
  public:
   static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -51,8 +52,9 @@ class Mailbox {
 
   // False when the file cannot be opened.
   bool Open(const common::ShortString& name);
-  // Reads a descriptor that stays the caller's to close.
-  void Attach(int fd);
+  // Reads a descriptor that stays the caller's to close, from its current
+  // position and at most limit bytes: a file that grows meanwhile ends there.
+  void Attach(int fd, std::uint64_t limit = UINT64_MAX);
   // Makes every view handed out stay valid after later reads, until the
   // caller lets its buffer go: the bytes move through kViewBuffers buffers,
   // and before one is filled again, the one that held the bytes of
@@ -64,6 +66,9 @@ class Mailbox {
   void Close();
   bool AtEnd();
   bool Failed() const { return failed_; }
+  // The DOS error of the failed read.
+  int ErrorCode() const { return error_code_; }
+  bool Stopped() const { return stopped_; }
 
   // Skips the first separator line, whatever it holds.
   void SkipLine();
@@ -88,6 +93,7 @@ class Mailbox {
   void FindCr();
   bool HasByte();
   void Fill();
+  bool StopNow();
   void Reset();
   void StartMessage(std::string_view separator);
 
@@ -95,8 +101,11 @@ class Mailbox {
   bool owns_fd_ = false;
   bool eof_ = true;
   bool failed_ = false;
-  bool skip_lf_ = false;  // the last line ended at CR
-  bool in_line_ = false;  // the last piece given did not end its line
+  bool stopped_ = false;
+  int error_code_ = 0;
+  std::uint64_t left_ = UINT64_MAX;  // bytes the limit lets be read
+  bool skip_lf_ = false;             // the last line ended at CR
+  bool in_line_ = false;             // the last piece given did not end its line
   bool body_start_ = false;
   bool holding_empty_ = false;
   bool has_pending_ = false;

@@ -1,6 +1,9 @@
 #include "gateway/import/mailbox.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/stop_signal.h"
 #include "tests/support/byte_files.h"
+#include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace zelta {
@@ -242,6 +248,80 @@ TEST(Mailbox, AReadFailureEndsTheFileAndIsKept) {
   if (!mailbox.Open(ShortString(dir / "box"))) GTEST_SKIP() << "no /proc/self/mem";
   EXPECT_TRUE(mailbox.AtEnd());
   EXPECT_TRUE(mailbox.Failed());
+  EXPECT_NE(mailbox.ErrorCode(), 0) << "the system's reason is kept";
+}
+
+// The subjects of the messages read from the descriptor, at most limit bytes.
+std::vector<std::string> Subjects(int fd, std::uint64_t limit, Mailbox* mailbox) {
+  std::vector<std::string> subjects;
+  mailbox->Attach(fd, limit);
+  mailbox->SkipLine();
+  while (!mailbox->AtEnd()) {
+    subjects.push_back(mailbox->ReadHeaders().Subject);
+    std::string_view piece;
+    bool ends = false;
+    while (mailbox->ReadBody(&piece, &ends)) {
+    }
+  }
+  return subjects;
+}
+
+// Bytes past the limit (appended after the size was taken) are not read.
+TEST(Mailbox, ReadsNoFurtherThanItsLimit) {
+  test_support::TestFolder dir;
+  const std::string first = "From a\nSubject: one\n\nx\n\n";
+  const std::string second = "From b\nSubject: two\n\ny\n";
+  test_support::WriteBytes(dir / "box", first + second);
+  const struct {
+    std::uint64_t Limit;
+    std::vector<std::string> Subjects;
+  } cases[] = {
+      {first.size(), {"one"}},
+      {first.size() + second.size(), {"one", "two"}},
+      {UINT64_MAX, {"one", "two"}},
+      {0, {}},
+  };
+  for (const auto& c : cases) {
+    int fd = open((dir / "box").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Mailbox mailbox;
+    EXPECT_EQ(Subjects(fd, c.Limit, &mailbox), c.Subjects) << c.Limit;
+    EXPECT_FALSE(mailbox.Failed());
+    EXPECT_FALSE(mailbox.Stopped());
+    close(fd);
+  }
+}
+
+// A stop asked for by a signal ends the reading as if the file ended there.
+TEST(Mailbox, AStopEndsTheFile) {
+  test_support::TestFolder dir;
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i)
+    bytes += "From a\nSubject: s\n\n" + std::string(100, 'x') + "\n\n";
+  test_support::WriteBytes(dir / "box", bytes);
+  test_support::ChildResult r = test_support::RunInChild([&] {
+    platform::WatchStopSignals();
+    int fd = open((dir / "box").c_str(), O_RDONLY);
+    Mailbox mailbox;
+    mailbox.Attach(fd);
+    mailbox.SkipLine();
+    std::size_t read = 0;
+    for (; !mailbox.AtEnd(); ++read) {
+      if (read == 10) raise(SIGTERM);
+      mailbox.ReadHeaders();
+      std::string_view piece;
+      bool ends = false;
+      while (mailbox.ReadBody(&piece, &ends)) {
+      }
+    }
+    platform::ConsoleWriteLine(std::to_string(read) + (mailbox.Stopped() ? " stopped" : ""));
+  });
+  ASSERT_EQ(r.ExitCode, 0);
+  // The buffer already read is cut to its end at most; the rest is not read.
+  const std::size_t read = std::stoul(r.Output);
+  EXPECT_GE(read, 11u);
+  EXPECT_LT(read, 20000u);
+  EXPECT_TRUE(r.Output.ends_with(" stopped\n")) << r.Output;
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ PacketHeader DecodePacketHeader(const PacketHeaderBytes& b) {
 void Packet::Create(std::string_view folder, const common::FidoAddress& origin,
                     const common::FidoAddress& destination) {
   error_text_.clear();
+  error_code_ = error_dos_ = 0;
   int dos_error = 0;
   file_name_ = CreateWorkingName(folder, &lock_fd_, &dos_error);
   // A failed creation is reported by the stream, which fails the same way.
@@ -196,25 +197,75 @@ void Packet::Open(std::string_view file_name) {
 }
 
 bool Packet::Close() {
-  Mode was = mode_;
-  mode_ = Mode::kClosed;
-  if (was != Mode::kWrite) {
+  if (mode_ != Mode::kWrite) {
+    mode_ = Mode::kClosed;
     if (IsFileOpen()) CloseFile();
     return true;
   }
-  if (!IsFileOpen()) return false;
+  int dos_error = 0;
+  if (CompleteFile()) return MakeFinal(&dos_error);
+  mode_ = Mode::kClosed;
+  platform::UnlockFile(lock_fd_);
+  lock_fd_ = -1;
+  return false;
+}
+
+bool Packet::CompleteFile() {
+  if (mode_ != Mode::kWrite || !IsFileOpen()) return false;
   for (std::size_t i = 0; i < kEndMarkerSize; ++i) stream_->WriteByte(0);
   CloseFile();
-  int dos_error = 0;
-  bool renamed = !Failed() && platform::RenameFile(file_name_, FinalName(), &dos_error);
+  return !Failed();
+}
+
+bool Packet::MakeFinal(int* dos_error) {
+  mode_ = Mode::kClosed;
+  bool renamed = !Failed() && platform::RenameFile(file_name_, FinalName(), dos_error);
   platform::UnlockFile(lock_fd_);
   lock_fd_ = -1;
   return renamed;
 }
 
+bool Packet::Discard(int* dos_error) {
+  mode_ = Mode::kClosed;
+  if (IsFileOpen()) CloseFile();
+  // A working file that was never made leaves nothing to delete.
+  const bool deleted = (lock_fd_ < 0 && !common::FileExists(file_name_)) ||
+                       platform::DeleteFile(file_name_, dos_error);
+  platform::UnlockFile(lock_fd_);
+  lock_fd_ = -1;
+  return deleted;
+}
+
 std::string Packet::ErrorText() const {
   if (stream_ && stream_->Failed()) return stream_->ErrorText();
   return error_text_;
+}
+
+namespace {
+
+int DosErrorOf(const common::CheckedStream& stream) {
+  constexpr int kNoSpace = 28;  // ENOSPC, which no DOS number of its own stands for
+  switch (stream.ErrorCode()) {
+    case -1:
+    case -2:
+      return stream.ErrorInfo();
+    case -4:
+      return kNoSpace;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int Packet::ErrorDosError() const {
+  if (stream_ && stream_->Failed()) return DosErrorOf(*stream_);
+  return error_dos_;
+}
+
+int Packet::ErrorCode() const {
+  if (stream_ && stream_->Failed()) return stream_->ErrorCode();
+  return error_code_;
 }
 
 Packet::~Packet() { platform::UnlockFile(lock_fd_); }
@@ -223,7 +274,11 @@ std::string Packet::FinalName() const { return WithExtension(file_name_, ".PKT")
 
 void Packet::CloseFile() {
   if (!stream_) return;
-  if (!stream_->Close() && error_text_.empty()) error_text_ = stream_->ErrorText();
+  if (!stream_->Close() && error_text_.empty()) {
+    error_text_ = stream_->ErrorText();
+    error_code_ = stream_->ErrorCode();
+    error_dos_ = DosErrorOf(*stream_);
+  }
   stream_.reset();
 }
 

@@ -85,6 +85,15 @@ class Packet {
   // name, for the caller to delete; Failed tells which).
   // Read mode: closes the file if still open; returns true.
   bool Close();
+  // Close of write mode in two steps, for a caller that notes the complete
+  // file before it is visible: CompleteFile writes the end marker and closes
+  // (false when the file failed), MakeFinal renames it to ".PKT" (false
+  // with *dos_error set; the working file then stays).
+  bool CompleteFile();
+  bool MakeFinal(int* dos_error);
+  // Write mode: the working file is closed and deleted, the packet left
+  // unmade. False with *dos_error when the deletion failed.
+  bool Discard(int* dos_error);
 
   Mode mode() const { return mode_; }
   const PacketHeader& Header() const { return header_; }
@@ -93,6 +102,11 @@ class Packet {
   // ErrorText is its message. Kept after the file is closed.
   bool Failed() const { return !error_text_.empty() || (stream_ && stream_->Failed()); }
   std::string ErrorText() const;
+  // The DOS error behind the failure (a short write counts as a full disk),
+  // 0 when it has none.
+  int ErrorDosError() const;
+  // The stream's failure code (common::CheckedStream), 0 when none.
+  int ErrorCode() const;
   // The name given to Create (working name) or Open.
   const std::string& FileName() const { return file_name_; }
   // The ".PKT" name that Close gives a created packet.
@@ -110,6 +124,8 @@ class Packet {
   std::optional<common::CheckedStream> stream_;
   int lock_fd_ = -1;        // held on the working name while it is written
   std::string error_text_;  // a failure of a stream no longer open
+  int error_code_ = 0;      // and its code
+  int error_dos_ = 0;       // and its DOS error
 };
 
 }  // namespace zelta

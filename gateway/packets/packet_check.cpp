@@ -19,9 +19,12 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 class MessageWalk {
  public:
   void Take(const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i < n && !bad_ && !ended_; ++i) Step(p[i]);
+    for (std::size_t i = 0; i < n && !bad_ && !ended_; ++i, ++walked_) Step(p[i]);
   }
+  // The bytes walked, the end marker included once it is reached.
+  std::uint64_t Walked() const { return walked_; }
   bool Whole() const { return ended_ && !bad_; }
+  std::size_t Messages() const { return messages_; }
 
  private:
   enum class Part { kType, kHeader, kString, kText };
@@ -36,6 +39,7 @@ class MessageWalk {
           ended_ = true;
         } else if (common::GetWord(type_, 0) == kMessageType) {
           part_ = Part::kHeader;
+          ++messages_;
         } else {
           bad_ = true;
         }
@@ -67,6 +71,8 @@ class MessageWalk {
   std::size_t string_ = 0;
   bool bad_ = false;
   bool ended_ = false;
+  std::size_t messages_ = 0;
+  std::uint64_t walked_ = 0;
 };
 
 }  // namespace
@@ -90,6 +96,8 @@ PacketCheck CheckPacket(std::string_view file_name) {
     while ((n = platform::ReadFile(fd, buffer.data(), buffer.size(), &dos_error)) > 0)
       walk.Take(buffer.data(), static_cast<std::size_t>(n));
     check.Whole = n == 0 && walk.Whole();
+    check.Messages = walk.Messages();
+    if (check.Whole) check.MessagesEnd = kPacketHeaderSize + walk.Walked() - kEndMarkerSize;
   }
   if (n < 0) check.ReadError = dos_error;
   platform::CloseFile(fd, &dos_error);

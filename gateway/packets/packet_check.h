@@ -3,6 +3,8 @@
 #ifndef GATEWAY_PACKETS_PACKET_CHECK_H_
 #define GATEWAY_PACKETS_PACKET_CHECK_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "gateway/packets/packet.h"
@@ -19,6 +21,9 @@ struct PacketCheck {
   // The DOS error number when the file could not be opened or read, which
   // says nothing of its bytes; 0 otherwise.
   int ReadError = 0;
+  std::size_t Messages = 0;  // the messages begun, all of them when Whole
+  // When Whole: where the end marker begins (bytes after it are not read).
+  std::uint64_t MessagesEnd = 0;
 };
 
 // Reads the file once from start to end; never fails the program.

@@ -360,16 +360,12 @@ TEST(ZeltaOut, KillLoopResendsAtMostOneMessagePerKill) {
 TEST(ZeltaOut, LeftoversOfAKilledRunAreRemoved) {
   Gateway g;
   g.Configure(STAND_IN_RMAIL);
-  e2e::MakeFolder(g.dir / "in");
   for (const char* name : {"0b8b5f80.uu", "0B8B5F81.UU", "keep.uu", "0b8b5f80.txt"})
     e2e::WriteFile(g.dir / ("tmp/" + std::string(name)), "x");
-  for (const char* name : {"0b8b5f80.ppp", "0b8b5f80.pkt"})
-    e2e::WriteFile(g.dir / ("in/" + std::string(name)), "x");
   e2e::RunResult r = e2e::Run({ZELTA_BIN, "OUT"}, g.dir / "run",
                               {{"ZELTA", g.dir.Path()}, {"TEMP", g.dir / "tmp"}});
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(e2e::ListFolder(g.dir / "tmp"), (std::vector<std::string>{"0b8b5f80.txt", "keep.uu"}));
-  EXPECT_EQ(e2e::ListFolder(g.dir / "in"), std::vector<std::string>{"0b8b5f80.pkt"});
 }
 
 // Two users' packets of five messages each, to p-0 ... p-9@example.org,

@@ -224,9 +224,12 @@ TEST(Identity, AKilledRunLeavesNoSerialToRepeat) {
   g.Mailbox("From a\nFrom: a@x.org\nSubject: 1\n\nx\n\nFrom a\nFrom: a@x.org\nSubject: 2\n\nx\n");
   e2e::RunResult second = e2e::Run({ZELTA_BIN, "IN"}, g.dir / "run", g.Env());
   ASSERT_EQ(second.ExitCode, 0) << second.Output;
+  // The killed run's working packet is a leftover that the import removes.
   std::set<std::string> after = GateSerials(g);
-  EXPECT_EQ(after.size(), before.size() + 2) << "a serial of the killed run came again";
-  EXPECT_GT(e2e::ListFolder(g.dir / "in").size(), left);
+  EXPECT_EQ(after.size(), 2u);
+  for (const std::string& serial : after)
+    EXPECT_EQ(before.count(serial), 0u) << "a serial of the killed run came again: " << serial;
+  EXPECT_EQ(e2e::ListFolder(g.dir / "in").size(), left);
 }
 
 TEST(Identity, ASecondRunOfTheConfigurationWaitsForTheFirst) {
@@ -257,14 +260,21 @@ TEST(Identity, WithoutASerialFileRunsStillWork) {
   g.Mailbox("From a\nFrom: a@x.org\nSubject: 1\n\nx\n\nFrom a\nFrom: a@x.org\nSubject: 2\n\nx\n");
   g.Outbound({Message("TO: a@b.org\rone\r"), Message("TO: a@b.org\rtwo\r")});
   e2e::RunResult r = e2e::Run({ZELTA_BIN, "OutIn"}, g.dir / "run", g.Env());
-  ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::vector<std::string> mails = g.Mails();
   ASSERT_EQ(mails.size(), 2u);
   EXPECT_NE(HeaderValue(mails[0], "Message-Id"), HeaderValue(mails[1], "Message-Id"));
-  std::vector<ParsedMessage> in = g.Imported();
-  ASSERT_EQ(in.size(), 2u);
-  EXPECT_NE(Kludge(in[0], "MSGID"), Kludge(in[1], "MSGID"));
+  // The import's journal has no place either: without it a kill could
+  // import the mailbox twice, so it waits for the operator.
+  EXPECT_EQ(r.ExitCode, 1) << r.Output;
+  EXPECT_NE(r.Output.find("Как записать " + (g.dir / "none/zelta.seq.in") +
+                          "? (No such file or directory)\n"),
+            std::string::npos)
+      << r.Output;
+  EXPECT_TRUE(g.Imported().empty());
   EXPECT_FALSE(e2e::Exists(g.dir / "none"));
+  r = e2e::Run({ZELTA_BIN, "IN"}, g.dir / "run", g.Env());
+  EXPECT_EQ(r.ExitCode, 1) << r.Output;
+  EXPECT_TRUE(g.Imported().empty()) << "the mailbox waits whole";
 }
 
 }  // namespace

@@ -17,57 +17,27 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/import_gate.h"
 #include "tests/support/packet_bytes.h"
 
 namespace {
+
+using import_gate::Gateway;
+using import_gate::ImportEnvironment;
+using import_gate::kHead;
+using import_gate::kInLine;
+using import_gate::ManyMessages;
+using import_gate::PacketSubjects;
 
 using test_support::ParsedPacket;
 
 const std::set<std::string> kGateKludges = {"TOPT",     "MSGID:",     "REPLYADDR",
                                             "REPLYTO",  "RFC-From:",  "RFC-Organization:",
                                             "Subject:", "Newsgroups:"};
-const std::string kHead = "ZELTA  Версия 2.9\n\n";
-const std::string kInLine = "Из INTERNET в Fido\n";
 const std::string kMsgidPrefix = "\x01MSGID: 2:5020/1234.0 ";
 // Fake clock 2026-12-22 10:00:00 UTC: packet names are the hundredths since
 // day 0 of the month, 0B8B5F80, plus a few.
 constexpr unsigned kFirstStamp = ((22u * 24 + 10) * 60 * 60) * 100;
-
-struct Gateway {
-  e2e::TempFolder dir;
-
-  // extra_lines: configuration lines after the others.
-  explicit Gateway(const std::string& extra_lines = "") {
-    for (const char* folder : {"run", "tmp", "spool", "in", "ivan_out", "uucp/mail/boxes"})
-      std::filesystem::create_directories(dir / folder);
-    const std::string rmail = e2e::LinkStandInRmail(dir.Path());
-    e2e::WriteFile(dir / "ZELTA.CFG",
-                   e2e::GateConfigHead("2:5020/1234.0", rmail) +
-                       "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " +
-                       (dir / "ivan_out") +
-                       "\n"
-                       "USER petr 2:5020/1234.3 Petr " +
-                       (dir / "in") + " " + (dir / "ivan_out") +
-                       "\n"
-                       "USER olga 2:5020/1234.2 Olga " +
-                       (dir / "in") + " " + (dir / "ivan_out") +
-                       "\n"
-                       "AREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
-                       "AREA BADMAIL BAD\n" +
-                       extra_lines);
-  }
-  std::string Box(const std::string& login) const { return dir / ("uucp/mail/boxes/" + login); }
-  e2e::RunResult Run(const std::string& parameter) {
-    return e2e::RunOnFakeClock(dir.Path(), parameter);
-  }
-  // The packets of the in folder, by name.
-  std::map<std::string, std::string> Packets() const {
-    std::map<std::string, std::string> packets;
-    for (const std::string& name : e2e::ListFolder(dir / "in"))
-      packets[name] = e2e::ReadFile(dir / ("in/" + name));
-    return packets;
-  }
-};
 
 void AppendWord(std::string& bytes, std::uint16_t value) {
   test_support::PutWord(bytes, bytes.size(), value);
@@ -163,23 +133,21 @@ TEST(ZeltaIn, WritesOnePacketPerUserWithAMailbox) {
   e2e::WriteFile(g.Box("olga"), "");
   e2e::RunResult r = g.Run("IN");
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....\n  petr: Ничего\n  olga: \n\n");
+  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....\n  petr: Ничего\n  olga: Ничего\n\n");
+  // The mailboxes stay, emptied in place; the backup is a copy.
   EXPECT_EQ(e2e::ListFolder(g.dir / "uucp/mail/boxes"),
-            (std::vector<std::string>{"ivan.bak", "olga.bak"}));
+            (std::vector<std::string>{"ivan", "ivan.bak", "olga"}));
   EXPECT_EQ(e2e::ReadFile(g.Box("ivan.bak")), kIvanMailbox);
-  EXPECT_EQ(e2e::ReadFile(g.Box("olga.bak")), "");
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), "");
+  EXPECT_EQ(e2e::ReadFile(g.Box("olga")), "");
 
   std::map<std::string, std::string> packets = g.Packets();
-  ASSERT_EQ(packets.size(), 2u);
+  ASSERT_EQ(packets.size(), 1u);
   std::vector<std::string> ivan_msgids;
   for (const auto& [name, bytes] : packets) {
     EXPECT_TRUE(IsPacketName(name, ".pkt")) << name;
     ParsedPacket parsed = test_support::ParsePacket(bytes);
     EXPECT_TRUE(parsed.WellFormed);
-    if (parsed.Messages.empty()) {
-      EXPECT_EQ(bytes, ExpectedHeader(2) + std::string(2, '\0'));  // olga's
-      continue;
-    }
     EXPECT_EQ(MaskSerials(bytes), ExpectedIvanPacket());
     for (const auto& m : parsed.Messages)
       for (const std::string& line : m.Lines)
@@ -188,10 +156,10 @@ TEST(ZeltaIn, WritesOnePacketPerUserWithAMailbox) {
   ASSERT_EQ(ivan_msgids.size(), 3u);  // the fourth is made from the Message-ID
   for (std::size_t i = 1; i < ivan_msgids.size(); ++i) EXPECT_NE(ivan_msgids[i], ivan_msgids[0]);
 
-  // A second run finds no mailboxes and leaves the backups alone.
+  // A second run finds no mail and leaves the backups alone.
   r = g.Run("in");
   EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: Ничего\n  petr: Ничего\n  olga: Ничего\n\n");
-  EXPECT_EQ(g.Packets().size(), 2u);
+  EXPECT_EQ(g.Packets().size(), 1u);
   EXPECT_EQ(e2e::ReadFile(g.Box("ivan.bak")), kIvanMailbox);
 }
 
@@ -428,179 +396,6 @@ TEST(ZeltaIn, EveryMessageOfTheCutsArrivesWhole) {
 
 namespace {
 
-constexpr std::size_t kManyMessages = 3000;
-
-std::string Numbered(const std::string& kind, std::size_t i) {
-  return "From a@b.org Tue Dec 22 09:00:00 2026\nFrom: a@b.org\nSubject: " + kind + " " +
-         std::to_string(i) + "\n\nline of " + kind + "\n\n";
-}
-
-std::string ManyMessages() {
-  std::string mailbox;
-  for (std::size_t i = 0; i < kManyMessages; ++i) mailbox += Numbered("letter", i);
-  return mailbox;
-}
-
-// The subjects of the messages of every complete packet (all must be
-// well formed), counted.
-std::map<std::string, int> PacketSubjects(const Gateway& g) {
-  std::map<std::string, int> subjects;
-  for (const auto& [name, bytes] : g.Packets()) {
-    if (!name.ends_with(".pkt")) continue;
-    ParsedPacket parsed = test_support::ParsePacket(bytes);
-    EXPECT_TRUE(parsed.WellFormed) << name;
-    for (const auto& m : parsed.Messages) ++subjects[m.Subject];
-  }
-  return subjects;
-}
-
-std::map<std::string, std::string> ImportEnvironment(const Gateway& g) {
-  return e2e::GateEnvironment(g.dir.Path());
-}
-
-// zelta itself on the fake clock, without the faketime program in between
-// (a signal to that would not reach zelta).
-std::map<std::string, std::string> FakeClockEnvironment(const Gateway& g) {
-  std::map<std::string, std::string> env = ImportEnvironment(g);
-  env["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketime.so.1";
-  env["FAKETIME"] = "@2026-12-22 10:00:00 i0.02";
-  return env;
-}
-
-std::vector<std::string> FakeClockZelta() { return {ZELTA_BIN, "IN"}; }
-
-// libfaketime names its shared clock after the process; a killed process
-// leaves it behind, and a later faketime of the same pid then fails.
-void RemoveFakeClockLeftovers(int pid) {
-  std::error_code ignored;
-  std::filesystem::remove("/dev/shm/sem.faketime_sem_" + std::to_string(pid), ignored);
-  std::filesystem::remove("/dev/shm/faketime_shm_" + std::to_string(pid), ignored);
-}
-
-void Pause(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// extra_lines: configuration lines of the gateway.
-void KillAnywhereAndRerun(const std::string& extra_lines) {
-  const std::string mailbox = ManyMessages();
-  std::uintmax_t packet_size = 0;  // of a whole run's packet
-  {
-    Gateway whole(extra_lines);
-    e2e::WriteFile(whole.Box("ivan"), mailbox);
-    const int pid = e2e::Start(FakeClockZelta(), whole.dir / "run", FakeClockEnvironment(whole));
-    ASSERT_EQ(e2e::Wait(pid, whole.dir / "run").ExitCode, 0);
-    ASSERT_EQ(whole.Packets().size(), 1u);
-    packet_size = whole.Packets().begin()->second.size();
-  }
-  Gateway g(extra_lines);
-  e2e::WriteFile(g.Box("ivan"), mailbox);
-  // Where each run is killed: at its start, when its working packet has
-  // reached a share of its size, when the packet is final, when the
-  // mailbox is renamed.
-  auto working_share = [&](double share) {
-    return [&g, share, packet_size] {
-      std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(g.dir / "in", ignored))
-        if (entry.path().extension() == ".ppp" &&
-            entry.file_size(ignored) >= share * static_cast<double>(packet_size))
-          return true;
-      return false;
-    };
-  };
-  std::size_t final_packets = 0;
-  auto packet_final = [&] { return PacketSubjects(g).size() > final_packets; };
-  auto mailbox_renamed = [&] { return !e2e::Exists(g.Box("ivan")); };
-  const std::vector<std::function<bool()>> kill_points = {
-      [] { return true; }, working_share(0.01), working_share(0.3), working_share(0.6),
-      working_share(0.9),  working_share(0.99), packet_final,       mailbox_renamed,
-  };
-  int killed = 0;
-  for (std::size_t k = 0; k < kill_points.size(); ++k) {
-    final_packets = PacketSubjects(g).size();
-    const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!kill_points[k]() && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    kill(pid, SIGKILL);
-    killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
-    RemoveFakeClockLeftovers(pid);
-    const bool mailbox_kept =
-        e2e::ReadFile(g.Box("ivan")) == mailbox || e2e::ReadFile(g.Box("ivan.bak")) == mailbox;
-    EXPECT_TRUE(mailbox_kept) << "after kill " << k;
-    for (const auto& [name, bytes] : g.Packets())
-      EXPECT_TRUE(name.ends_with(".pkt") || name.ends_with(".ppp")) << name;
-    if (!e2e::Exists(g.Box("ivan"))) e2e::WriteFile(g.Box("ivan"), mailbox);  // mail came again
-  }
-  EXPECT_GE(killed, 6) << "the runs were to be killed while they ran";
-  e2e::RunResult last = e2e::Wait(
-      e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g)), g.dir / "run");
-  EXPECT_EQ(last.ExitCode, 0) << last.Output;
-  EXPECT_FALSE(e2e::Exists(g.Box("ivan")));
-  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
-  EXPECT_EQ(e2e::ReadFile(g.Box("ivan.bak")), mailbox);
-  std::map<std::string, int> subjects = PacketSubjects(g);
-  for (std::size_t i = 0; i < kManyMessages; ++i)
-    EXPECT_GE(subjects["letter " + std::to_string(i)], 1) << i;
-}
-
-TEST(ZeltaIn, KilledAnywhereItLosesNothingAndARerunFinishes) {
-  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  KillAnywhereAndRerun("");
-}
-
-// With a CHARSET the mailbox is cut, converted and written by different
-// threads: a kill still leaves every message in a mailbox or a whole packet.
-TEST(ZeltaIn, KilledAnywhereWithACharsetItLosesNothingAndARerunFinishes) {
-  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  KillAnywhereAndRerun("CHARSET UTF-8\n");
-}
-
-// Delivery as Debian's mail servers make it: the dot-lock, then an fcntl
-// lock on the mailbox, then the message appended.
-bool AppendUnderLock(const std::string& box, const std::string& message) {
-  const std::string lock = box + ".lock";
-  for (int tries = 0; lockfile_create(lock.c_str(), 0, L_PID) != L_SUCCESS; ++tries) {
-    if (tries > 3000) return false;
-    Pause(10);
-  }
-  int fd = open(box.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-  struct flock hold = {};
-  hold.l_type = F_WRLCK;
-  hold.l_whence = SEEK_SET;
-  bool written = fd >= 0 && fcntl(fd, F_SETLKW, &hold) == 0 &&
-                 write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size());
-  if (fd >= 0) close(fd);
-  lockfile_remove(lock.c_str());
-  return written;
-}
-
-TEST(ZeltaIn, MailDeliveredDuringTheRunIsInThePacketOrInTheNewMailbox) {
-  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  Gateway g;
-  e2e::WriteFile(g.Box("ivan"), ManyMessages());
-  const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
-  constexpr std::size_t kAppended = 30;
-  for (std::size_t i = 0; i < kAppended; ++i) {
-    ASSERT_TRUE(AppendUnderLock(g.Box("ivan"), Numbered("appended", i))) << i;
-    Pause(20);
-  }
-  e2e::RunResult r = e2e::Wait(pid, g.dir / "run");
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  std::map<std::string, int> subjects = PacketSubjects(g);
-  const std::string new_mailbox = e2e::ReadFile(g.Box("ivan"));
-  for (std::size_t i = 0; i < kManyMessages; ++i)
-    EXPECT_EQ(subjects["letter " + std::to_string(i)], 1) << i;
-  std::size_t in_packet = 0;
-  for (std::size_t i = 0; i < kAppended; ++i) {
-    const std::string subject = "appended " + std::to_string(i);
-    const bool in_mailbox = new_mailbox.find("Subject: " + subject + "\n") != std::string::npos;
-    in_packet += subjects[subject];
-    EXPECT_EQ(subjects[subject] + (in_mailbox ? 1 : 0), 1) << subject;
-  }
-  EXPECT_LT(in_packet, kAppended) << "the run held the mailbox while it read";
-}
-
 TEST(ZeltaIn, AMailboxHeldTooLongIsLeftForTheNextRun) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   Gateway g;
@@ -610,32 +405,37 @@ TEST(ZeltaIn, AMailboxHeldTooLongIsLeftForTheNextRun) {
   // The minute's wait passes a hundred times faster on this clock.
   e2e::RunResult r =
       e2e::Run({"faketime", "-f", "+0 x100", ZELTA_BIN, "IN"}, g.dir / "run", ImportEnvironment(g));
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 75);
   EXPECT_EQ(r.Output,
             kHead + kInLine + "  ivan: ящик занят, пропускаю\n  petr: Ничего\n  olga: Ничего\n\n");
   EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
   EXPECT_TRUE(g.Packets().empty());
 }
 
-TEST(ZeltaIn, AMailboxThatCannotBeRenamedIsFatalAfterThePacket) {
+// The packet holds the mail already: without a backup the mail still leaves
+// the mailbox, or the next run would import it again.
+TEST(ZeltaIn, ABackupThatCannotBeWrittenStillEmptiesTheMailbox) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   Gateway g;
   e2e::WriteFile(g.Box("ivan"), kIvanMailbox);
+  e2e::WriteFile(g.Box("olga"), kIvanMailbox);
   std::filesystem::create_directories(g.Box("ivan.bak") + "/taken");
   e2e::RunResult r = g.Run("IN");
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....Как переименовать " + g.Box("ivan") + "?\n");
-  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), kIvanMailbox);
-  EXPECT_FALSE(e2e::Exists(g.Box("ivan.lock")));
-  std::map<std::string, std::string> packets = g.Packets();
-  ASSERT_EQ(packets.size(), 1u);
-  EXPECT_TRUE(packets.begin()->first.ends_with(".pkt"));
+  EXPECT_EQ(r.Output, kHead + kInLine + "  ivan: ....Как записать " + g.Box("ivan.bak") +
+                          "? (Permission denied)\n  petr: Ничего\n  olga: ....\n\n");
+  EXPECT_EQ(e2e::ReadFile(g.Box("ivan")), "");
+  EXPECT_EQ(e2e::ReadFile(g.Box("olga.bak")), kIvanMailbox);
+  EXPECT_EQ(e2e::ListFolder(g.dir / "uucp/mail/boxes"),
+            (std::vector<std::string>{"ivan", "ivan.bak", "olga", "olga.bak"}));
+  EXPECT_EQ(PacketSubjects(g),
+            (std::map<std::string, int>{{"Hello", 2}, {"Lists", 2}, {"Topic", 2}, {"Lost", 2}}));
 }
 
 // A small file system of its own for the in-folder: only root can make one.
 // With a CHARSET the packet is written while other threads still cut and
 // convert messages.
-TEST(ZeltaIn, AFullDiskIsFatalAndLeavesTheMailboxAndNoPacket) {
+TEST(ZeltaIn, AFullDiskLeavesTheMailboxAndNoPacket) {
   if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
   for (const char* extra : {"", "CHARSET UTF-8\n"}) {

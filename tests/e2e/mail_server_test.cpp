@@ -114,7 +114,8 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
   e2e::RunResult in = e2e::Run({ZELTA_BIN, "IN"}, root / "run", env);
   ASSERT_EQ(in.ExitCode, 0) << in.Output;
   EXPECT_NE(in.Output.find("  " + user.Name() + ": ..\n"), std::string::npos) << in.Output;
-  EXPECT_FALSE(e2e::Exists(user.Mailbox())) << "the imported mailbox is renamed";
+  EXPECT_EQ(e2e::ReadFile(user.Mailbox()), "") << "the imported mailbox is emptied in place";
+  EXPECT_EQ(e2e::ReadFile(user.Mailbox() + ".bak"), mailbox);
   ASSERT_EQ(e2e::ListFolder(root / "inbound").size(), 1u);
 
   e2e::RunResult toss =
@@ -130,6 +131,55 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
             std::string::npos)
       << log;
   EXPECT_EQ(AreaText(root, "bad"), "") << log;
+}
+
+// dma delivers with flock: a message it delivers while zelta IN reads the
+// mailbox arrives once, in this run's packet or the next one's.
+TEST(MailServer, ADmaDeliveryDuringAnImportArrivesOnce) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: it adds a local user";
+  if (!Have("dma") || !e2e::Exists(kSendmail)) GTEST_SKIP() << "needs dma as the system's sendmail";
+  LocalUser user;
+  ASSERT_TRUE(user.Made()) << "useradd " << user.Name() << " failed";
+  e2e::TempFolder root;
+  for (const char* d : {"out", "run", "inbound"}) std::filesystem::create_directories(root / d);
+  e2e::WriteFile(root / "ZELTA.CFG",
+                 e2e::GateConfigHead("2:5020/1234.0", "rmail") + "MAILBOXES " + kMailFolder +
+                     "\nUSER " + user.Name() + " 2:5020/1234.1 Ivan_Petrov " + (root / "inbound") +
+                     " " + (root / "out") +
+                     "\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
+  // Enough mail that the import is still reading when dma delivers.
+  std::string mailbox;
+  for (int i = 0; i < 200000; ++i)
+    mailbox += "From a@b.org Tue Dec 22 09:00:00 2026\nFrom: a@b.org\nSubject: old " +
+               std::to_string(i) + "\n\nx\n\n";
+  e2e::WriteFile(user.Mailbox(), mailbox);
+  e2e::WriteFile(root / "letter", "From: ann@b.example.org\nSubject: delivered meanwhile\n\nHi\n");
+  const std::map<std::string, std::string> env = {{"ZELTA", root.Path()}, {"TEMP", root / "tmp"}};
+
+  const int import = e2e::Start({ZELTA_BIN, "IN"}, root / "run", env);
+  e2e::RunResult sent = e2e::Run({kSendmail, "--", user.Name()}, root.Path(), {}, root / "letter");
+  EXPECT_EQ(sent.ExitCode, 0) << sent.Output;
+  e2e::RunResult first = e2e::Wait(import, root / "run");
+  EXPECT_EQ(first.ExitCode, 0) << first.Output.substr(0, 300);
+  // dma may hand the message on after sendmail returned.
+  auto count = [&] {
+    std::size_t n = 0;
+    for (const std::string& name : e2e::ListFolder(root / "inbound")) {
+      const std::string bytes = e2e::ReadFile(root / ("inbound/" + name));
+      for (std::size_t at = bytes.find("delivered meanwhile"); at != std::string::npos;
+           at = bytes.find("delivered meanwhile", at + 1))
+        ++n;
+    }
+    return n;
+  };
+  for (int i = 0; i < 300 && count() == 0 &&
+                  e2e::ReadFile(user.Mailbox()).find("delivered meanwhile") == std::string::npos;
+       ++i)
+    usleep(100 * 1000);
+  e2e::RunResult second = e2e::Run({ZELTA_BIN, "IN"}, root / "run", env);
+  EXPECT_EQ(second.ExitCode, 0) << second.Output.substr(0, 300);
+  EXPECT_EQ(count(), 1u);
+  EXPECT_EQ(e2e::ReadFile(user.Mailbox()), "");
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// The console lines of the import's failures: each names the host path and
+// the system's reason, and ends the user's line; a second failure of the
+// same user gets an indented line of its own.
+#ifndef GATEWAY_IMPORT_IMPORT_LINES_H_
+#define GATEWAY_IMPORT_IMPORT_LINES_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/mailbox_lock.h"
+
+namespace zelta {
+
+// question + the shown host path of name + "? (" + the reason + ")", as in
+// "Как удалить /home/ivan/fido/out/0001.pkt? (Read-only file system)".
+std::string FailureText(std::string_view question, std::string_view name, int dos_error);
+
+// Why a mailbox was refused (after MailboxLock::Outcome::kRefused).
+std::string RefusalText(const platform::MailboxLock& lock);
+
+// Not safe for concurrent use: the main thread's.
+class ConsoleLine {
+ public:
+  // begun: the line's opening is already on the console.
+  explicit ConsoleLine(bool begun) : open_(begun) {}
+  void Fail(std::string_view text);
+  // Ends the line when it is still open.
+  void End();
+
+ private:
+  bool open_;
+};
+
+}  // namespace zelta
+
+#endif  // GATEWAY_IMPORT_IMPORT_LINES_H_
