@@ -7,7 +7,8 @@
 namespace zelta {
 
 // Deletes the files of our own naming that no running program holds: work
-// files (8 hex digits and ".uu") in TempDir when TEMP is set. A file in use
+// files (8 hex digits and ".uu") in TempDir when TEMP is set, and returns
+// to senders (".ppp") not written to their end. A file in use
 // is locked by its writer and stays. (The import removes its own working
 // packets: import/working_packets.h.)
 void RemoveLeftovers(const GatewayConfig& config);
