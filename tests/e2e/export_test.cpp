@@ -482,6 +482,32 @@ TEST(ZeltaOut, MailProgramAnswersOverThreeRuns) {
   }
 }
 
+// A refusal for good reaches the sender: the return goes into the user's
+// next import packet, once, even without any mail to import.
+TEST(ZeltaOut, ReturnArrivesInTheSendersNextImportPacket) {
+  TenMessages t;
+  e2e::MakeFolder(t.g.dir / "in");
+  e2e::MakeFolder(t.g.dir / "boxes");
+  t.g.Configure(STAND_IN_RMAIL, "MAILBOXES " + (t.g.dir / "boxes") + "\n");
+  std::map<std::string, std::string> env = e2e::GateEnvironment(t.g.dir.Path());
+  env["STAND_IN_STATUS"] = "67";
+  env["STAND_IN_ONLY_FOR"] = "p-2@example.org";
+  e2e::RunResult out = e2e::Run({ZELTA_BIN, "OUT"}, t.g.dir / "run", env);
+  ASSERT_EQ(out.ExitCode, 0) << out.Output;
+  ASSERT_EQ(e2e::ListFolder(t.Returns()).size(), 1u);
+  for (int run = 0; run < 2; ++run) {
+    e2e::RunResult in = e2e::Run({ZELTA_BIN, "IN"}, t.g.dir / "run", env);
+    EXPECT_EQ(in.ExitCode, 0) << in.Output;
+  }
+  EXPECT_EQ(e2e::ListFolder(t.Returns()), std::vector<std::string>{});
+  const std::vector<std::string> packets = e2e::ListFolder(t.g.dir / "in");
+  ASSERT_EQ(packets.size(), 1u);
+  const std::string bytes = e2e::ReadFile(t.g.dir / ("in/" + packets[0]));
+  EXPECT_NE(bytes.find("Undelivered: "), std::string::npos);
+  EXPECT_NE(bytes.find("text p 2\r"), std::string::npos);
+  EXPECT_EQ(bytes.find("text p 3\r"), std::string::npos);
+}
+
 // A message the mail program keeps refusing for now waits RETRYHOURS from
 // its first refusal, then goes back to its sender with the last reason;
 // the next one starts its own wait.
