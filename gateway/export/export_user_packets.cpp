@@ -209,8 +209,10 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
 std::string BadName(const std::string& path) { return path.substr(0, path.size() - 4) + ".bad"; }
 
 // Renames the packet out of the way of later runs and says so on a line of
-// its own; the run goes on.
-void PutAsideBadPacket(const std::string& path) {
+// its own; the run goes on, and someone must look at what the user's
+// software wrote.
+void PutAsideBadPacket(const std::string& path, RunReport& report) {
+  report.NeedsOperator();
   const std::string bad = BadName(path);
   const std::string said = std::string(kPacket) + platform::ShownPath(path);
   int dos_error = 0;
@@ -247,7 +249,7 @@ ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
     }
     if (check.HeaderRead && !IsFromUserToGate(config, user, check.Header)) continue;
     if (!check.Whole) {
-      PutAsideBadPacket(path);
+      PutAsideBadPacket(path, report);
       continue;
     }
     nothing_matched = false;

@@ -180,8 +180,9 @@ TEST(ExportUserPackets, FailuresNameTheFile) {
   }
 }
 
-// Entries that are no whole packet: bad ones are renamed and named, other
-// kinds left alone, and the packets around them exported all the same.
+// Entries that are no whole packet: bad ones are renamed and named (for the
+// operator to look at), other kinds left alone, and the packets around them
+// exported all the same.
 TEST(ExportUserPackets, BadEntriesDoNotStopTheRun) {
   const std::string whole = PacketBytes(kUser, kGate, Messages(1));
   TestMessage long_subject = Messages(1)[0];
@@ -216,7 +217,7 @@ TEST(ExportUserPackets, BadEntriesDoNotStopTheRun) {
     if (std::string(c.kind) == "folder") mkdir(bad.c_str(), 0755);
     f.Put("c.pkt", whole);
     auto r = f.Run();
-    EXPECT_EQ(r.ExitCode, 0) << c.name;
+    EXPECT_EQ(r.ExitCode, c.renamed ? 1 : 0) << c.name;
     std::string middle =
         c.renamed ? "Пакет " + bad + " испорчен, он переименован в " + (f.dir / "out/b.bad") + "\n"
                   : "";
@@ -255,7 +256,7 @@ TEST(ExportUserPackets, PathsPast255BytesWhole) {
   WriteBytes(good, PacketBytes(kUser, kGate, Messages(2)));
   WriteBytes(bad, PacketBytes(kUser, kGate, Messages(1)).substr(0, 70));
   auto r = f.Run();
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Output, "  ivan: ..\nПакет " + bad + " испорчен, он переименован в " +
                           bad.substr(0, bad.size() - 4) + ".bad\n");
   EXPECT_EQ(ListNames(folder), std::vector<std::string>{"b-packet-with-a-long-name-0002.bad"});
