@@ -23,11 +23,13 @@ void RunExport(const GatewayConfig& config, RunReport& report) {
   int dos_error = 0;
   // Without its file the progress holds for this run only, as the serials
   // go on without their store: a packet left half taken by a failure then
-  // sends its taken messages again on the next run.
-  if (!progress.Open(config.ExportProgressFile(), &dos_error))
+  // sends its taken messages again on the next run, so the operator is told.
+  if (!progress.Open(config.ExportProgressFile(), &dos_error)) {
     platform::ConsoleWriteLine(std::string(kCannotWrite) +
                                platform::ShownPath(config.ExportProgressFile()) + "? (" +
                                platform::DosErrorReason(dos_error) + ")");
+    report.NeedsOperator();
+  }
   for (const UserEntry& user : config.Users)
     if (ExportUserPackets(config, user, progress, report) == ExportFlow::kStop) return;
 }

@@ -272,6 +272,15 @@ TEST(Identity, WithoutASerialFileRunsStillWork) {
       << r.Output;
   EXPECT_TRUE(g.Imported().empty());
   EXPECT_FALSE(e2e::Exists(g.dir / "none"));
+  // The export's progress has no place either: it holds for the run only.
+  EXPECT_NE(r.Output.find("Как записать " + (g.dir / "none/zelta.seq.out") +
+                          "? (No such file or directory)\n"),
+            std::string::npos)
+      << r.Output;
+  g.Outbound({Message("TO: a@b.org\rthree\r")});
+  r = e2e::Run({ZELTA_BIN, "OUT"}, g.dir / "run", g.Env());
+  EXPECT_EQ(r.ExitCode, 1) << r.Output;
+  EXPECT_EQ(g.Mails().size(), 3u);
   r = e2e::Run({ZELTA_BIN, "IN"}, g.dir / "run", g.Env());
   EXPECT_EQ(r.ExitCode, 1) << r.Output;
   EXPECT_TRUE(g.Imported().empty()) << "the mailbox waits whole";
