@@ -141,11 +141,17 @@ int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error) {
   return fd;
 }
 
-long ReadFile(int fd, void* buffer, std::size_t count, int* dos_error) {
+namespace {
+
+// Reads until count bytes or the end; at the descriptor's offset, or at
+// *offset when given (which leaves the descriptor's offset alone).
+long ReadAll(int fd, void* buffer, std::size_t count, const std::uint64_t* offset, int* dos_error) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = read(fd, bytes + done, count - done);
+    ssize_t n = offset == nullptr
+                    ? read(fd, bytes + done, count - done)
+                    : pread(fd, bytes + done, count - done, static_cast<off_t>(*offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *dos_error = DosErrorFromErrno(errno);
@@ -157,20 +163,14 @@ long ReadFile(int fd, void* buffer, std::size_t count, int* dos_error) {
   return static_cast<long>(done);
 }
 
+}  // namespace
+
+long ReadFile(int fd, void* buffer, std::size_t count, int* dos_error) {
+  return ReadAll(fd, buffer, count, nullptr, dos_error);
+}
+
 long ReadFileAt(int fd, void* buffer, std::size_t count, std::uint64_t offset, int* dos_error) {
-  auto* bytes = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *dos_error = DosErrorFromErrno(errno);
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<long>(done);
+  return ReadAll(fd, buffer, count, &offset, dos_error);
 }
 
 long WriteFile(int fd, const void* buffer, std::size_t count, int* dos_error) {
