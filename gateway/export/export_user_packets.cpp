@@ -40,6 +40,8 @@ constexpr std::string_view kReturned = "Письмо возвращено отп
 constexpr std::string_view kWaitedTooLong = "Письмо ждало дольше "_cp866;
 constexpr std::string_view kHoursReturned = " ч и возвращено отправителю: "_cp866;
 constexpr std::int64_t kSecondsPerHour = 60 * 60;
+// The stream's code for a read past the end of the file.
+constexpr int kReadPastTheEnd = -3;
 
 // Everything one user's export needs at hand.
 struct UserExport {
@@ -159,6 +161,25 @@ void PutAwaySentPacket(UserExport& run, const std::string& path) {
                              platform::ShownPath(run.config.ExportProgressFile()));
 }
 
+// The tossers' name for a packet they could not read: ".bad" for its
+// extension.
+std::string BadName(const std::string& path) { return path.substr(0, path.size() - 4) + ".bad"; }
+
+// Renames the packet out of the way of later runs and says so on a line of
+// its own; the run goes on, and someone must look at what the user's
+// software wrote.
+void PutAsideBadPacket(const std::string& path, RunReport& report) {
+  report.NeedsOperator();
+  const std::string bad = BadName(path);
+  const std::string said = std::string(kPacket) + platform::ShownPath(path);
+  int dos_error = 0;
+  if (platform::RenameFile(path, bad, &dos_error)) {
+    platform::ConsoleWriteLine(said + std::string(kRenamed) + platform::ShownPath(bad));
+  } else {
+    platform::ConsoleWriteLine(said + std::string(kNotRenamed));
+  }
+}
+
 ExportFlow ExportPacket(UserExport& run, const std::string& path,
                         const platform::FileIdentity& identity) {
   const PacketProgress& resumed = run.progress.Resume(path, identity);
@@ -193,8 +214,16 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
     first_failure = 0;
     if (!run.progress.Note(taken, first_failure, &dos_error)) return ProgressFailed(run, dos_error);
   }
-  // Checked whole before, so a failure here is the disk's, not the bytes'.
   if (packet.Failed()) {
+    // A read past the end: bytes that the check let pass but the reader
+    // cannot follow (a CR inside a name ends it there), so a bad packet
+    // after all, put aside once its messages before the fault were taken.
+    if (packet.ErrorCode() == kReadPastTheEnd) {
+      packet.Close();
+      PutAsideBadPacket(path, run.report);
+      if (!run.progress.Removed(&dos_error)) return ProgressFailed(run, dos_error);
+      return ExportFlow::kGoOn;
+    }
     platform::ConsoleWriteLine(packet.ErrorText());
     run.report.NeedsOperator();
     return ExportFlow::kGoOn;
@@ -202,25 +231,6 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
   packet.Close();
   PutAwaySentPacket(run, path);
   return ExportFlow::kGoOn;
-}
-
-// The tossers' name for a packet they could not read: ".bad" for its
-// extension.
-std::string BadName(const std::string& path) { return path.substr(0, path.size() - 4) + ".bad"; }
-
-// Renames the packet out of the way of later runs and says so on a line of
-// its own; the run goes on, and someone must look at what the user's
-// software wrote.
-void PutAsideBadPacket(const std::string& path, RunReport& report) {
-  report.NeedsOperator();
-  const std::string bad = BadName(path);
-  const std::string said = std::string(kPacket) + platform::ShownPath(path);
-  int dos_error = 0;
-  if (platform::RenameFile(path, bad, &dos_error)) {
-    platform::ConsoleWriteLine(said + std::string(kRenamed) + platform::ShownPath(bad));
-  } else {
-    platform::ConsoleWriteLine(said + std::string(kNotRenamed));
-  }
 }
 
 }  // namespace

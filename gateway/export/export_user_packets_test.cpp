@@ -227,6 +227,25 @@ TEST(ExportUserPackets, BadEntriesDoNotStopTheRun) {
   }
 }
 
+// A CR inside a name passes the check (the strings end with NUL in time)
+// but ends the name for the reader, which then runs off the packet's end:
+// the messages read before it go, and the packet is put aside all the same.
+TEST(ExportUserPackets, APacketTheReaderCannotFollowIsPutAside) {
+  Fixture f;
+  std::vector<TestMessage> messages = Messages(2);
+  messages[1].ToName = "Ga\rte";
+  f.Put("a.pkt", PacketBytes(kUser, kGate, messages));
+  auto r = f.Run();
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string bad = f.dir / "out/a.bad";
+  EXPECT_TRUE(r.Output.starts_with("  ivan: ."));
+  EXPECT_TRUE(r.Output.ends_with("Пакет " + (f.dir / "out/a.pkt") +
+                                 " испорчен, он переименован в " + bad + "\n\n"))
+      << r.Output;
+  EXPECT_EQ(f.Left(), std::vector<std::string>{"a.bad"});
+  EXPECT_EQ(ListNames(f.dir / "tmp"), std::vector<std::string>{});
+}
+
 TEST(ExportUserPackets, ABadPacketOfAnotherAddressIsLeftAlone) {
   Fixture f;
   std::string foreign = PacketBytes(kGate, kUser, Messages(1));
