@@ -31,12 +31,12 @@ std::string TempDir() {
 std::string ShownName(std::string_view name) { return platform::ShownPath(name); }
 
 std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, int* dos_error,
-                             bool (*also_taken)(std::string_view name)) {
+                             bool (*also_taken)(std::string_view name), std::uint16_t create_mode) {
   for (;;) {
     std::string name(prefix);
     name += platform::LowerAsciiText((TimeStampHex() + suffix).view());
     if (also_taken == nullptr || !also_taken(name)) {
-      int fd = platform::OpenFile(name, platform::kOpenCreateNew, dos_error);
+      int fd = platform::OpenFile(name, create_mode, dos_error);
       if (fd >= 0) {
         int ignored = 0;
         platform::CloseFile(fd, &ignored);
@@ -51,10 +51,11 @@ std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, i
 }
 
 std::string CreateLockedUniqueFile(std::string_view prefix, std::string_view suffix, int* lock_fd,
-                                   int* dos_error, bool (*also_taken)(std::string_view name)) {
+                                   int* dos_error, bool (*also_taken)(std::string_view name),
+                                   std::uint16_t create_mode) {
   for (;;) {
     *lock_fd = -1;
-    std::string name = CreateUniqueFile(prefix, suffix, dos_error, also_taken);
+    std::string name = CreateUniqueFile(prefix, suffix, dos_error, also_taken, create_mode);
     if (*dos_error != 0) return name;
     *lock_fd = platform::LockFile(name, dos_error);
     if (*lock_fd >= 0 && platform::FileIsLinked(*lock_fd)) {

@@ -2,10 +2,12 @@
 #ifndef COMMON_FILES_H_
 #define COMMON_FILES_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/short_string.h"
+#include "platform/file_io.h"
 
 namespace common {
 
@@ -22,9 +24,11 @@ std::string ShownName(std::string_view name);
 // exclusively: while that name or the one also_taken(name) says is taken, the
 // next hundredth's name is tried. Returns the name, with *dos_error 0, or
 // the name last tried with *dos_error set when the creation failed for
-// another reason.
+// another reason. create_mode is platform::kOpenCreateNew (the owner's only)
+// or platform::kOpenCreateNewShared (0666 less the umask).
 std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, int* dos_error,
-                             bool (*also_taken)(std::string_view name) = nullptr);
+                             bool (*also_taken)(std::string_view name) = nullptr,
+                             std::uint16_t create_mode = platform::kOpenCreateNew);
 
 // CreateUniqueFile, the new file then locked (platform::LockFile) so that
 // another run's clean-up of leftovers leaves it alone while it is in use.
@@ -34,7 +38,8 @@ std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, i
 // failure.
 std::string CreateLockedUniqueFile(std::string_view prefix, std::string_view suffix, int* lock_fd,
                                    int* dos_error,
-                                   bool (*also_taken)(std::string_view name) = nullptr);
+                                   bool (*also_taken)(std::string_view name) = nullptr,
+                                   std::uint16_t create_mode = platform::kOpenCreateNew);
 
 // True for a name of that form: 8 hex digits and then suffix (any case).
 bool IsUniqueFileName(std::string_view name, std::string_view suffix);

@@ -73,7 +73,7 @@ int DosErrorForPath(int errno_value, const std::string& host) {
 // open(2) flags of a DOS open mode; false for a mode that has none.
 bool OpenFlags(std::uint16_t mode, int* flags) {
   int function = mode >> 8;
-  if (function == 0x5B) {
+  if (mode == kOpenCreateNew || mode == kOpenCreateNewShared) {
     // O_EXCL also refuses a link of that name, even one to nowhere.
     *flags = O_RDWR | O_CREAT | O_EXCL;
     return true;
@@ -126,8 +126,10 @@ int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error) {
     return -1;
   }
   // Non-blocking only while opening: a FIFO must not stop the program.
-  // Files of our own naming hold mail: readable by their owner only.
-  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, (flags & O_EXCL) != 0 ? 0600 : 0666);
+  // Files of our own naming hold mail: readable by their owner only, unless
+  // meant for another program, which the umask and the folder then guard.
+  const mode_t permissions = mode == kOpenCreateNew ? 0600 : 0666;
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, permissions);
   if (fd < 0) {
     *dos_error = DosErrorForPath(errno, host);
     return -1;

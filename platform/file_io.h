@@ -17,6 +17,9 @@ inline constexpr std::uint16_t kOpenReadShared = 0x3D40;  // existing file, read
 // A new file of the programs' own naming: fails with kDosFileExists when any
 // entry of that name exists, so two runs never share one; mode 0600.
 inline constexpr std::uint16_t kOpenCreateNew = 0x5B00;
+// As kOpenCreateNew, but mode 0666 less the umask: a file that another
+// program (a tosser running as another user) takes over.
+inline constexpr std::uint16_t kOpenCreateNewShared = 0x5B01;
 
 // The DOS error numbers, every one the programs name; a host error without
 // one of its own keeps its errno value (DosErrorFromErrno).

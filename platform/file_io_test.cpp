@@ -205,6 +205,30 @@ TEST_F(FileIoTest, CreateNewIsExclusive) {
   EXPECT_NE(lstat((tmp_ / "nowhere").c_str(), &st), 0);
 }
 
+// A file another program takes over: just as exclusive, but the umask, not
+// the program, decides who else may read it.
+TEST_F(FileIoTest, CreateNewSharedFollowsTheUmask) {
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{0002, 0664}, {0022, 0644}, {0077, 0600}, {0, 0666}};
+  for (const auto& c : cases) {
+    const std::string name = tmp_ / ("Sub/" + std::to_string(c.umask) + ".pkt");
+    const mode_t previous = umask(c.umask);
+    int dos_error = 0;
+    int fd = OpenFile(name, kOpenCreateNewShared, &dos_error);
+    const int again = OpenFile(name, kOpenCreateNewShared, &dos_error);
+    umask(previous);
+    ASSERT_GE(fd, 0) << c.umask;
+    CloseFile(fd, &dos_error);
+    EXPECT_LT(again, 0) << c.umask;
+    EXPECT_EQ(dos_error, kDosFileExists) << c.umask;
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << c.umask;
+  }
+}
+
 TEST_F(FileIoTest, LocksMarkFilesInUse) {
   const std::string name = tmp_ / "Data.Bin";
   int dos_error = 0;

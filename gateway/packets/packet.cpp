@@ -39,9 +39,11 @@ bool FinalNameTaken(std::string_view name) { return EntryExists(WithExtension(na
 // would rename it to does not exist either, so a finished packet never stays
 // behind under its working name because an older packet holds the final one.
 // Locked while written, so that a later run takes it for a leftover only
-// once its writer is gone.
+// once its writer is gone. Shared: the point's tosser, which may run as
+// another user, reads it; the umask and the folder decide who else may.
 std::string CreateWorkingName(std::string_view folder, int* lock_fd, int* dos_error) {
-  return common::CreateLockedUniqueFile(folder, ".PPP", lock_fd, dos_error, FinalNameTaken);
+  return common::CreateLockedUniqueFile(folder, ".PPP", lock_fd, dos_error, FinalNameTaken,
+                                        platform::kOpenCreateNewShared);
 }
 
 }  // namespace
@@ -178,7 +180,8 @@ void Packet::Create(std::string_view folder, const common::FidoAddress& origin,
   int dos_error = 0;
   file_name_ = CreateWorkingName(folder, &lock_fd_, &dos_error);
   // A failed creation is reported by the stream, which fails the same way.
-  stream_.emplace(file_name_, dos_error != 0 ? platform::kOpenCreateNew : platform::kOpenReadWrite);
+  stream_.emplace(file_name_,
+                  dos_error != 0 ? platform::kOpenCreateNewShared : platform::kOpenReadWrite);
   mode_ = Mode::kWrite;
   header_ = BuildPacketHeader(origin, destination, platform::ReadClock());
   PacketHeaderBytes bytes = EncodePacketHeader(header_);

@@ -140,14 +140,16 @@ TEST(PacketHeaderTest, AddressesOfEachLayout) {
 
 TEST_F(PacketTest, EmptyPacketIsHeaderAndEndMarkerUnderItsFinalName) {
   Packet packet;
+  const mode_t previous = umask(0027);
   packet.Create(Folder(), kGate, kUser);
+  umask(previous);
   EXPECT_EQ(packet.mode(), Packet::Mode::kWrite);
   const std::string working = packet.FileName();
   ASSERT_EQ(working.size(), Folder().size() + 12);
   EXPECT_TRUE(working.ends_with(".ppp"));
   struct stat st;
   ASSERT_EQ(stat(working.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u) << "a packet holds mail: its owner's only";
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the tosser may run as another user: the umask decides";
   EXPECT_EQ(packet.FinalName(), working.substr(0, working.size() - 4) + ".PKT");
   EXPECT_TRUE(packet.Close());
   EXPECT_EQ(packet.mode(), Packet::Mode::kClosed);
