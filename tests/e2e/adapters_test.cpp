@@ -164,7 +164,7 @@ TEST(Adapters, RefuseAnotherShapeWithUsage) {
       {"rmail-uux", "UUX", {"gate", "--domain", "", "-i", "-Z", "-f", "ivan", "--", "a@b.example"}},
       {"rmail-uux", "UUX", {"gate", "--domain"}},
       {"uuxqt/rmail", "SENDMAIL", {}},
-      {"uuxqt/rmail", "SENDMAIL", {"ivan", "-oQ/tmp"}},
+      {"uuxqt/rmail", "SENDMAIL", {"ivan", "-oQqueue"}},
       {"uuxqt/rmail", "SENDMAIL", {""}},
   };
   for (const auto& c : cases) {
