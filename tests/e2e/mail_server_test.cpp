@@ -3,7 +3,8 @@
 // folder; zelta IN reads that mailbox (MAILBOXES) into a packet that
 // crashmail tosses. Needs root (a scratch local user, /var/mail), dma and
 // crashmail; every recipient is rewritten to the local user, so nothing
-// leaves the machine.
+// leaves the machine. The other way in, a UUCP job that uuxqt runs through
+// the gateway's rmail into dma, needs Taylor UUCP.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,18 @@ const char kMailFolder[] = "/var/mail";
 
 bool Have(const std::string& program) {
   return e2e::Run({"/bin/sh", "-c", "command -v " + program}, "/").ExitCode == 0;
+}
+
+// Waits for dma, which may hand a message on after sendmail returned.
+std::string WaitForMailbox(const std::string& mailbox, const std::string& text) {
+  for (int i = 0; i < 300; ++i) {
+    if (e2e::Exists(mailbox)) {
+      const std::string bytes = e2e::ReadFile(mailbox);
+      if (bytes.find(text) != std::string::npos) return bytes;
+    }
+    usleep(100 * 1000);
+  }
+  return e2e::Exists(mailbox) ? e2e::ReadFile(mailbox) : "";
 }
 
 std::string Missing() {
@@ -87,7 +100,8 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
   WriteRedirectingSendmail(root, user.Name());
   e2e::WriteFile(
       root / "ZELTA.CFG",
-      e2e::GateConfigHead("2:5020/1234.0", std::string(ADAPTERS_DIR) + "/rmail-sendmail -D") +
+      e2e::GateConfigHead("2:5020/1234.0", std::string(ADAPTERS_DIR) +
+                                               "/rmail-sendmail -D --domain gate.example.org") +
           "MAILBOXES " + kMailFolder +
           "\n"
           "USER " +
@@ -108,7 +122,8 @@ TEST(MailServer, RoundTripThroughDmaIntoTheSystemsMailboxAndTheTosser) {
   EXPECT_NE(out.Output.find("  " + user.Name() + ": ..\n"), std::string::npos) << out.Output;
   EXPECT_EQ(e2e::ReadFile(root / "recipients"), "ann@b.example.org\nnews@srv.example.org\n");
   const std::string mailbox = e2e::ReadFile(user.Mailbox());
-  EXPECT_TRUE(mailbox.starts_with("From " + user.Name() + "@")) << mailbox;
+  // The envelope sender is the user's address in the GATE domain: bounces come home.
+  EXPECT_TRUE(mailbox.starts_with("From " + user.Name() + "@gate.example.org ")) << mailbox;
   EXPECT_NE(mailbox.find("\nNewsgroups: fido.talk"), std::string::npos) << mailbox;
 
   e2e::RunResult in = e2e::Run({ZELTA_BIN, "IN"}, root / "run", env);
@@ -180,6 +195,60 @@ TEST(MailServer, ADmaDeliveryDuringAnImportArrivesOnce) {
   EXPECT_EQ(second.ExitCode, 0) << second.Output.substr(0, 300);
   EXPECT_EQ(count(), 1u);
   EXPECT_EQ(e2e::ReadFile(user.Mailbox()), "");
+}
+
+// uuxqt runs a queued "rmail RECIPIENT" job through the gateway's rmail, and
+// dma delivers the message, without the UUCP "From " line, into the mailbox.
+TEST(MailServer, AUucpJobRunByUuxqtLandsInTheMailbox) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: it adds a local user";
+  if (!Have("dma") || !e2e::Exists(kSendmail)) GTEST_SKIP() << "needs dma as the system's sendmail";
+  if (!Have("uux") || !Have("uuxqt")) GTEST_SKIP() << "needs Taylor UUCP (uux, uuxqt)";
+  LocalUser user;
+  ASSERT_TRUE(user.Made()) << "useradd " << user.Name() << " failed";
+  e2e::TempFolder root;
+  // A scratch UUCP of the local system "gate" alone: uux queues the job in
+  // its spool, uuxqt runs it from there.
+  std::string config = "nodename gate\n";
+  for (const auto& [key, name] : std::map<std::string, std::string>{{"spool", "spool"},
+                                                                    {"pubdir", "pub"},
+                                                                    {"lockdir", "lock"},
+                                                                    {"logfile", "Log"},
+                                                                    {"statfile", "Stats"},
+                                                                    {"debugfile", "Debug"},
+                                                                    {"sysfile", "sys"},
+                                                                    {"portfile", "port"},
+                                                                    {"dialfile", "dial"}})
+    config += key + " " + (root / name) + "\n";
+  e2e::WriteFile(root / "config", config);
+  for (const char* d : {"spool", "pub", "lock", "bin"})
+    std::filesystem::create_directories(root / d);
+  for (const char* f : {"port", "dial"}) e2e::WriteFile(root / f, "");
+  // uuxqt finds a command by its last name. A copy of the adapter, so that
+  // the uucp user reaches it wherever the sources are.
+  e2e::WriteFile(root / "sys", "system gate\ncommands " + (root / "bin/rmail") + "\n");
+  std::filesystem::copy_file(std::string(ADAPTERS_DIR) + "/uuxqt/rmail", root / "bin/rmail");
+  std::filesystem::permissions(root / "bin/rmail", std::filesystem::perms(0755));
+  ASSERT_EQ(e2e::Run({"chown", "-R", "uucp:uucp", root.Path()}, "/").ExitCode, 0);
+  std::filesystem::permissions(root.Path(), std::filesystem::perms(0755));
+  e2e::WriteFile(root / "letter",
+                 "From ann@b.example.org Tue Dec 22 09:00:00 2026 remote from hub\n"
+                 "From: ann@b.example.org\nSubject: by uucp\n\nHello over UUCP\n");
+
+  e2e::RunResult queued =
+      e2e::Run({"uux", "-I", root / "config", "-r", "-", "rmail (" + user.Name() + ")"},
+               root.Path(), {}, root / "letter");
+  ASSERT_EQ(queued.ExitCode, 0) << queued.Output;
+  e2e::RunResult run = e2e::Run({"uuxqt", "-I", root / "config"}, root.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  const std::string mailbox = WaitForMailbox(user.Mailbox(), "Subject: by uucp");
+  const std::string log = e2e::Exists(root / "Log") ? e2e::ReadFile(root / "Log") : "";
+  EXPECT_TRUE(mailbox.starts_with("From ann@b.example.org ")) << mailbox << log;
+  EXPECT_NE(mailbox.find("\nSubject: by uucp\n"), std::string::npos) << mailbox << log;
+  EXPECT_TRUE(mailbox.ends_with("\n\nHello over UUCP\n\n") ||
+              mailbox.ends_with("\n\nHello over UUCP\n"))
+      << mailbox << log;
+  EXPECT_EQ(mailbox.find("remote from hub"), std::string::npos) << mailbox;
+  EXPECT_FALSE(e2e::Exists(root / "spool/.Failed")) << log;
 }
 
 }  // namespace
