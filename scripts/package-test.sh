@@ -84,6 +84,7 @@ for entry in 8:zelta 1:vornik 5:zelta.cfg 5:vornik.cfg; do
     man -w -M "$root/usr/share/man" "$page"
 done
 for file in etc/zelta/zelta.cfg usr/libexec/zelta/rmail-sendmail usr/libexec/zelta/rmail-uux \
+    usr/libexec/zelta/uuxqt/rmail \
     lib/systemd/system/zelta.service lib/systemd/system/zelta.timer \
     usr/share/doc/zelta/copyright usr/share/doc/zelta/changelog.Debian.gz \
     usr/share/doc/zelta/examples/cron/zelta; do
