@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   common::AnswerStandardOption(option, "zelta", ZELTA_VERSION, kUsage);
   zelta::SeedMessageSerial();
   common::OpenCaptureText();
+  zelta::StartRunLog();
   platform::ConsoleWriteLine("ZELTA  Версия 2.9"_cp866);
   platform::ConsoleWriteLine("");
   if (argc != 2) common::FatalError("Ты забыл параметр: IN или OUT или OutIn"_cp866);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/cp866.h"
+#include "common/fatal_error.h"
 #include "platform/ascii_case.h"
 #include "platform/charset.h"
 #include "platform/console.h"
@@ -100,12 +101,18 @@ std::string FormatJournalLine(LogPriority priority, std::string_view utf8) {
   return line;
 }
 
+void StartRunLog() {
+  if (platform::StandardErrorIsJournal()) TheLog().target = Target::kJournal;
+  // Ends the process as FatalError would, having logged the line too.
+  common::SetFatalHandler([](std::string_view message) {
+    ShowFailure(LogPriority::kErr, message);
+    platform::ExitProcess(1);
+  });
+}
+
 bool OpenRunLog(const common::ShortString& setting, std::string* failure) {
   RunLog& log = TheLog();
-  if (setting.empty()) {
-    if (platform::StandardErrorIsJournal()) log.target = Target::kJournal;
-    return true;
-  }
+  if (setting.empty()) return true;
   if (platform::EqualIgnoringAsciiCase(setting.view(), "syslog")) {
     platform::OpenSystemLog();
     log.target = Target::kSyslog;

@@ -43,6 +43,9 @@ std::string FormatFileLine(std::string_view stamp, LogPriority priority, std::st
 // A line for the journal on standard error: "<3>text" and LF.
 std::string FormatJournalLine(LogPriority priority, std::string_view utf8);
 
+// Before the configuration is read: the journal when standard error is it,
+// and the lines of common::FatalError logged as failures from here on.
+void StartRunLog();
 // Opens what the LOG setting names, once per run: empty for none, "syslog"
 // (any case) for syslog, else a file appended to. False, with the console
 // line in *failure, when the file cannot be opened: nothing is logged then.

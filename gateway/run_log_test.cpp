@@ -123,6 +123,7 @@ TEST(RunLog, JournalOnStandardErrorGetsErrorsAndWarningsOnly) {
       const std::string stream =
           std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino + (journal ? 0 : 1));
       setenv("JOURNAL_STREAM", stream.c_str(), 1);
+      StartRunLog();
       WriteOneOfEach("");
     });
     EXPECT_EQ(r.ExitCode, 0);

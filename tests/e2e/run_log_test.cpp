@@ -73,6 +73,11 @@ struct LoggedGate {
 const std::map<std::string, std::string> kRefuseP2 = {{"STAND_IN_STATUS", "67"},
                                                       {"STAND_IN_ONLY_FOR", "p-2@example.org"}};
 
+// Runs its words with standard error on the file $0 and JOURNAL_STREAM naming
+// that file, with $JOURNAL_SUFFIX after its inode (a digit names another).
+const char kJournalScript[] =
+    "exec 2>\"$0\"; JOURNAL_STREAM=$(stat -c %d:%i \"$0\")$JOURNAL_SUFFIX exec \"$@\"";
+
 // The lines of a log with the time stamps and the run's folder masked.
 std::vector<std::string> MaskedLines(const std::string& log, const std::string& folder) {
   std::vector<std::string> lines;
@@ -193,8 +198,6 @@ TEST(ZeltaLog, FileThatCannotBeOpenedIsALineAndTheRunGoesOn) {
 // Standard error is a file that JOURNAL_STREAM names (or, to compare, does
 // not): the failures at err and warning go there with the journal's level.
 TEST(ZeltaLog, WithoutLogTheJournalGetsErrorsAndWarnings) {
-  const char* script =
-      "exec 2>\"$0\"; JOURNAL_STREAM=$(stat -c %d:%i \"$0\")$JOURNAL_SUFFIX exec \"$@\"";
   std::string consoles[2];
   for (int named = 0; named < 2; ++named) {
     LoggedGate gate;
@@ -204,7 +207,7 @@ TEST(ZeltaLog, WithoutLogTheJournalGetsErrorsAndWarnings) {
     env["JOURNAL_SUFFIX"] = named ? "" : "0";
     const std::string err = gate.g.dir / "stderr";
     e2e::RunResult r =
-        e2e::Run({"sh", "-c", script, err, ZELTA_BIN, "OutIn"}, gate.g.dir / "run", env);
+        e2e::Run({"sh", "-c", kJournalScript, err, ZELTA_BIN, "OutIn"}, gate.g.dir / "run", env);
     EXPECT_EQ(r.ExitCode, 75) << r.Output;
     consoles[named] = std::regex_replace(r.Output, std::regex(gate.g.dir.Path()), "DIR");
     const std::string rmail = gate.g.dir / "uucp/rmail";
@@ -220,6 +223,18 @@ TEST(ZeltaLog, WithoutLogTheJournalGetsErrorsAndWarnings) {
         << named;
   }
   EXPECT_EQ(consoles[0], consoles[1]);
+}
+
+// A configuration that stops the run before any work is an error of the
+// journal too.
+TEST(ZeltaLog, ConfigurationErrorReachesTheJournal) {
+  e2e::TempFolder dir;  // holds no configuration
+  const std::string err = dir / "stderr";
+  e2e::RunResult r = e2e::Run({"sh", "-c", kJournalScript, err, ZELTA_BIN, "OUT"}, dir.Path(),
+                              {{"ZELTA", dir.Path()}, {"JOURNAL_SUFFIX", ""}});
+  EXPECT_EQ(r.ExitCode, 1) << r.Output;
+  EXPECT_EQ(r.Output, "ZELTA  Версия 2.9\n\nЧто-то случилось с .CFG\n");
+  EXPECT_EQ(e2e::ReadFile(err), "<3>Что-то случилось с .CFG\n");
 }
 
 }  // namespace
