@@ -101,6 +101,7 @@ void TextWriter::Write(std::string_view text) {
     failed_ = true;
     return;
   }
+  written_ += text.size();
   while (!text.empty()) {
     if (used_ == sizeof buffer_) FlushBuffer();
     std::size_t n = sizeof buffer_ - used_ < text.size() ? sizeof buffer_ - used_ : text.size();

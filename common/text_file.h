@@ -70,6 +70,8 @@ class TextWriter {
   int ErrorNumber() const { return error_; }
   // The name the file was created under (TextFileName).
   const std::string& Name() const { return name_; }
+  // The bytes given to Write so far.
+  std::uint64_t BytesWritten() const { return written_; }
 
  private:
   bool Open(std::string_view name, std::uint16_t mode);
@@ -81,6 +83,7 @@ class TextWriter {
   bool failed_ = false;
   int error_ = 0;
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;
   alignas(64) std::uint8_t buffer_[4096];
 };
 

@@ -117,6 +117,13 @@ constexpr Keyword kKeywords[] = {
     {"CHARSET", ReadCharset},
     {"RMAILTIMEOUT", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.RmailTimeout); }},
     {"RETRYHOURS", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.RetryHours); }},
+    // Optional: syslog or a file (a path without blanks), as SERIALFILE.
+    {"LOG",
+     [](ConfigReader& r, GatewayConfig& c) {
+       r.NextWord();
+       c.Log = r.Word();
+       r.ExpectLineEnd();
+     }},
 };
 
 ShortString RequiredTag(const GatewayConfig& config, std::string_view special_name) {

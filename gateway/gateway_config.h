@@ -54,6 +54,8 @@ struct GatewayConfig {
   // RETRYHOURS: how long a message may wait before it goes back to its
   // sender, as mail servers keep a queue for five days.
   int RetryHours = 120;
+  // LOG: "syslog", a file appended to, or empty for no log.
+  common::ShortString Log;
 
   // The export's progress (ExportProgress), the import's journal and the
   // folder of returned messages waiting for the users' next import packets.

@@ -164,5 +164,17 @@ TEST(GatewayConfig, TimeOutAndRetryHoursHaveDefaultsAndTakeWholeNumbers) {
   }
 }
 
+TEST(GatewayConfig, LogNamesSyslogOrAFileAsWritten) {
+  EXPECT_EQ(LoadText(kRequired).Log, "");
+  EXPECT_EQ(LoadText("LOG syslog ; the mail facility\n" + kRequired).Log, "syslog");
+  EXPECT_EQ(LoadText("log /var/log/Zelta.log\n" + kRequired).Log, "/var/log/Zelta.log");
+  for (const char* line : {"LOG", "LOG /var/log/a b"}) {
+    test_support::ChildResult outcome =
+        test_support::CatchFatal([&] { LoadText(kRequired + line + "\n"); });
+    EXPECT_EQ(outcome.ExitCode, 1) << line;
+    EXPECT_NE(outcome.Output.find(" 9\n"), std::string::npos) << outcome.Output;
+  }
+}
+
 }  // namespace
 }  // namespace zelta

@@ -11,6 +11,7 @@
 #include "gateway/import/run_import.h"
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet_message.h"
+#include "gateway/run_log.h"
 #include "gateway/run_report.h"
 #include "platform/console.h"
 #include "platform/stop_signal.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   common::AnswerStandardOption(option, "zelta", ZELTA_VERSION, kUsage);
   zelta::SeedMessageSerial();
   common::OpenCaptureText();
+  zelta::StartRunLog();
   platform::ConsoleWriteLine("ZELTA  Версия 2.9"_cp866);
   platform::ConsoleWriteLine("");
   if (argc != 2) common::FatalError("Ты забыл параметр: IN или OUT или OutIn"_cp866);
@@ -54,6 +56,11 @@ int main(int argc, char** argv) {
   // Noted from here on: a stop asked for leaves no half-done work behind.
   platform::WatchStopSignals();
   zelta::RunReport report;
+  std::string log_failure;
+  if (!zelta::OpenRunLog(config.Log, &log_failure)) {
+    zelta::ShowFailure(zelta::LogPriority::kErr, log_failure);
+    report.NeedsOperator();
+  }
   // Held to the end of the run: a second run of this configuration waits.
   zelta::OpenSerialStore(config.SerialFile);
   // Before anything else touches a mailbox or an in-folder: an import that

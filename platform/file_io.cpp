@@ -59,8 +59,8 @@ std::string ParentFolder(const std::string& host) {
   return host.substr(0, slash);
 }
 
-// ENOENT is a missing file (2) when the folder it should be in exists, and a
-// missing folder on the way (3) otherwise.
+}  // namespace
+
 int DosErrorForPath(int errno_value, const std::string& host) {
   if (errno_value == ENOENT) {
     struct stat st;
@@ -69,6 +69,8 @@ int DosErrorForPath(int errno_value, const std::string& host) {
   }
   return DosErrorFromErrno(errno_value);
 }
+
+namespace {
 
 // open(2) flags of a DOS open mode; false for a mode that has none.
 bool OpenFlags(std::uint16_t mode, int* flags) {

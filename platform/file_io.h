@@ -42,6 +42,10 @@ inline constexpr std::uint8_t kAttrFolder = 0x10;
 // the way 3, too many open files 4, access denied or a folder where a file
 // was expected 5, not enough memory 8; anything else keeps its errno value.
 int DosErrorFromErrno(int errno_value);
+// The same for a call on the host path that failed: ENOENT is a missing
+// file (2) when the folder it should be in exists, and a missing folder on
+// the way (3) otherwise.
+int DosErrorForPath(int errno_value, const std::string& host);
 
 // The system's words for a DOS error number (as the C library says them in
 // the user's locale), in CP866, for the line that names a failed file.

@@ -116,7 +116,7 @@ std::optional<mime::OutgoingCharsets> MailCharsets(const GatewayConfig& config,
 
 // Every header line of the message, in order, in this one place.
 void WriteHeader(const GatewayConfig& config, const UserEntry& user, const PacketMessage& message,
-                 const Route& route, common::TextWriter& out) {
+                 const Route& route, common::TextWriter& out, MessageRecord* record) {
   const std::string address = user.Login.str() + "@" + config.Domain.str();
   const std::optional<mime::OutgoingCharsets> mail = MailCharsets(config, route);
   // The organization is the configuration's text: CP866 whatever the message.
@@ -132,6 +132,15 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
       "Subject: " +
           (mail ? mime::MailHeaderText(message.Subject().view(), *mail) : message.Subject().str()),
   };
+  if (record != nullptr) {
+    constexpr std::string_view kIdPrefix = "Message-Id: ";
+    record->Msgid = route.Identity.Msgid.str();
+    // The id is made once: one made from the clock takes a serial.
+    record->MessageId = std::string_view(lines[1]).substr(kIdPrefix.size());
+    record->From = message.FromName().str() + " <" + address + ">";
+    record->News = !route.EchoTag.empty();
+    record->To = record->News ? config.FindNameByTag(route.EchoTag).str() : route.To.ToValue;
+  }
   const ShortString parent = ParentLine(route.Identity, !route.EchoTag.empty(), config.Domain);
   if (!parent.empty()) lines.push_back(parent.str());
   if (!route.EchoTag.empty())
@@ -181,16 +190,18 @@ std::string CannotCreate(const std::string& name, int dos_error) {
 }  // namespace
 
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
-                         common::TextWriter& out) {
+                         common::TextWriter& out, MessageRecord* record) {
   Route route = ReadOpening(config, message);
-  WriteHeader(config, user, message, route, out);
+  WriteHeader(config, user, message, route, out, record);
   WriteBody(config, message, route, out);
+  if (record != nullptr) record->Bytes = out.BytesWritten();
   return route.To;
 }
 
 MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user,
                               PacketMessage& message) {
   MessageHandOver result;
+  result.Record.Login = user.Login.str();
   // Created exclusively in TempDir and locked, so that a later run's
   // clean-up of leftovers never takes it while it is in use.
   int lock = -1;
@@ -200,7 +211,7 @@ MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user
   common::TextWriter work_file;
   bool written = dos_error == 0 && work_file.OpenCreated(name);
   if (written) {
-    result.Recipients = WriteWorkFile(config, user, message, work_file).Arguments;
+    result.Recipients = WriteWorkFile(config, user, message, work_file, &result.Record).Arguments;
     // A work file cut short by a full disk must not go out as a message.
     written = work_file.Close();
   }

@@ -11,15 +11,17 @@
 #include "gateway/export/mail_address.h"
 #include "gateway/gateway_config.h"
 #include "gateway/packets/packet_message.h"
+#include "gateway/run_log.h"
 
 namespace zelta {
 
 // Reads the message's text to its end and writes the header lines and the
 // body into out (lines end with LF). Returns the recipients: those of a TO:
 // line, of the to-name, or Server for echomail. CR and LF in values taken
-// from the message become blanks.
+// from the message become blanks. When record is given, its MSGID,
+// Message-ID, from, to (or newsgroups) and bytes are those of the mail.
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
-                         common::TextWriter& out);
+                         common::TextWriter& out, MessageRecord* record = nullptr);
 
 struct MessageHandOver {
   RmailAnswer Answer;
@@ -27,6 +29,8 @@ struct MessageHandOver {
   // The work file could not be made (Answer is then kNotNow, its Failure
   // the line naming the file): the message is not to blame for it.
   bool WorkFileFailed = false;
+  // The message as the log names it; Direction and Result are the caller's.
+  MessageRecord Record;
 };
 
 // Writes the work file in TempDir under a name of its own (created

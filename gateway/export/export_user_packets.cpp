@@ -14,6 +14,7 @@
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_check.h"
 #include "gateway/packets/packet_message.h"
+#include "gateway/run_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -78,7 +79,8 @@ void SkipText(PacketMessage& message) {
 // The progress file failed: what it would have kept must not be lost, so
 // nothing more is sent in this run.
 ExportFlow ProgressFailed(UserExport& run, int dos_error) {
-  platform::ConsoleWriteLine(WithReason(kCannotWrite, run.config.ExportProgressFile(), dos_error));
+  ShowFailure(LogPriority::kErr,
+              WithReason(kCannotWrite, run.config.ExportProgressFile(), dos_error));
   run.report.NeedsOperator();
   return ExportFlow::kStop;
 }
@@ -86,18 +88,33 @@ ExportFlow ProgressFailed(UserExport& run, int dos_error) {
 // What was taken of one message: handed over, returned, or nothing.
 enum class Taken { kYes, kNo };
 
+void LogHandOver(const MessageHandOver& hand_over, std::string_view direction, LogPriority priority,
+                 std::string result) {
+  MessageRecord record = hand_over.Record;
+  record.Direction = direction;
+  record.Result = std::move(result);
+  LogMessage(priority, record);
+}
+
+// Why a message waits, for its log record.
+std::string WaitReason(const RmailAnswer& answer) {
+  return "waits: " + (answer.Reason.empty() ? answer.Failure : answer.Reason);
+}
+
 // Returns the message to its sender; kNo (with the line) when the return
 // cannot be written: the message then waits, for it must not be lost.
 Taken Return(UserExport& run, const std::string& path, std::uint64_t index,
-             const MessageHandOver& hand_over, std::string_view says) {
+             const MessageHandOver& hand_over, std::string_view says, std::string result) {
   Refusal refusal{hand_over.Recipients, hand_over.Answer.Reason, hand_over.Answer.ErrorOutput};
   std::string written;
   if (!ReturnToSender(run.config, run.user, path, index, refusal, &written)) {
-    platform::ConsoleWriteLine(written);
+    ShowFailure(LogPriority::kErr, written);
     run.report.NeedsOperator();
+    LogHandOver(hand_over, "out", LogPriority::kErr, "waits: " + written);
     return Taken::kNo;
   }
-  platform::ConsoleWriteLine(std::string(says) + platform::ShownPath(written));
+  ShowFailure(LogPriority::kNotice, std::string(says) + platform::ShownPath(written));
+  LogHandOver(hand_over, "return", LogPriority::kNotice, std::move(result));
   return Taken::kYes;
 }
 
@@ -106,11 +123,16 @@ Taken Return(UserExport& run, const std::string& path, std::uint64_t index,
 Taken Answered(UserExport& run, const std::string& path, std::uint64_t index,
                const MessageHandOver& hand_over, std::int64_t* first_failure) {
   const RmailAnswer& answer = hand_over.Answer;
-  platform::ConsoleWriteLine(answer.Failure);
-  if (answer.Verdict == RmailVerdict::kRefused)
-    return Return(run, path, index, hand_over, kReturned);
+  // A line about a message that goes back is the return's notice: the run
+  // owes nobody anything for it.
+  if (answer.Verdict == RmailVerdict::kRefused) {
+    ShowFailure(LogPriority::kNotice, answer.Failure);
+    return Return(run, path, index, hand_over, kReturned, "refused for good: " + answer.Reason);
+  }
   if (hand_over.WorkFileFailed) {
+    ShowFailure(LogPriority::kErr, answer.Failure);
     run.report.NeedsOperator();
+    LogHandOver(hand_over, "out", LogPriority::kErr, WaitReason(answer));
     return Taken::kNo;
   }
   if (!answer.Stopped) {
@@ -118,13 +140,15 @@ Taken Answered(UserExport& run, const std::string& path, std::uint64_t index,
     if (*first_failure == 0) {
       *first_failure = now;
     } else if (now - *first_failure > run.config.RetryHours * kSecondsPerHour) {
-      const std::string says = std::string(kWaitedTooLong) +
-                               common::LongToText(run.config.RetryHours).str() +
-                               std::string(kHoursReturned);
-      if (Return(run, path, index, hand_over, says) == Taken::kYes) return Taken::kYes;
-      return Taken::kNo;
+      ShowFailure(LogPriority::kNotice, answer.Failure);
+      const std::string hours = common::LongToText(run.config.RetryHours).str();
+      const std::string says = std::string(kWaitedTooLong) + hours + std::string(kHoursReturned);
+      return Return(run, path, index, hand_over, says, "waited " + hours + " h: " + answer.Reason);
     }
   }
+  const LogPriority waiting = answer.RetryMends ? LogPriority::kWarning : LogPriority::kErr;
+  ShowFailure(waiting, answer.Failure);
+  LogHandOver(hand_over, "out", waiting, WaitReason(answer));
   if (answer.RetryMends)
     run.report.Later();
   else
@@ -148,17 +172,17 @@ void PutAwaySentPacket(UserExport& run, const std::string& path) {
   const std::string sent = path.substr(0, path.size() - 4) + ".sent";
   run.report.NeedsOperator();
   if (platform::RenameFile(path, sent, &dos_error)) {
-    platform::ConsoleWriteLine(line + std::string(kSentRenamed) + platform::ShownPath(sent));
+    ShowFailure(LogPriority::kErr, line + std::string(kSentRenamed) + platform::ShownPath(sent));
     if (!run.progress.Removed(&dos_error)) ProgressFailed(run, dos_error);
     return;
   }
   if (!run.progress.KeptTakenWhole(&dos_error)) {
-    platform::ConsoleWriteLine(line);
+    ShowFailure(LogPriority::kErr, line);
     ProgressFailed(run, dos_error);
     return;
   }
-  platform::ConsoleWriteLine(line + std::string(kSentNoted) +
-                             platform::ShownPath(run.config.ExportProgressFile()));
+  ShowFailure(LogPriority::kErr, line + std::string(kSentNoted) +
+                                     platform::ShownPath(run.config.ExportProgressFile()));
 }
 
 // The tossers' name for a packet they could not read: ".bad" for its
@@ -174,9 +198,9 @@ void PutAsideBadPacket(const std::string& path, RunReport& report) {
   const std::string said = std::string(kPacket) + platform::ShownPath(path);
   int dos_error = 0;
   if (platform::RenameFile(path, bad, &dos_error)) {
-    platform::ConsoleWriteLine(said + std::string(kRenamed) + platform::ShownPath(bad));
+    ShowFailure(LogPriority::kErr, said + std::string(kRenamed) + platform::ShownPath(bad));
   } else {
-    platform::ConsoleWriteLine(said + std::string(kNotRenamed));
+    ShowFailure(LogPriority::kErr, said + std::string(kNotRenamed));
   }
 }
 
@@ -210,6 +234,8 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
         return ProgressFailed(run, dos_error);
       return ExportFlow::kStop;
     }
+    if (hand_over.Answer.Verdict == RmailVerdict::kHandedOver)
+      LogHandOver(hand_over, "out", LogPriority::kInfo, "handed over");
     taken = index + 1;
     first_failure = 0;
     if (!run.progress.Note(taken, first_failure, &dos_error)) return ProgressFailed(run, dos_error);
@@ -224,7 +250,7 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
       if (!run.progress.Removed(&dos_error)) return ProgressFailed(run, dos_error);
       return ExportFlow::kGoOn;
     }
-    platform::ConsoleWriteLine(packet.ErrorText());
+    ShowFailure(LogPriority::kErr, packet.ErrorText());
     run.report.NeedsOperator();
     return ExportFlow::kGoOn;
   }
@@ -253,7 +279,7 @@ ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
     if (check.ReadError != 0) {
       // Its bytes may be fine: it is not put aside as bad.
       nothing_matched = false;
-      platform::ConsoleWriteLine(WithReason(kCannotRead, path, check.ReadError));
+      ShowFailure(LogPriority::kErr, WithReason(kCannotRead, path, check.ReadError));
       report.NeedsOperator();
       continue;
     }
@@ -266,13 +292,13 @@ ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
     platform::FileIdentity identity;
     int dos_error = 0;
     if (!platform::GetFileIdentity(path, &identity, &dos_error)) {
-      platform::ConsoleWriteLine(WithReason(kCannotRead, path, dos_error));
+      ShowFailure(LogPriority::kErr, WithReason(kCannotRead, path, dos_error));
       report.NeedsOperator();
       continue;
     }
     if (progress.TakenWhole(identity)) {
-      platform::ConsoleWriteLine(std::string(kPacket) + platform::ShownPath(path) +
-                                 std::string(kAlreadySent));
+      ShowFailure(LogPriority::kErr,
+                  std::string(kPacket) + platform::ShownPath(path) + std::string(kAlreadySent));
       report.NeedsOperator();
       continue;
     }

@@ -6,6 +6,7 @@
 #include "gateway/export/export_progress.h"
 #include "gateway/export/export_user_packets.h"
 #include "gateway/export/leftovers.h"
+#include "gateway/run_log.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/host_path.h"
@@ -25,9 +26,9 @@ void RunExport(const GatewayConfig& config, RunReport& report) {
   // go on without their store: a packet left half taken by a failure then
   // sends its taken messages again on the next run, so the operator is told.
   if (!progress.Open(config.ExportProgressFile(), &dos_error)) {
-    platform::ConsoleWriteLine(std::string(kCannotWrite) +
-                               platform::ShownPath(config.ExportProgressFile()) + "? (" +
-                               platform::DosErrorReason(dos_error) + ")");
+    ShowFailure(LogPriority::kErr, std::string(kCannotWrite) +
+                                       platform::ShownPath(config.ExportProgressFile()) + "? (" +
+                                       platform::DosErrorReason(dos_error) + ")");
     report.NeedsOperator();
   }
   for (const UserEntry& user : config.Users)

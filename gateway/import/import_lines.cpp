@@ -2,6 +2,7 @@
 
 #include "common/cp866.h"
 #include "common/files.h"
+#include "gateway/run_log.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
 
@@ -35,7 +36,14 @@ std::string RefusalText(const platform::MailboxLock& lock) {
   return std::string("Не ящик: "_cp866) + common::ShownName(lock.Path()) + std::string(what);
 }
 
-void ConsoleLine::Fail(std::string_view text) {
+void ConsoleLine::Fail(std::string_view text, platform::LogPriority priority) {
+  if (!open_) platform::ConsoleWrite("  ");
+  platform::ConsoleWriteLine(text);
+  LogLine(priority, open_ ? opening_ + std::string(text) : std::string(text));
+  open_ = false;
+}
+
+void ConsoleLine::Say(std::string_view text) {
   if (!open_) platform::ConsoleWrite("  ");
   platform::ConsoleWriteLine(text);
   open_ = false;

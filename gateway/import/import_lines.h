@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/mailbox_lock.h"
+#include "platform/system_log.h"
 
 namespace zelta {
 
@@ -23,12 +24,19 @@ class ConsoleLine {
  public:
   // begun: the line's opening is already on the console.
   explicit ConsoleLine(bool begun) : open_(begun) {}
-  void Fail(std::string_view text);
+  // The opening ("ivan: ") is on the console; the log gets it too, with
+  // the failure that ends this line.
+  explicit ConsoleLine(std::string opening) : open_(true), opening_(std::move(opening)) {}
+  // A failure: shown and logged at the priority (run_log).
+  void Fail(std::string_view text, platform::LogPriority priority);
+  // Shown only: no failure.
+  void Say(std::string_view text);
   // Ends the line when it is still open.
   void End();
 
  private:
   bool open_;
+  std::string opening_;
 };
 
 }  // namespace zelta

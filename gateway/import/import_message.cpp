@@ -173,11 +173,21 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
   if (subject.size() > kSubjectField) start.LongSubject = subject;
   start.Newsgroups.clear();
   if (headers.Newsgroups.find(',') != std::string::npos) start.Newsgroups = headers.Newsgroups;
+  if (run.Records != nullptr) {
+    start.Logged.Direction = "in";
+    start.Logged.Login = user.Login.str();
+    start.Logged.Msgid = start.Ids.Msgid.str();
+    start.Logged.MessageId = headers.MessageId;
+    start.Logged.From = headers.From;
+    start.Logged.News = is_news;
+    start.Logged.To = is_news ? headers.Newsgroups : headers.To;
+  }
 }
 
 PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
                            const ImportRun& run) {
   const GatewayConfig& config = run.Config;
+  if (run.Records != nullptr) run.Records->push_back({start.Logged, packet.Stream().Position()});
   PacketMessage message = PacketMessage::Create(packet, {.AreaTag = start.AreaTag,
                                                          .BadGroup = start.BadGroup,
                                                          .BadAddress = config.GateAddress,

@@ -5,12 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/short_string.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_message.h"
+#include "gateway/run_log.h"
 
 namespace zelta {
 
@@ -21,6 +23,12 @@ struct NewsArea {
   common::ShortString FirstGroup;
 };
 NewsArea FindNewsArea(const GatewayConfig& config, std::string_view newsgroups);
+
+// A message begun in the packet, for the log once the packet is final.
+struct ImportedMessage {
+  MessageRecord Record;
+  std::uint32_t Offset = 0;  // where it begins in the packet
+};
 
 // What every message of one run shares, made once from the configuration,
 // which must outlive it.
@@ -34,6 +42,9 @@ struct ImportRun {
   // Threads that convert messages beside the one reading the mailbox (with
   // a CHARSET only); 0: all in the caller's thread.
   int Workers = 0;
+  // When set, each message begun in a packet is added here (on the thread
+  // writing the packet); the caller owns and empties it.
+  std::vector<ImportedMessage>* Records = nullptr;
 };
 
 // What a packed message begins with, worked out from the headers of a mail
@@ -51,6 +62,7 @@ struct MessageStart {
   std::string Organization;  // empty: no kludge
   std::string LongSubject;   // the subject whole when the field cuts it
   std::string Newsgroups;    // when the article went to more than one
+  MessageRecord Logged;      // only when ImportRun::Records is set
 };
 
 // Gives up the room of values past what typical mail needs.
@@ -62,7 +74,7 @@ void TrimStartRoom(MessageStart* start);
 void StartOf(const MailHeaders& headers, const common::ShortString& envelope, const UserEntry& user,
              const ImportRun& run, MessageStart* start);
 // Begins the message in the packet (open for writing), from GateAddress to
-// the user.
+// the user, and adds it to run.Records when set.
 PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
                            const ImportRun& run);
 

@@ -10,6 +10,7 @@
 namespace zelta {
 
 using common::operator""_cp866;
+using platform::LogPriority;
 
 namespace {
 
@@ -24,12 +25,13 @@ bool FinishImport(const GatewayConfig& config, platform::MailboxLock* lock,
     // the operator's to mend, but the mail leaves the mailbox all the same.
     int error = lock->CopyTo(BackupName(journal.Mailbox), journal.Size);
     if (error != 0) {
-      line.Fail(FailureText("Как записать "_cp866, BackupName(journal.Mailbox), error));
+      line.Fail(FailureText("Как записать "_cp866, BackupName(journal.Mailbox), error),
+                LogPriority::kErr);
       report.NeedsOperator();
     }
     error = lock->TakeFront(journal.Size);
     if (error != 0) {
-      line.Fail(FailureText("Как очистить "_cp866, journal.Mailbox, error));
+      line.Fail(FailureText("Как очистить "_cp866, journal.Mailbox, error), LogPriority::kErr);
       report.NeedsOperator();
       return false;
     }
@@ -38,13 +40,14 @@ bool FinishImport(const GatewayConfig& config, platform::MailboxLock* lock,
     const std::string path = config.ReturnsFolder() + name;
     int error = 0;
     if (!platform::DeleteFile(path, &error) && error != platform::kDosFileNotFound) {
-      line.Fail(FailureText("Как удалить "_cp866, path, error));
+      line.Fail(FailureText("Как удалить "_cp866, path, error), LogPriority::kErr);
       report.NeedsOperator();
     }
   }
   int error = 0;
   if (!ClearImportJournal(config.ImportJournalFile(), &error)) {
-    line.Fail(FailureText("Как записать "_cp866, config.ImportJournalFile(), error));
+    line.Fail(FailureText("Как записать "_cp866, config.ImportJournalFile(), error),
+              LogPriority::kErr);
     report.NeedsOperator();
     return false;
   }
@@ -59,7 +62,8 @@ bool RecoverImport(const GatewayConfig& config, RunReport& report, int lock_wait
     case JournalState::kEmpty:
       return true;
     case JournalState::kFailed:
-      line.Fail(FailureText("Как прочитать "_cp866, config.ImportJournalFile(), error));
+      line.Fail(FailureText("Как прочитать "_cp866, config.ImportJournalFile(), error),
+                LogPriority::kErr);
       report.NeedsOperator();
       return false;
     case JournalState::kFound:
@@ -70,12 +74,13 @@ bool RecoverImport(const GatewayConfig& config, RunReport& report, int lock_wait
     // without its packet it would say the packet is final. A packet that
     // cannot be deleted now is a leftover that the import removes later.
     if (!ClearImportJournal(config.ImportJournalFile(), &error)) {
-      line.Fail(FailureText("Как записать "_cp866, config.ImportJournalFile(), error));
+      line.Fail(FailureText("Как записать "_cp866, config.ImportJournalFile(), error),
+                LogPriority::kErr);
       report.NeedsOperator();
       return false;
     }
     if (!platform::DeleteFile(journal.WorkingPacket, &error)) {
-      line.Fail(FailureText("Как удалить "_cp866, journal.WorkingPacket, error));
+      line.Fail(FailureText("Как удалить "_cp866, journal.WorkingPacket, error), LogPriority::kErr);
       report.NeedsOperator();
     }
     return true;
@@ -88,11 +93,12 @@ bool RecoverImport(const GatewayConfig& config, RunReport& report, int lock_wait
         break;
       case platform::MailboxLock::Outcome::kBusy:
         line.Fail(std::string("Незаконченный приём ждёт: ящик занят, "_cp866) +
-                  common::ShownName(journal.Mailbox));
+                      common::ShownName(journal.Mailbox),
+                  LogPriority::kWarning);
         report.Later();
         return false;
       case platform::MailboxLock::Outcome::kRefused:
-        line.Fail(RefusalText(lock));
+        line.Fail(RefusalText(lock), LogPriority::kErr);
         report.NeedsOperator();
         return false;
       case platform::MailboxLock::Outcome::kLocked:
@@ -104,7 +110,8 @@ bool RecoverImport(const GatewayConfig& config, RunReport& report, int lock_wait
             return false;
           }
           line.Fail(std::string("Что-то случилось с "_cp866) + common::ShownName(journal.Mailbox) +
-                    " (" + platform::DosErrorReason(error) + ")");
+                        " (" + platform::DosErrorReason(error) + ")",
+                    LogPriority::kErr);
           report.NeedsOperator();
           return false;
         }

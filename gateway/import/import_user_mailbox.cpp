@@ -14,8 +14,10 @@
 #include "gateway/import/mailbox_crc.h"
 #include "gateway/import/return_packets.h"
 #include "gateway/packets/packet.h"
+#include "gateway/run_log.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
+#include "platform/host_path.h"
 #include "platform/mailbox_lock.h"
 #include "platform/stop_signal.h"
 
@@ -23,6 +25,7 @@ namespace zelta {
 
 using common::operator""_cp866;
 using common::ShortString;
+using platform::LogPriority;
 
 ShortString MailboxFolder(const ShortString& rmail_path) {
   int cut = 0;
@@ -50,19 +53,24 @@ std::string PacketFailureText(const Packet& packet) {
 class UserImportRun {
  public:
   UserImportRun(const ImportRun& run, const UserEntry& user, RunReport& report)
-      : config_(run.Config), run_(run), user_(user), report_(report), line_(true) {}
+      : config_(run.Config),
+        run_(run),
+        user_(user),
+        report_(report),
+        line_(user.Login.str() + ": ") {}
 
   UserImport Run(const ShortString& mailbox_name, int lock_wait_seconds) {
+    if (run_.Records != nullptr) run_.Records->clear();
     bool have_mailbox = false;
     switch (lock_.Lock(mailbox_name, lock_wait_seconds)) {
       case platform::MailboxLock::Outcome::kNoMailbox:
         break;
       case platform::MailboxLock::Outcome::kBusy:
-        line_.Fail("ящик занят, пропускаю"_cp866);
+        line_.Fail("ящик занят, пропускаю"_cp866, LogPriority::kWarning);
         report_.Later();
         return UserImport::kDone;
       case platform::MailboxLock::Outcome::kRefused:
-        line_.Fail(RefusalText(lock_));
+        line_.Fail(RefusalText(lock_), LogPriority::kErr);
         report_.NeedsOperator();
         return UserImport::kDone;
       case platform::MailboxLock::Outcome::kLocked:
@@ -73,7 +81,7 @@ class UserImportRun {
     }
     const std::vector<ReturnPacket> returns = FindReturns(config_, user_);
     if (!have_mailbox && returns.empty()) {
-      line_.Fail("Ничего"_cp866);
+      line_.Say("Ничего"_cp866);
       return UserImport::kDone;
     }
     packet_.Create(user_.InFolder, config_.GateAddress, user_.Address);
@@ -96,6 +104,7 @@ class UserImportRun {
       return Unjournal(FailureText("Как записать "_cp866, config_.ImportJournalFile(), error));
     if (!packet_.MakeFinal(&error))
       return Unjournal(FailureText("Как переименовать "_cp866, journal_.WorkingPacket, error));
+    LogImported();
     const bool finished =
         FinishImport(config_, have_mailbox ? &lock_ : nullptr, journal_, line_, report_);
     line_.End();
@@ -113,6 +122,7 @@ class UserImportRun {
     mailbox.Attach(lock_.Descriptor(), lock_.Size());
     mailbox.SkipLine();
     ImportMailbox(mailbox, packet_, user_, run_);
+    messages_end_ = packet_.Stream().Position();
     int error = 0;
     const bool summed = crc.Wait(&journal_.Crc, &error);
     if (mailbox.Stopped() || platform::StopRequested()) {
@@ -128,9 +138,24 @@ class UserImportRun {
     return true;
   }
 
+  // The packet is final: its messages are imported, whatever the mailbox's
+  // clean-up says next.
+  void LogImported() {
+    if (run_.Records == nullptr) return;
+    const std::string result = "imported into " + platform::ShownPath(packet_.FinalName());
+    std::vector<ImportedMessage>& records = *run_.Records;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const std::uint32_t end = i + 1 < records.size() ? records[i + 1].Offset : messages_end_;
+      records[i].Record.Bytes = end - records[i].Offset;
+      records[i].Record.Result = result;
+      LogMessage(LogPriority::kInfo, records[i].Record);
+    }
+    records.clear();
+  }
+
   // The working packet deleted: the mailbox and the returns stay as they are.
   UserImport Abandon(std::string_view text) {
-    line_.Fail(text);
+    line_.Fail(text, LogPriority::kErr);
     DeleteWorkingPacket();
     report_.NeedsOperator();
     return UserImport::kDone;
@@ -144,14 +169,15 @@ class UserImportRun {
     int error = 0;
     if (ClearImportJournal(config_.ImportJournalFile(), &error) || ImportJournalClear(config_))
       return Abandon(text);
-    line_.Fail(text);
-    line_.Fail(FailureText("Как записать "_cp866, config_.ImportJournalFile(), error));
+    line_.Fail(text, LogPriority::kErr);
+    line_.Fail(FailureText("Как записать "_cp866, config_.ImportJournalFile(), error),
+               LogPriority::kErr);
     report_.NeedsOperator();
     return UserImport::kJournalLeft;
   }
 
   UserImport Stopped() {
-    line_.Fail("остановлено, ящик не тронут"_cp866);
+    line_.Fail("остановлено, ящик не тронут"_cp866, LogPriority::kWarning);
     DeleteWorkingPacket();
     report_.Later();
     return UserImport::kStopped;
@@ -160,7 +186,7 @@ class UserImportRun {
   void DeleteWorkingPacket() {
     int error = 0;
     if (!packet_.Discard(&error)) {
-      line_.Fail(FailureText("Как удалить "_cp866, packet_.FileName(), error));
+      line_.Fail(FailureText("Как удалить "_cp866, packet_.FileName(), error), LogPriority::kErr);
       report_.NeedsOperator();
     }
   }
@@ -174,6 +200,7 @@ class UserImportRun {
   Packet packet_;
   ImportJournal journal_;
   UserImport outcome_ = UserImport::kDone;
+  std::uint32_t messages_end_ = 0;  // where the mailbox's messages end in the packet
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "gateway/import/import_recovery.h"
 #include "gateway/import/import_user_mailbox.h"
 #include "gateway/import/working_packets.h"
+#include "gateway/run_log.h"
 #include "platform/stop_signal.h"
 
 namespace zelta {
@@ -17,6 +18,8 @@ void RunImport(const GatewayConfig& config, RunReport& report) {
       config.MailboxesFolder.empty() ? MailboxFolder(config.RmailPath) : config.MailboxesFolder;
   ImportRun run(config);
   run.Workers = DefaultImportWorkers();
+  std::vector<ImportedMessage> records;
+  if (RunLogKeepsMessages()) run.Records = &records;
   for (const UserEntry& user : config.Users) {
     if (platform::StopRequested()) {
       report.Later();
