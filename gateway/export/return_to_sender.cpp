@@ -110,16 +110,16 @@ ShortString FidoDateAt(const platform::ClockReading& now) {
 
 bool ReturnToSender(const GatewayConfig& config, const UserEntry& user,
                     const std::string& packet_path, std::uint64_t index, const Refusal& refusal,
-                    std::string* failure) {
+                    std::string* outcome) {
   Original original;
   if (!ReadOriginal(packet_path, index, &original)) {
-    *failure = std::string(kCannotRead) + platform::ShownPath(packet_path) + "?";
+    *outcome = std::string(kCannotRead) + platform::ShownPath(packet_path) + "?";
     return false;
   }
   const std::string folder = config.ReturnsFolder();
   int dos_error = 0;
   if (!platform::MakeFolder(folder, &dos_error)) {
-    *failure = std::string(kCannotCreate) + platform::ShownPath(folder) + "? (" +
+    *outcome = std::string(kCannotCreate) + platform::ShownPath(folder) + "? (" +
                platform::DosErrorReason(dos_error) + ")";
     return false;
   }
@@ -141,11 +141,12 @@ bool ReturnToSender(const GatewayConfig& config, const UserEntry& user,
   WriteText(message, refusal, original);
   message.Close();
   if (!packet.Close()) {
-    *failure = std::string(kCannotCreate) + platform::ShownPath(packet.FinalName()) + "? (" +
+    *outcome = std::string(kCannotCreate) + platform::ShownPath(packet.FinalName()) + "? (" +
                packet.ErrorText() + ")";
     platform::DeleteFile(packet.FileName(), &dos_error);
     return false;
   }
+  *outcome = packet.FinalName();
   return true;
 }
 

@@ -30,11 +30,12 @@ common::ShortString FidoDateAt(const platform::ClockReading& now);
 // "Undelivered: " and the original one, a REPLY to its MSGID when it has
 // one; the text gives the recipients, the reason, the mail program's words
 // and then the original text without its kludge lines. The packet gets its
-// ".pkt" name only when complete. False with the console line in *failure
-// when it cannot be written; nothing half-made is left then.
+// ".pkt" name only when complete, which is then in *outcome. False with the
+// console line in *outcome when it cannot be written; nothing half-made is
+// left then.
 bool ReturnToSender(const GatewayConfig& config, const UserEntry& user,
                     const std::string& packet_path, std::uint64_t index, const Refusal& refusal,
-                    std::string* failure);
+                    std::string* outcome);
 
 }  // namespace zelta
 

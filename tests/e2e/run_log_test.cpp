@@ -108,8 +108,12 @@ TEST(ZeltaLog, FileHasALinePerMessageAndPerProblem) {
   e2e::RunResult plain = unlogged.Run(kRefuseP2);
   EXPECT_EQ(plain.ExitCode, 0) << plain.Output;
   const std::string dir = gate.g.dir.Path();
-  EXPECT_EQ(std::regex_replace(r.Output, std::regex(dir), "DIR"),
-            std::regex_replace(plain.Output, std::regex(unlogged.g.dir.Path()), "DIR"));
+  // Returns are named after the clock.
+  const std::regex name(R"([0-9a-f]{8}\.pkt)");
+  EXPECT_EQ(
+      std::regex_replace(std::regex_replace(r.Output, std::regex(dir), "DIR"), name, "NAME"),
+      std::regex_replace(std::regex_replace(plain.Output, std::regex(unlogged.g.dir.Path()), "DIR"),
+                         name, "NAME"));
 
   const std::string id = "message-id=\"<MSGID_2=3A5020=2F1234.1_0000000";
   const std::string ivan = "from=\"Ivan Petrov <ivan@gate.example.org>\" ";
@@ -118,7 +122,7 @@ TEST(ZeltaLog, FileHasALinePerMessageAndPerProblem) {
           "a@gate.example.org>\" " + ivan +
           "to=\"p-1@example.org\" bytes=233 result=\"handed over\"",
       "STAMP notice Как отправить через DIR/uucp/rmail (Код #67)? (адресат неизвестен)",
-      "STAMP notice Письмо возвращено отправителю: ",
+      "STAMP notice Письмо возвращено отправителю: DIR/zelta.seq.ret/NAME.pkt",
       "STAMP notice return login=\"ivan\" msgid=\"2:5020/1234.1 0000000b\" " + id +
           "b@gate.example.org>\" " + ivan +
           "to=\"p-2@example.org\" bytes=233 result=\"refused for good: Код #67 (адресат "
