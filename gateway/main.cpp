@@ -1,7 +1,11 @@
 // zelta: one pass of the gateway. OUT exports the users' packets to mail and
 // news, IN imports their mailboxes into packets; OutIn does both, in that order.
+#include <string>
+#include <vector>
+
 #include "common/cp866.h"
 #include "common/fatal_error.h"
+#include "common/files.h"
 #include "common/short_string.h"
 #include "common/standard_options.h"
 #include "common/text.h"
@@ -12,7 +16,10 @@
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet_message.h"
 #include "gateway/run_report.h"
+#include "gateway/setup/check_setup.h"
+#include "gateway/setup/zone_names.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 #include "platform/stop_signal.h"
 
 using common::operator""_cp866;
@@ -24,13 +31,22 @@ constexpr std::string_view kUsage =
     "  OUT          из Fido в INTERNET: пакеты пользователей уходят почтой\n"
     "  IN           из INTERNET в Fido: почтовые ящики становятся пакетами\n"
     "  OutIn        сначала OUT, потом IN\n"
+    "  --check      проверить настройку, ничего не меняя\n"
     "  -h, --help   эта справка\n"
-    "  --version    версия программы\n"
+    "  -v, -V, --version  версия программы\n"
     "Настройки: ZELTA.CFG, см. zelta(8) и zelta.cfg(5)\n"_cp866;
 
 [[noreturn]] void StrangeParameter(const char* typed_argument) {
   common::ShortString typed(platform::TypedTextToCp866(typed_argument));
   common::FatalError("Странный параметр \""_cp866 + typed + '"');
+}
+
+// zelta --check: every problem a line, exit 1 when there is one.
+[[noreturn]] void CheckAndExit(const zelta::GatewayConfig& config) {
+  const std::vector<std::string> problems = zelta::CheckSetup(config);
+  for (const std::string& line : problems) platform::ConsoleWriteLine(line);
+  if (problems.empty()) platform::ConsoleWriteLine("Настройка в порядке"_cp866);
+  platform::ExitProcess(problems.empty() ? zelta::kExitDone : zelta::kExitOperator);
 }
 
 }  // namespace
@@ -50,12 +66,22 @@ int main(int argc, char** argv) {
   common::ShortString parameter = common::UpperText(common::ShortString(argv[1]));
 
   zelta::GatewayConfig config;
-  config.Load();
+  config.Load(zelta::MailZoneMinutes);
+  if (config.Users.empty()) common::FatalError("В .CFG нет ни одной строки USER"_cp866);
+  if (option == common::StandardOption::kCheck) CheckAndExit(config);
   // Noted from here on: a stop asked for leaves no half-done work behind.
   platform::WatchStopSignals();
   zelta::RunReport report;
   // Held to the end of the run: a second run of this configuration waits.
-  zelta::OpenSerialStore(config.SerialFile);
+  int serial_error = 0;
+  if (!zelta::OpenSerialStore(config.SerialFile, &serial_error)) {
+    // Serials paced by the clock would also leave runs unsorted: the
+    // operator mends the file instead.
+    const std::string shown = common::ShownName(config.SerialFile.view());
+    if (serial_error == 0) common::FatalError(std::string("Не файл номеров: "_cp866) + shown);
+    common::FatalError(std::string("Как записать "_cp866) + shown + "? (" +
+                       platform::DosErrorReason(serial_error) + ")");
+  }
   // Before anything else touches a mailbox or an in-folder: an import that
   // a killed run left half done is finished or undone.
   zelta::RecoverImport(config, report);
