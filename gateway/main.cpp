@@ -67,16 +67,19 @@ int main(int argc, char** argv) {
 
   zelta::GatewayConfig config;
   config.Load(zelta::MailZoneMinutes);
+  const bool check = option == common::StandardOption::kCheck;
+  // A wrong word is named before what the configuration lacks for a run.
+  if (!check && !parameter.Contains("OUT") && !parameter.Contains("IN")) StrangeParameter(argv[1]);
   if (config.Users.empty()) common::FatalError("В .CFG нет ни одной строки USER"_cp866);
-  if (option == common::StandardOption::kCheck) CheckAndExit(config);
+  if (check) CheckAndExit(config);
   // Noted from here on: a stop asked for leaves no half-done work behind.
   platform::WatchStopSignals();
   zelta::RunReport report;
   // Held to the end of the run: a second run of this configuration waits.
   int serial_error = 0;
   if (!zelta::OpenSerialStore(config.SerialFile, &serial_error)) {
-    // Serials paced by the clock would also leave runs unsorted: the
-    // operator mends the file instead.
+    // Without the file's lock two runs of the configuration could overlap:
+    // the operator mends the file rather than the run going on without it.
     const std::string shown = common::ShownName(config.SerialFile.view());
     if (serial_error == 0) common::FatalError(std::string("Не файл номеров: "_cp866) + shown);
     common::FatalError(std::string("Как записать "_cp866) + shown + "? (" +
@@ -85,20 +88,16 @@ int main(int argc, char** argv) {
   // Before anything else touches a mailbox or an in-folder: an import that
   // a killed run left half done is finished or undone.
   zelta::RecoverImport(config, report);
-  bool no_direction = true;
   if (parameter.Contains("OUT")) {
-    no_direction = false;
     platform::ConsoleWriteLine("Из Fido в INTERNET"_cp866);
     zelta::RunExport(config, report);
     platform::ConsoleWriteLine("");
   }
   if (parameter.Contains("IN")) {
-    no_direction = false;
     platform::ConsoleWriteLine("Из INTERNET в Fido"_cp866);
     zelta::RunImport(config, report);
     platform::ConsoleWriteLine("");
   }
   config.Release();
-  if (no_direction) StrangeParameter(argv[1]);
   platform::ExitProcess(report.ExitCode());
 }
