@@ -18,6 +18,13 @@ namespace {
 using common::operator""_cp866;
 
 const DelimSet kWordDelims = {' ', '\t'};
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kUnknownWord = "Неизвестное слово "_cp866;
+constexpr std::string_view kOnLine = " на строке "_cp866;
+constexpr std::string_view kSkipping = ", пропускаю"_cp866;
+constexpr std::string_view kConfigFailed = "Что-то случилось с .CFG "_cp866;
+constexpr std::string_view kConfigMissing = "Что-то случилось с .CFG: "_cp866;
+constexpr std::string_view kNotFoundIn = ".CFG не найден, искал в "_cp866;
 
 [[noreturn]] void LineFatal(std::string_view text, std::uint32_t line_number) {
   ShortString message(text);
@@ -79,8 +86,8 @@ ShortString FindConfigFileOrFail(std::string_view program_word) {
   ShortString named(platform::GetEnvironment(program_word));
   const std::vector<ShortString> folders =
       named.empty() ? ConfigFolders(program_word) : std::vector<ShortString>{named};
-  std::string message = std::string("Что-то случилось с .CFG: "_cp866) + std::string(program_word) +
-                        std::string(".CFG не найден, искал в "_cp866);
+  std::string message =
+      std::string(kConfigMissing) + std::string(program_word) + std::string(kNotFoundIn);
   for (std::size_t i = 0; i < folders.size(); ++i) {
     if (i > 0) message += ", ";
     std::string shown = ShownName(WithBackslash(folders[i]).view());
@@ -142,14 +149,14 @@ void ConfigReader::SkipUnknownKeyword() const {
   std::string word = word_.str();
   for (char& c : word)
     if (static_cast<unsigned char>(c) < 0x20) c = '?';
-  platform::ConsoleWriteLine(
-      std::string("Неизвестное слово "_cp866) + word + std::string(" на строке "_cp866) +
-      LongToText(static_cast<std::int32_t>(line_number_)).str() + std::string(", пропускаю"_cp866));
+  platform::ConsoleWriteLine(std::string(kUnknownWord) + word + std::string(kOnLine) +
+                             LongToText(static_cast<std::int32_t>(line_number_)).str() +
+                             std::string(kSkipping));
 }
 
 void ConfigReader::Finish() {
   if (file_.Failed())
-    FatalError(std::string("Что-то случилось с .CFG "_cp866) + ShownName(path_.view()) + " (" +
+    FatalError(std::string(kConfigFailed) + ShownName(path_.view()) + " (" +
                platform::DosErrorReason(file_.ErrorNumber()) + ")");
   file_.Close();
 }

@@ -21,6 +21,12 @@ using common::operator""_cp866;
 namespace {
 
 constexpr std::string_view kLineSuffix = " на строке "_cp866;
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kNoArea = "Не указана AREA "_cp866;
+constexpr std::string_view kRepeated = "Повтор "_cp866;
+constexpr std::string_view kIncomplete = "Недописан .CFG"_cp866;
+constexpr std::string_view kStrangeZone = "Странный часовой пояс на строке "_cp866;
+constexpr std::string_view kMissingList = ": нет "_cp866;
 
 void ReadAddress(ConfigReader& reader, common::FidoAddress* address) {
   reader.NextWord();
@@ -158,7 +164,7 @@ void RequireSpecialAreas(GatewayConfig& config) {
     if (!missing.empty()) missing += ", ";
     missing += name;
   }
-  if (!missing.empty()) common::FatalError(std::string("Не указана AREA "_cp866) + missing);
+  if (!missing.empty()) common::FatalError(std::string(kNoArea) + missing);
 }
 
 // Compares without building the upper-cased name: lookups run once per
@@ -190,7 +196,7 @@ void GatewayConfig::LoadFrom(const ShortString& path, ZoneReader zone_minutes) {
       continue;
     }
     if (kKeywords[k].Once && seen[k] != 0)
-      reader.LineError(std::string("Повтор "_cp866) + std::string(kKeywords[k].Name) +
+      reader.LineError(std::string(kRepeated) + std::string(kKeywords[k].Name) +
                        std::string(kLineSuffix));
     seen[k] = reader.LineNumber();
     kKeywords[k].Handle(reader, *this);
@@ -202,15 +208,15 @@ void GatewayConfig::LoadFrom(const ShortString& path, ZoneReader zone_minutes) {
   std::string missing;
   for (std::size_t k = 0; k < kKeywordCount; ++k) {
     if (!kKeywords[k].Once || seen[k] != 0) continue;
-    missing += missing.empty() ? ": нет "_cp866 : ", ";
+    missing += missing.empty() ? kMissingList : ", ";
     missing += kKeywords[k].Name;
   }
-  if (!missing.empty()) common::FatalError(std::string("Недописан .CFG"_cp866) + missing);
+  if (!missing.empty()) common::FatalError(std::string(kIncomplete) + missing);
   // Kept as the offset: export writes it into Date:, import counts with it.
   std::optional<int> minutes = OffsetMinutes(TimeZone.view());
   if (!minutes && zone_minutes != nullptr) minutes = zone_minutes(TimeZone.view());
   if (!minutes || *minutes <= -24 * 60 || *minutes >= 24 * 60)
-    common::FatalError(std::string("Странный часовой пояс на строке "_cp866) +
+    common::FatalError(std::string(kStrangeZone) +
                        common::LongToText(static_cast<std::int32_t>(time_zone_line)).str());
   TimeZone = ZoneOffsetText(*minutes);
 }

@@ -26,6 +26,10 @@ using common::operator""_cp866;
 
 namespace {
 
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kNotSerialFile = "Не файл номеров: "_cp866;
+constexpr std::string_view kCannotWrite = "Как записать "_cp866;
+
 constexpr std::string_view kUsage =
     "Запуск: zelta OUT | IN | OutIn\n"
     "  OUT          из Fido в INTERNET: пакеты пользователей уходят почтой\n"
@@ -81,8 +85,8 @@ int main(int argc, char** argv) {
     // Without the file's lock two runs of the configuration could overlap:
     // the operator mends the file rather than the run going on without it.
     const std::string shown = common::ShownName(config.SerialFile.view());
-    if (serial_error == 0) common::FatalError(std::string("Не файл номеров: "_cp866) + shown);
-    common::FatalError(std::string("Как записать "_cp866) + shown + "? (" +
+    if (serial_error == 0) common::FatalError(std::string(kNotSerialFile) + shown);
+    common::FatalError(std::string(kCannotWrite) + shown + "? (" +
                        platform::DosErrorReason(serial_error) + ")");
   }
   // Before anything else touches a mailbox or an in-folder: an import that

@@ -118,14 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove(config.ExportProgressFile());
   zelta::RunReport report;
   zelta::RunExport(config, report);
-  // A mail program that takes everything leaves nothing for the operator.
-  if (report.ExitCode() != zelta::kExitDone) __builtin_trap();
   const bool packet_left = std::filesystem::exists(PacketPath());
   // A packet without a whole header, or a matching one that does not read to
   // its end, is put aside as in.bad.
   const std::string bad = WorkFolder() + "/out/in.bad";
   const bool put_aside = std::filesystem::exists(bad);
   std::filesystem::remove(bad);
+  // A mail program that takes everything leaves nothing for the operator
+  // but a packet put aside, which the operator is to look at.
+  if (report.ExitCode() != (put_aside ? zelta::kExitOperator : zelta::kExitDone)) __builtin_trap();
   if (put_aside && (packet_left || (header && !Matches(header, config)))) __builtin_trap();
   // Otherwise gone exactly when it matched.
   if (!put_aside && packet_left == Matches(header, config)) __builtin_trap();
