@@ -20,8 +20,8 @@ using common::operator""_cp866;
 
 namespace {
 
-constexpr std::string_view kLineSuffix = " на строке "_cp866;
 // clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kLineSuffix = " на строке "_cp866;
 constexpr std::string_view kNoArea = "Не указана AREA "_cp866;
 constexpr std::string_view kRepeated = "Повтор "_cp866;
 constexpr std::string_view kIncomplete = "Недописан .CFG"_cp866;
@@ -146,16 +146,11 @@ std::optional<int> OffsetMinutes(std::string_view text) {
   return text[0] == '-' ? -minutes : minutes;
 }
 
-ShortString RequiredTag(const GatewayConfig& config, std::string_view special_name) {
-  ShortString tag = config.FindTagByName(special_name);
-  return tag;
-}
-
 // "Не указана AREA FROMSERVER, BADMAIL": every special area missing at once.
 void RequireSpecialAreas(GatewayConfig& config) {
-  config.FromServerTag = RequiredTag(config, "FROMSERVER");
-  config.NewsServerTag = RequiredTag(config, "NEWSSERVER");
-  config.BadMailTag = RequiredTag(config, "BADMAIL");
+  config.FromServerTag = config.FindTagByName("FROMSERVER");
+  config.NewsServerTag = config.FindTagByName("NEWSSERVER");
+  config.BadMailTag = config.FindTagByName("BADMAIL");
   std::string missing;
   for (const auto& [tag, name] :
        {std::pair{&config.FromServerTag, "FROMSERVER"},
