@@ -8,7 +8,9 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/ascii_case.h"
+#include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/file_io.h"
 
 namespace common {
 namespace {
@@ -16,6 +18,13 @@ namespace {
 using common::operator""_cp866;
 
 const DelimSet kWordDelims = {' ', '\t'};
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kUnknownWord = "Неизвестное слово "_cp866;
+constexpr std::string_view kOnLine = " на строке "_cp866;
+constexpr std::string_view kSkipping = ", пропускаю"_cp866;
+constexpr std::string_view kConfigFailed = "Что-то случилось с .CFG "_cp866;
+constexpr std::string_view kConfigMissing = "Что-то случилось с .CFG: "_cp866;
+constexpr std::string_view kNotFoundIn = ".CFG не найден, искал в "_cp866;
 
 [[noreturn]] void LineFatal(std::string_view text, std::uint32_t line_number) {
   ShortString message(text);
@@ -67,6 +76,27 @@ ShortString FindConfigFile(std::string_view program_word) {
   return ConfigPath(folders.front(), program_word);
 }
 
+ShortString FindConfigFileOrFail(std::string_view program_word) {
+  ShortString path = FindConfigFile(program_word);
+  // Anything of that name is the file meant: the reader then says what is
+  // wrong with it.
+  std::uint8_t attributes = 0;
+  int dos_error = 0;
+  if (platform::GetFileAttributes(path.view(), &attributes, &dos_error)) return path;
+  ShortString named(platform::GetEnvironment(program_word));
+  const std::vector<ShortString> folders =
+      named.empty() ? ConfigFolders(program_word) : std::vector<ShortString>{named};
+  std::string message =
+      std::string(kConfigMissing) + std::string(program_word) + std::string(kNotFoundIn);
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (i > 0) message += ", ";
+    std::string shown = ShownName(WithBackslash(folders[i]).view());
+    if (shown.empty() || shown.back() != '/') shown += '/';
+    message += shown;
+  }
+  FatalError(message);
+}
+
 ShortString SpacesForUnderscores(const ShortString& word) {
   ShortString out = word;
   for (int i = 1; i <= static_cast<int>(out.size()); ++i)
@@ -74,7 +104,7 @@ ShortString SpacesForUnderscores(const ShortString& word) {
   return out;
 }
 
-ConfigReader::ConfigReader(const ShortString& path) { file_.Open(path); }
+ConfigReader::ConfigReader(const ShortString& path) : path_(path) { file_.Open(path); }
 
 bool ConfigReader::NextLine() {
   while (!file_.Failed() && !file_.AtEnd()) {
@@ -112,8 +142,22 @@ void ConfigReader::ExpectLineEnd() const {
   if (!RestOfLine().empty()) LineFatal("Лишние символы на строке "_cp866, line_number_);
 }
 
+void ConfigReader::LineError(std::string_view text) const { LineFatal(text, line_number_); }
+
+void ConfigReader::SkipUnknownKeyword() const {
+  // A binary file's control bytes would act on the terminal or the log.
+  std::string word = word_.str();
+  for (char& c : word)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  platform::ConsoleWriteLine(std::string(kUnknownWord) + word + std::string(kOnLine) +
+                             LongToText(static_cast<std::int32_t>(line_number_)).str() +
+                             std::string(kSkipping));
+}
+
 void ConfigReader::Finish() {
-  if (file_.Failed()) FatalError("Что-то случилось с .CFG"_cp866);
+  if (file_.Failed())
+    FatalError(std::string(kConfigFailed) + ShownName(path_.view()) + " (" +
+               platform::DosErrorReason(file_.ErrorNumber()) + ")");
   file_.Close();
 }
 

@@ -17,6 +17,9 @@ namespace common {
 // ~/.config/<word in lower case>/, then <sysconfdir>/<word in lower case>/;
 // the program's own folder when none does.
 ShortString FindConfigFile(std::string_view program_word);
+// FindConfigFile, fatal when no place holds the file: "Что-то случилось с
+// .CFG: WORD.CFG не найден, искал в " and the folders tried.
+ShortString FindConfigFileOrFail(std::string_view program_word);
 
 // Every underscore replaced by a blank.
 ShortString SpacesForUnderscores(const ShortString& word);
@@ -34,7 +37,13 @@ class ConfigReader {
   ShortString TakeRest();
   // Fatal when more words follow: "Лишние символы на строке " + line number.
   void ExpectLineEnd() const;
-  // Fatal "Что-то случилось с .CFG" when opening or reading failed.
+  // Fatal: text (ending in "на строке ") and the line number.
+  [[noreturn]] void LineError(std::string_view text) const;
+  // The line's keyword is none of the program's: a console line says so and
+  // the line is skipped, so a misspelling is seen and older files still load.
+  void SkipUnknownKeyword() const;
+  // Fatal "Что-то случилось с .CFG NAME (reason)" when opening or reading
+  // failed.
   void Finish();
 
   const ShortString& Word() const { return word_; }
@@ -44,6 +53,7 @@ class ConfigReader {
 
  private:
   TextReader file_;
+  ShortString path_;
   std::uint32_t line_number_ = 0;
   ShortString line_;
   int word_index_ = 1;

@@ -156,9 +156,18 @@ TEST(ConfigReaderTest, UnusableFileIsReportedByFinish) {
   mkdir((folder / "DIR.CFG").c_str(), 0755);
   WriteBytes(folder / "LOCKED.CFG", "GATE 1:1/1.0\r\n");
   chmod((folder / "LOCKED.CFG").c_str(), 0);
-  std::vector<std::string> names = {"MISSING.CFG", "DIR.CFG", "NO\\SUCH\\T.CFG"};
-  if (geteuid() != 0) names.push_back("LOCKED.CFG");  // root reads it anyway
-  for (const std::string& name : names) {
+  struct Case {
+    std::string name;
+    std::string shown;  // the host path named, and why
+  };
+  std::vector<Case> cases = {
+      {"MISSING.CFG", folder / "missing.cfg (No such file or directory)"},
+      {"DIR.CFG", folder / "DIR.CFG (Permission denied)"},
+      {"NO\\SUCH\\T.CFG", folder / "NO/SUCH/t.cfg (No such file or directory)"},
+  };
+  // Root reads it anyway.
+  if (geteuid() != 0) cases.push_back({"LOCKED.CFG", folder / "LOCKED.CFG (Permission denied)"});
+  for (const auto& [name, shown] : cases) {
     bool had_line = true;
     auto outcome = CatchFatal([&] {
       ConfigReader reader(S(folder / name));
@@ -166,7 +175,7 @@ TEST(ConfigReaderTest, UnusableFileIsReportedByFinish) {
       if (had_line) platform::ConsoleWrite("a line was read\n");
       reader.Finish();
     });
-    EXPECT_EQ(outcome.Output, "Что-то случилось с .CFG\n") << name;
+    EXPECT_EQ(outcome.Output, "Что-то случилось с .CFG " + shown + "\n") << name;
     EXPECT_EQ(outcome.ExitCode, 1) << name;
   }
 }

@@ -13,13 +13,18 @@ const DelimSet kAddressDelims = {':', '/', '.'};
 
 }  // namespace
 
-void ParseFidoAddress(const ShortString& text, FidoAddress* address) {
+bool TryParseFidoAddress(const ShortString& text, FidoAddress* address) {
   std::uint16_t* fields[4] = {&address->Zone, &address->Net, &address->Node, &address->Point};
   for (int k = 1; k <= 4; ++k) {
     std::int32_t number = 0;
-    if (!ParseLong(NthWord(k, text, kAddressDelims), &number)) FatalError("Странное число"_cp866);
+    if (!ParseLong(NthWord(k, text, kAddressDelims), &number)) return false;
     *fields[k - 1] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) & 0xFFFFu);
   }
+  return true;
+}
+
+void ParseFidoAddress(const ShortString& text, FidoAddress* address) {
+  if (!TryParseFidoAddress(text, address)) FatalError("Странное число"_cp866);
 }
 
 ShortString FidoAddressToText(const FidoAddress& address) {

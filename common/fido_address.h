@@ -20,6 +20,8 @@ struct FidoAddress {
 // Four numbers separated by runs of ':', '/' and '.'; a missing or
 // non-numeric part is fatal "Странное число". Numbers are taken modulo 65536.
 void ParseFidoAddress(const ShortString& text, FidoAddress* address);
+// The same, false instead of fatal (fields read so far are set).
+bool TryParseFidoAddress(const ShortString& text, FidoAddress* address);
 // "2:463/12.0": the point is always written.
 ShortString FidoAddressToText(const FidoAddress& address);
 

@@ -13,9 +13,9 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {"--help", StandardOption::kHelp},
-    {"-h", StandardOption::kHelp},
-    {"--version", StandardOption::kVersion},
+    {"--help", StandardOption::kHelp},       {"-h", StandardOption::kHelp},
+    {"--version", StandardOption::kVersion}, {"-v", StandardOption::kVersion},
+    {"-V", StandardOption::kVersion},        {"--check", StandardOption::kCheck},
 };
 
 }  // namespace

@@ -13,15 +13,13 @@ TEST(StandardOptionsTest, ParsesTheKnownOptionsAndNothingElse) {
     const char* argument;
     StandardOption option;
   } cases[] = {
-      {"--help", StandardOption::kHelp},
-      {"-h", StandardOption::kHelp},
-      {"--version", StandardOption::kVersion},
-      {"--info", StandardOption::kUnknown},
-      {"-H", StandardOption::kUnknown},
-      {"--HELP", StandardOption::kUnknown},
-      {"-", StandardOption::kNone},
-      {"OutIn", StandardOption::kNone},
-      {"", StandardOption::kNone},
+      {"--help", StandardOption::kHelp},       {"-h", StandardOption::kHelp},
+      {"--version", StandardOption::kVersion}, {"-v", StandardOption::kVersion},
+      {"-V", StandardOption::kVersion},        {"--check", StandardOption::kCheck},
+      {"--CHECK", StandardOption::kUnknown},   {"-vv", StandardOption::kUnknown},
+      {"--info", StandardOption::kUnknown},    {"-H", StandardOption::kUnknown},
+      {"--HELP", StandardOption::kUnknown},    {"-", StandardOption::kNone},
+      {"OutIn", StandardOption::kNone},        {"", StandardOption::kNone},
       {"help", StandardOption::kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseStandardOption(c.argument), c.option) << c.argument;
@@ -48,7 +46,8 @@ TEST(StandardOptionsTest, HelpAndVersionEndTheProgramWithZero) {
 }
 
 TEST(StandardOptionsTest, OtherKindsReturn) {
-  for (StandardOption option : {StandardOption::kNone, StandardOption::kUnknown}) {
+  for (StandardOption option :
+       {StandardOption::kNone, StandardOption::kUnknown, StandardOption::kCheck}) {
     auto r = test_support::RunInChild(
         [&] {
           AnswerStandardOption(option, "demo", "1.2", "usage\n");

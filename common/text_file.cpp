@@ -23,8 +23,10 @@ bool TextReader::Open(std::string_view name) {
   pos_ = 0;
   end_ = 0;
   int dos_error = 0;
+  error_ = 0;
   fd_ = platform::OpenFile(name, platform::kOpenRead, &dos_error);
   if (fd_ < 0) {
+    error_ = dos_error;
     failed_ = true;
     ended_ = true;
     return false;
@@ -38,6 +40,7 @@ int TextReader::Peek() {
     int dos_error = 0;
     long n = fd_ < 0 ? -1 : platform::ReadFile(fd_, buffer_, sizeof buffer_, &dos_error);
     if (n <= 0) {
+      if (n < 0 && !failed_) error_ = dos_error;
       failed_ = failed_ || n < 0;
       ended_ = true;
       return -1;

@@ -29,6 +29,8 @@ class TextReader {
   // True when no further line can be read.
   bool AtEnd();
   bool Failed() const { return failed_; }
+  // The DOS error number of the first failure; 0 when there was none.
+  int ErrorNumber() const { return error_; }
   void Close();
   const std::string& Name() const { return name_; }
 
@@ -39,6 +41,7 @@ class TextReader {
   std::string name_;
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
   bool ended_ = false;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

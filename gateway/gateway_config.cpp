@@ -1,6 +1,10 @@
 #include "gateway/gateway_config.h"
 
+#include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/config_reader.h"
 #include "common/cp866.h"
@@ -16,14 +20,24 @@ using common::operator""_cp866;
 
 namespace {
 
-// Value keywords that a complete file names once each.
-constexpr std::uint32_t kRequiredRestCount = 5;
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kLineSuffix = " на строке "_cp866;
+constexpr std::string_view kNoArea = "Не указана AREA "_cp866;
+constexpr std::string_view kRepeated = "Повтор "_cp866;
+constexpr std::string_view kIncomplete = "Недописан .CFG"_cp866;
+constexpr std::string_view kStrangeZone = "Странный часовой пояс на строке "_cp866;
+constexpr std::string_view kMissingList = ": нет "_cp866;
+
+void ReadAddress(ConfigReader& reader, common::FidoAddress* address) {
+  reader.NextWord();
+  if (!common::TryParseFidoAddress(reader.Word(), address))
+    reader.LineError("Странное число на строке "_cp866);
+}
 
 void ReadGate(ConfigReader& reader, GatewayConfig& config) {
   reader.NextWord();
   config.Domain = reader.Word();
-  reader.NextWord();
-  common::ParseFidoAddress(reader.Word(), &config.GateAddress);
+  ReadAddress(reader, &config.GateAddress);
   reader.NextWord();
   config.GateName = common::SpacesForUnderscores(reader.Word());
   reader.ExpectLineEnd();
@@ -33,8 +47,7 @@ void ReadUser(ConfigReader& reader, GatewayConfig& config) {
   UserEntry user;
   reader.NextWord();
   user.Login = reader.Word();
-  reader.NextWord();
-  common::ParseFidoAddress(reader.Word(), &user.Address);
+  ReadAddress(reader, &user.Address);
   reader.NextWord();
   user.RealName = common::SpacesForUnderscores(reader.Word());
   reader.NextWord();
@@ -74,8 +87,7 @@ ShortString FolderOf(const ShortString& path) {
 void ReadCharset(ConfigReader& reader, GatewayConfig& config) {
   reader.NextWord();
   if (!platform::IsKnownCharset(reader.Word().view()))
-    common::FatalError("Неизвестная кодировка на строке "_cp866 +
-                       common::LongToText(static_cast<std::int32_t>(reader.LineNumber())));
+    reader.LineError("Неизвестная кодировка на строке "_cp866);
   config.Charset = reader.Word();
   reader.ExpectLineEnd();
 }
@@ -85,8 +97,7 @@ void ReadPositive(ConfigReader& reader, int* value) {
   reader.NextWord();
   std::int32_t number = 0;
   if (!common::ParseLong(reader.Word(), &number) || number < 1)
-    common::FatalError("Странное число на строке "_cp866 +
-                       common::LongToText(static_cast<std::int32_t>(reader.LineNumber())));
+    reader.LineError("Странное число на строке "_cp866);
   *value = number;
   reader.ExpectLineEnd();
 }
@@ -94,17 +105,19 @@ void ReadPositive(ConfigReader& reader, int* value) {
 struct Keyword {
   std::string_view Name;
   void (*Handle)(ConfigReader&, GatewayConfig&);
+  bool Once = false;  // a value that a complete file gives exactly once
 };
 
 // In the order the keywords are tested; the value keywords take the rest of
 // the line, blanks inside included.
 constexpr Keyword kKeywords[] = {
     {"GATE", ReadGate},
-    {"ORGANIZATION", [](ConfigReader& r, GatewayConfig& c) { c.Organization = r.TakeRest(); }},
-    {"TIMEZONE", [](ConfigReader& r, GatewayConfig& c) { c.TimeZone = r.TakeRest(); }},
-    {"SERVER", [](ConfigReader& r, GatewayConfig& c) { c.Server = r.TakeRest(); }},
-    {"NEWSSUBJECT", [](ConfigReader& r, GatewayConfig& c) { c.NewsSubject = r.TakeRest(); }},
-    {"RMAIL", [](ConfigReader& r, GatewayConfig& c) { c.RmailPath = r.TakeRest(); }},
+    {"ORGANIZATION", [](ConfigReader& r, GatewayConfig& c) { c.Organization = r.TakeRest(); },
+     true},
+    {"TIMEZONE", [](ConfigReader& r, GatewayConfig& c) { c.TimeZone = r.TakeRest(); }, true},
+    {"SERVER", [](ConfigReader& r, GatewayConfig& c) { c.Server = r.TakeRest(); }, true},
+    {"NEWSSUBJECT", [](ConfigReader& r, GatewayConfig& c) { c.NewsSubject = r.TakeRest(); }, true},
+    {"RMAIL", [](ConfigReader& r, GatewayConfig& c) { c.RmailPath = r.TakeRest(); }, true},
     {"USER", ReadUser},
     {"AREA", ReadArea},
     // Optional, so not counted: the folder of the users' mailboxes.
@@ -125,11 +138,35 @@ constexpr Keyword kKeywords[] = {
        r.ExpectLineEnd();
      }},
 };
+constexpr std::size_t kKeywordCount = std::size(kKeywords);
 
-ShortString RequiredTag(const GatewayConfig& config, std::string_view special_name) {
-  ShortString tag = config.FindTagByName(special_name);
-  if (tag.empty()) common::FatalError("Не указана AREA "_cp866 + ShortString(special_name));
-  return tag;
+// The offset "+hhmm" or "-hhmm" itself, minutes below 60.
+std::optional<int> OffsetMinutes(std::string_view text) {
+  if (text.size() != 5 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+  int hhmm = 0;
+  for (char c : text.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    hhmm = hhmm * 10 + (c - '0');
+  }
+  if (hhmm % 100 > 59) return std::nullopt;
+  const int minutes = hhmm / 100 * 60 + hhmm % 100;
+  return text[0] == '-' ? -minutes : minutes;
+}
+
+// "Не указана AREA FROMSERVER, BADMAIL": every special area missing at once.
+void RequireSpecialAreas(GatewayConfig& config) {
+  config.FromServerTag = config.FindTagByName("FROMSERVER");
+  config.NewsServerTag = config.FindTagByName("NEWSSERVER");
+  config.BadMailTag = config.FindTagByName("BADMAIL");
+  std::string missing;
+  for (const auto& [tag, name] :
+       {std::pair{&config.FromServerTag, "FROMSERVER"},
+        std::pair{&config.NewsServerTag, "NEWSSERVER"}, std::pair{&config.BadMailTag, "BADMAIL"}}) {
+    if (!tag->empty()) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += name;
+  }
+  if (!missing.empty()) common::FatalError(std::string(kNoArea) + missing);
 }
 
 // Compares without building the upper-cased name: lookups run once per
@@ -143,26 +180,59 @@ bool SameUpper(const ShortString& name, const ShortString& upper) {
 
 }  // namespace
 
-void GatewayConfig::Load() { LoadFrom(common::FindConfigFile("ZELTA")); }
+void GatewayConfig::Load(ZoneReader zone_minutes) {
+  LoadFrom(common::FindConfigFileOrFail("ZELTA"), zone_minutes);
+}
 
-void GatewayConfig::LoadFrom(const ShortString& path) {
+void GatewayConfig::LoadFrom(const ShortString& path, ZoneReader zone_minutes) {
   *this = GatewayConfig();
   ConfigReader reader(path);
+  std::uint32_t seen[kKeywordCount] = {};
+  std::uint32_t time_zone_line = 0;
   while (reader.NextLine()) {
     reader.NextWord();
-    for (const Keyword& keyword : kKeywords) {
-      if (reader.UpperWord() == keyword.Name) {
-        keyword.Handle(reader, *this);
-        break;
-      }
+    std::size_t k = 0;
+    while (k < kKeywordCount && reader.UpperWord() != kKeywords[k].Name) ++k;
+    if (k == kKeywordCount) {
+      reader.SkipUnknownKeyword();
+      continue;
     }
+    if (kKeywords[k].Once && seen[k] != 0)
+      reader.LineError(std::string(kRepeated) + std::string(kKeywords[k].Name) +
+                       std::string(kLineSuffix));
+    seen[k] = reader.LineNumber();
+    kKeywords[k].Handle(reader, *this);
+    if (kKeywords[k].Name == "TIMEZONE") time_zone_line = reader.LineNumber();
   }
   reader.Finish();
-  FromServerTag = RequiredTag(*this, "FROMSERVER");
-  NewsServerTag = RequiredTag(*this, "NEWSSERVER");
-  BadMailTag = RequiredTag(*this, "BADMAIL");
+  RequireSpecialAreas(*this);
   if (SerialFile.empty()) SerialFile = FolderOf(path) + kSerialFileName;
-  if (reader.RestCount() != kRequiredRestCount) common::FatalError("Недописан .CFG"_cp866);
+  std::string missing;
+  for (std::size_t k = 0; k < kKeywordCount; ++k) {
+    if (!kKeywords[k].Once || seen[k] != 0) continue;
+    missing += missing.empty() ? kMissingList : ", ";
+    missing += kKeywords[k].Name;
+  }
+  if (!missing.empty()) common::FatalError(std::string(kIncomplete) + missing);
+  // Kept as the offset: export writes it into Date:, import counts with it.
+  std::optional<int> minutes = OffsetMinutes(TimeZone.view());
+  if (!minutes && zone_minutes != nullptr) minutes = zone_minutes(TimeZone.view());
+  if (!minutes || *minutes <= -24 * 60 || *minutes >= 24 * 60)
+    common::FatalError(std::string(kStrangeZone) +
+                       common::LongToText(static_cast<std::int32_t>(time_zone_line)).str());
+  TimeZone = ZoneOffsetText(*minutes);
+}
+
+ShortString ZoneOffsetText(int minutes) {
+  const int size = minutes < 0 ? -minutes : minutes;
+  const int hhmm = size / 60 * 100 + size % 60;
+  char text[6] = {minutes < 0 ? '-' : '+',
+                  static_cast<char>('0' + hhmm / 1000 % 10),
+                  static_cast<char>('0' + hhmm / 100 % 10),
+                  static_cast<char>('0' + hhmm / 10 % 10),
+                  static_cast<char>('0' + hhmm % 10),
+                  0};
+  return ShortString(std::string_view(text, 5));
 }
 
 void GatewayConfig::Release() {

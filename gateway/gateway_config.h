@@ -2,6 +2,7 @@
 #ifndef GATEWAY_GATEWAY_CONFIG_H_
 #define GATEWAY_GATEWAY_CONFIG_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +64,15 @@ struct GatewayConfig {
   std::string ImportJournalFile() const { return SerialFile.str() + ".in"; }
   std::string ReturnsFolder() const { return SerialFile.str() + ".ret\\"; }
 
-  // Reads ZELTA.CFG as found by FindConfigFile; any error is fatal.
-  void Load();
-  void LoadFrom(const common::ShortString& path);
+  // The offset in minutes of a TIMEZONE name (MSK), nothing for an unknown
+  // one; without a reader only "+hhmm" and "-hhmm" are taken.
+  using ZoneReader = std::optional<int> (*)(std::string_view name);
+
+  // Reads ZELTA.CFG as found by FindConfigFileOrFail; any error is fatal.
+  // An unknown keyword is a console line, and its line is skipped. TimeZone
+  // is then the offset ("+0300") whatever form the file gave.
+  void Load(ZoneReader zone_minutes = nullptr);
+  void LoadFrom(const common::ShortString& path, ZoneReader zone_minutes = nullptr);
   void Release();
 
   // Tag of the first area whose name equals name without regard to case.
@@ -73,6 +80,9 @@ struct GatewayConfig {
   // Name of the first area whose tag equals tag byte for byte.
   common::ShortString FindNameByTag(const common::ShortString& tag) const;
 };
+
+// "+0300" of 180, "-0130" of -90.
+common::ShortString ZoneOffsetText(int minutes);
 
 }  // namespace zelta
 

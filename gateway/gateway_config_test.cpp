@@ -1,11 +1,16 @@
 #include "gateway/gateway_config.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/console.h"
 #include "tests/support/run_in_child.h"
 
 namespace zelta {
@@ -59,15 +64,84 @@ TEST(GatewayConfig, FillsEveryFieldAsWritten) {
   EXPECT_EQ(c.BadMailTag, "BAD.NEWS");
 }
 
-TEST(GatewayConfig, RepeatedValueReplacesTheFirstAndStillCounts) {
-  // TIMEZONE is missing but ORGANIZATION is written twice: five values in all.
+// kRequired without the lines that start with each of the keywords.
+std::string Without(std::initializer_list<std::string_view> keywords) {
   std::string text = kRequired;
-  text.replace(text.find("TIMEZONE +0300\n"), 15, "ORGANIZATION Second\n");
-  GatewayConfig c = LoadText(text);
-  EXPECT_EQ(c.Organization, "Second");
-  EXPECT_TRUE(c.TimeZone.empty());
-  EXPECT_EQ(c.GateAddress, common::FidoAddress{});
-  EXPECT_TRUE(c.Users.empty());
+  for (std::string_view keyword : keywords) {
+    std::size_t at = text.find(keyword);
+    text.erase(at, text.find('\n', at) + 1 - at);
+  }
+  return text;
+}
+
+// Each text holds one mistake of a sysop; the line that names it.
+TEST(GatewayConfig, MistakesNameTheirLineOrWhatIsMissing) {
+  const std::string no_zone = Without({"TIMEZONE"});
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"ORGANIZATION again\n" + kRequired, "Повтор ORGANIZATION на строке 2\n"},
+      {"ORGANIZATION again\n" + no_zone, "Повтор ORGANIZATION на строке 2\n"},
+      {no_zone, "Недописан .CFG: нет TIMEZONE\n"},
+      {Without({"TIMEZONE", "RMAIL"}), "Недописан .CFG: нет TIMEZONE, RMAIL\n"},
+      {"GATE d 2:5020/12 G\n" + kRequired, "Странное число на строке 1\n"},
+      {kRequired + "USER a 1:2/x.4 A in out\n", "Странное число на строке 9\n"},
+      {Without({"AREA fromserver"}), "Не указана AREA FROMSERVER\n"},
+      {Without({"AREA fromserver", "AREA NEWSSERVER", "AREA BADMAIL"}),
+       "Не указана AREA FROMSERVER, NEWSSERVER, BADMAIL\n"},
+      {"TIMEZONE nonsense\n" + no_zone, "Странный часовой пояс на строке 1\n"},
+      {"TIMEZONE +03\n" + no_zone, "Странный часовой пояс на строке 1\n"},
+      {"TIMEZONE +0360\n" + no_zone, "Странный часовой пояс на строке 1\n"},
+      {"TIMEZONE +0300 MSK\n" + no_zone, "Странный часовой пояс на строке 1\n"},
+      // Without the import's table of names (LoadFrom alone) a name is no offset.
+      {"TIMEZONE MSK\n" + no_zone, "Странный часовой пояс на строке 1\n"},
+  };
+  for (const auto& c : cases) {
+    test_support::ChildResult outcome = test_support::CatchFatal([&] { LoadText(c.text); });
+    EXPECT_EQ(outcome.ExitCode, 1) << c.text;
+    EXPECT_EQ(outcome.Output, c.message) << c.text;
+  }
+}
+
+TEST(GatewayConfig, UnknownKeywordIsALineAndTheRestLoads) {
+  test_support::ChildResult outcome = test_support::RunInChild(
+      [] {
+        GatewayConfig c =
+            LoadText("USR ivan 2:5020/1234.1 Ivan in out\n" + kRequired + "Charst UTF-8\n");
+        platform::ConsoleWriteLine(std::to_string(c.Users.size()) + " " + c.Organization.str());
+      },
+      {"LC_ALL=C"});
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(outcome.Output,
+            "Неизвестное слово USR на строке 1, пропускаю\n"
+            "Неизвестное слово Charst на строке 10, пропускаю\n"
+            "0 Example Point\n");
+}
+
+std::optional<int> TestZones(std::string_view name) {
+  if (name == "MSK") return 180;
+  return std::nullopt;
+}
+
+TEST(GatewayConfig, TimeZoneIsKeptAsItsOffset) {
+  auto with = [](const std::string& zone) {
+    std::string text = kRequired;
+    text.replace(text.find("+0300"), 5, zone);
+    return text;
+  };
+  auto load = [](const std::string& text) {
+    GatewayConfig config;
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("zelta-zone-" + std::to_string(getpid()) + ".cfg");
+    std::ofstream(path, std::ios::binary) << text;
+    config.LoadFrom(common::ShortString(path.string()), TestZones);
+    std::filesystem::remove(path);
+    return config.TimeZone;
+  };
+  EXPECT_EQ(load(with("MSK")), "+0300");
+  EXPECT_EQ(load(with("-0130")), "-0130");
+  EXPECT_EQ(load(with("+0000")), "+0000");
 }
 
 TEST(GatewayConfig, LookupsTakeTheFirstEntryInFileOrder) {

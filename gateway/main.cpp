@@ -1,7 +1,11 @@
 // zelta: one pass of the gateway. OUT exports the users' packets to mail and
 // news, IN imports their mailboxes into packets; OutIn does both, in that order.
+#include <string>
+#include <vector>
+
 #include "common/cp866.h"
 #include "common/fatal_error.h"
+#include "common/files.h"
 #include "common/short_string.h"
 #include "common/standard_options.h"
 #include "common/text.h"
@@ -13,25 +17,41 @@
 #include "gateway/packets/packet_message.h"
 #include "gateway/run_log.h"
 #include "gateway/run_report.h"
+#include "gateway/setup/check_setup.h"
+#include "gateway/setup/zone_names.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 #include "platform/stop_signal.h"
 
 using common::operator""_cp866;
 
 namespace {
 
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kNotSerialFile = "Не файл номеров: "_cp866;
+constexpr std::string_view kCannotWrite = "Как записать "_cp866;
+
 constexpr std::string_view kUsage =
     "Запуск: zelta OUT | IN | OutIn\n"
     "  OUT          из Fido в INTERNET: пакеты пользователей уходят почтой\n"
     "  IN           из INTERNET в Fido: почтовые ящики становятся пакетами\n"
     "  OutIn        сначала OUT, потом IN\n"
+    "  --check      проверить настройку, ничего не меняя\n"
     "  -h, --help   эта справка\n"
-    "  --version    версия программы\n"
+    "  -v, -V, --version  версия программы\n"
     "Настройки: ZELTA.CFG, см. zelta(8) и zelta.cfg(5)\n"_cp866;
 
 [[noreturn]] void StrangeParameter(const char* typed_argument) {
   common::ShortString typed(platform::TypedTextToCp866(typed_argument));
   common::FatalError("Странный параметр \""_cp866 + typed + '"');
+}
+
+// zelta --check: every problem a line, exit 1 when there is one.
+[[noreturn]] void CheckAndExit(const zelta::GatewayConfig& config) {
+  const std::vector<std::string> problems = zelta::CheckSetup(config);
+  for (const std::string& line : problems) platform::ConsoleWriteLine(line);
+  if (problems.empty()) platform::ConsoleWriteLine("Настройка в порядке"_cp866);
+  platform::ExitProcess(problems.empty() ? zelta::kExitDone : zelta::kExitOperator);
 }
 
 }  // namespace
@@ -52,7 +72,12 @@ int main(int argc, char** argv) {
   common::ShortString parameter = common::UpperText(common::ShortString(argv[1]));
 
   zelta::GatewayConfig config;
-  config.Load();
+  config.Load(zelta::MailZoneMinutes);
+  const bool check = option == common::StandardOption::kCheck;
+  // A wrong word is named before what the configuration lacks for a run.
+  if (!check && !parameter.Contains("OUT") && !parameter.Contains("IN")) StrangeParameter(argv[1]);
+  if (config.Users.empty()) common::FatalError("В .CFG нет ни одной строки USER"_cp866);
+  if (check) CheckAndExit(config);
   // Noted from here on: a stop asked for leaves no half-done work behind.
   platform::WatchStopSignals();
   zelta::RunReport report;
@@ -62,24 +87,28 @@ int main(int argc, char** argv) {
     report.NeedsOperator();
   }
   // Held to the end of the run: a second run of this configuration waits.
-  zelta::OpenSerialStore(config.SerialFile);
+  int serial_error = 0;
+  if (!zelta::OpenSerialStore(config.SerialFile, &serial_error)) {
+    // Without the file's lock two runs of the configuration could overlap:
+    // the operator mends the file rather than the run going on without it.
+    const std::string shown = common::ShownName(config.SerialFile.view());
+    if (serial_error == 0) common::FatalError(std::string(kNotSerialFile) + shown);
+    common::FatalError(std::string(kCannotWrite) + shown + "? (" +
+                       platform::DosErrorReason(serial_error) + ")");
+  }
   // Before anything else touches a mailbox or an in-folder: an import that
   // a killed run left half done is finished or undone.
   zelta::RecoverImport(config, report);
-  bool no_direction = true;
   if (parameter.Contains("OUT")) {
-    no_direction = false;
     platform::ConsoleWriteLine("Из Fido в INTERNET"_cp866);
     zelta::RunExport(config, report);
     platform::ConsoleWriteLine("");
   }
   if (parameter.Contains("IN")) {
-    no_direction = false;
     platform::ConsoleWriteLine("Из INTERNET в Fido"_cp866);
     zelta::RunImport(config, report);
     platform::ConsoleWriteLine("");
   }
   config.Release();
-  if (no_direction) StrangeParameter(argv[1]);
   platform::ExitProcess(report.ExitCode());
 }

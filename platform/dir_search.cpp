@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 
 #include "platform/ascii_case.h"
+#include "platform/file_io.h"
 #include "platform/host_path.h"
 
 namespace platform {
@@ -55,15 +57,27 @@ void SplitPattern(std::string_view pattern, std::string_view* folder, std::strin
 }  // namespace
 
 std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind) {
+  int ignored = 0;
+  return SearchDirectory(pattern, kind, &ignored);
+}
+
+std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind, int* dos_error) {
+  *dos_error = 0;
   std::string_view folder_name, last;
   SplitPattern(pattern, &folder_name, &last);
   std::string folder = HostPath(folder_name);
   if (folder.empty()) folder.push_back('.');  // not = ".": GCC 12 misreports that assignment
   std::vector<DirEntry> entries;
-  if (folder.find('\0') != std::string::npos || last.find('\0') != std::string_view::npos)
+  if (folder.find('\0') != std::string::npos || last.find('\0') != std::string_view::npos) {
+    *dos_error = kDosPathNotFound;
     return entries;
+  }
   DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return entries;
+  if (dir == nullptr) {
+    // A file in the folder's place: ENOTDIR, which names no missing folder.
+    *dos_error = errno == ENOTDIR ? kDosPathNotFound : DosErrorFromErrno(errno);
+    return entries;
+  }
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
   while (const dirent* entry = readdir(dir)) {
     std::string_view name(entry->d_name);

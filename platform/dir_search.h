@@ -23,6 +23,9 @@ struct DirEntry {
 // whose names match its last component ('*' and '?', ASCII case ignored),
 // in ascending byte order of their names. A missing folder gives no entries.
 std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind);
+// The same; a folder that cannot be read (missing, not a folder, no
+// permission) sets *dos_error, which stays 0 otherwise.
+std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind, int* dos_error);
 
 }  // namespace platform
 

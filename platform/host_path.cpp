@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -107,6 +109,16 @@ std::string HostPathForNewFile(std::string_view name) {
   return Resolve(name, LastComponent::kLower);
 }
 
-std::string ShownPath(std::string_view name) { return HostPathForCreate(name); }
+std::string ShownPath(std::string_view name) {
+  std::string path = HostPathForCreate(name);
+  // A relative name (a work file without TEMP) is shown from the root, so the
+  // operator learns which folder was meant.
+  if (path.empty() || path.front() == '/') return path;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  std::string shown(folder);
+  if (shown.back() != '/') shown += '/';
+  return shown + path;
+}
 
 }  // namespace platform

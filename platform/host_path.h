@@ -20,7 +20,8 @@ std::string HostPath(std::string_view name);
 std::string HostPathForCreate(std::string_view name);
 
 // The name as messages and console lines show it, a path a shell takes: the
-// existing file, or the one that a create would make.
+// existing file, or the one that a create would make; a relative name is
+// shown below the working folder.
 std::string ShownPath(std::string_view name);
 
 // The host path of a file about to be made under a name of the programs' own:

@@ -82,7 +82,10 @@ TEST_F(HostPathTest, RelativeNamesStartInTheCurrentFolder) {
   std::string found = HostPath("ABC\\FILE.TXT");
   std::string created = HostPathForCreate("ABC\\3.MSG");
   std::string dotted = HostPath(".\\ABC\\..\\OUT.PKT");
+  // Shown whole, so that a line names the folder meant.
+  std::string shown = ShownPath("0083D600.UU");
   ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(shown, tmp_ / "0083d600.uu");
   EXPECT_EQ(found, "Abc/File.Txt");
   EXPECT_EQ(created, "Abc/3.msg");
   EXPECT_EQ(dotted, "./Abc/../Out.PKT");

@@ -36,7 +36,7 @@ constexpr Keyword kKeywords[] = {
 
 }  // namespace
 
-void SelectorConfig::Load() { LoadFrom(common::FindConfigFile("VORNIK")); }
+void SelectorConfig::Load() { LoadFrom(common::FindConfigFileOrFail("VORNIK")); }
 
 void SelectorConfig::LoadFrom(const common::ShortString& path) {
   NewsFolder.Clear();
@@ -44,16 +44,20 @@ void SelectorConfig::LoadFrom(const common::ShortString& path) {
   common::ConfigReader reader(path);
   while (reader.NextLine()) {
     reader.NextWord();
-    for (const Keyword& keyword : kKeywords) {
-      if (reader.UpperWord() == keyword.Word) {
-        keyword.Read(reader, *this);
-        break;
-      }
+    const Keyword* found = nullptr;
+    for (const Keyword& keyword : kKeywords)
+      if (reader.UpperWord() == keyword.Word) found = &keyword;
+    if (found == nullptr) {
+      reader.SkipUnknownKeyword();
+      continue;
     }
+    // Exactly one NEWS line: it is the only keyword that takes the rest.
+    if (found->Read == ReadNews && reader.RestCount() != 0)
+      reader.LineError("Повтор NEWS на строке "_cp866);
+    found->Read(reader, *this);
   }
   reader.Finish();
-  // Exactly one NEWS line: it is the only keyword that takes the rest.
-  if (reader.RestCount() != 1) common::FatalError("Недописан .CFG"_cp866);
+  if (reader.RestCount() != 1) common::FatalError("Недописан .CFG: нет NEWS"_cp866);
 }
 
 void SelectorConfig::Release() { Friends.Clear(); }

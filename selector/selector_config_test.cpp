@@ -69,9 +69,9 @@ TEST(SelectorConfigTest, ErrorsAreFatalWithTheirText) {
     std::string Message;
   };
   const Case cases[] = {
-      {"NEWS a\r\nNEWS a\r\n", "Недописан .CFG"},
-      {"FRIEND A a\r\n", "Недописан .CFG"},
-      {"", "Недописан .CFG"},
+      {"NEWS a\r\nNEWS a\r\n", "Повтор NEWS на строке 2"},
+      {"FRIEND A a\r\n", "Недописан .CFG: нет NEWS"},
+      {"", "Недописан .CFG: нет NEWS"},
       {"NEWS a\r\nFRIEND Alone\r\n", "Неожиданный конец строки 2"},
       {"NEWS a\r\n\r\nFRIEND A a extra\r\n", "Лишние символы на строке 3"},
   };
@@ -90,7 +90,18 @@ TEST(SelectorConfigTest, MissingFile) {
     config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"));
   });
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(result.Output, "Что-то случилось с .CFG\n");
+  EXPECT_EQ(result.Output, "Что-то случилось с .CFG " + (folder / "vornik.cfg") +
+                               " (No such file or directory)\n");
+}
+
+TEST(SelectorConfigTest, UnknownKeywordIsALineAndTheRestLoads) {
+  TestFolder folder;
+  auto result = CatchFatal([&] {
+    SelectorConfig config = LoadText(folder, "NEWZ b\r\nNEWS a\r\n");
+    platform::ConsoleWriteLine(config.NewsFolder.str());
+  });
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Output, "Неизвестное слово NEWZ на строке 1, пропускаю\na\\\n");
 }
 
 TEST(SelectorConfigTest, LoadReadsTheFolderOfTheVariable) {

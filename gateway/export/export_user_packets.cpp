@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/cp866.h"
 #include "common/dates.h"
@@ -270,8 +271,16 @@ ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
   // Paths are host strings of any length: a folder name near 255 bytes plus
   // a packet's name is not cut.
   const std::string folder = user.OutFolder.str();
-  for (const platform::DirEntry& entry :
-       platform::SearchDirectory(folder + "*.PKT", platform::SearchKind::kEveryKind)) {
+  int search_error = 0;
+  const std::vector<platform::DirEntry> entries =
+      platform::SearchDirectory(folder + "*.PKT", platform::SearchKind::kEveryKind, &search_error);
+  if (search_error != 0) {
+    // Not "Ничего": the user's packets may be waiting where the run cannot look.
+    platform::ConsoleWriteLine(WithReason(kCannotRead, folder, search_error));
+    report.NeedsOperator();
+    return ExportFlow::kGoOn;
+  }
+  for (const platform::DirEntry& entry : entries) {
     // A folder, FIFO or device under a packet's name is not ours to touch.
     if (!entry.IsRegular) continue;
     const std::string path = folder + entry.Name;

@@ -118,12 +118,25 @@ TEST(ExportUserPackets, NothingToSend) {
   }
 }
 
-TEST(ExportUserPackets, MissingFolderIsNothing) {
+// Not "Ничего": the packets may wait where the run cannot look.
+TEST(ExportUserPackets, FolderThatCannotBeSearchedIsNamed) {
   Fixture f;
-  f.user.OutFolder = common::ShortString(std::string_view(f.dir / "none/"));
-  auto r = f.Run();
-  EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(r.Output, "  ivan: Ничего\n");
+  WriteBytes(f.dir / "file", "x");
+  const struct {
+    std::string folder;
+    std::string output;
+  } cases[] = {
+      {f.dir / "none/",
+       "  ivan: Как прочитать " + (f.dir / "none") + "? (No such file or directory)\n"},
+      {f.dir / "file/",
+       "  ivan: Как прочитать " + (f.dir / "file") + "? (No such file or directory)\n"},
+  };
+  for (const auto& c : cases) {
+    f.user.OutFolder = common::ShortString(std::string_view(c.folder));
+    auto r = f.Run();
+    EXPECT_EQ(r.ExitCode, 1) << c.folder;
+    EXPECT_EQ(r.Output, c.output) << c.folder;
+  }
 }
 
 // A refusal stops the run: the packets handed over before are gone, the one

@@ -37,8 +37,8 @@ std::optional<std::uint64_t> SerialCounter::Take(std::uint64_t now) {
 
 void SeedMessageSerial() { g_serials.Seed(SerialUnits(platform::ReadUtcClock())); }
 
-bool OpenSerialStore(const common::ShortString& name) {
-  g_from_store = g_store.Open(name, SerialUnits(platform::ReadUtcClock()));
+bool OpenSerialStore(const common::ShortString& name, int* dos_error) {
+  g_from_store = g_store.Open(name, SerialUnits(platform::ReadUtcClock()), dos_error);
   return g_from_store;
 }
 

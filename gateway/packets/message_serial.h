@@ -54,9 +54,11 @@ class SerialCounter {
 void SeedMessageSerial();
 // From now on the serials come from the store file name (SerialStore),
 // whose lock the process then holds to its end: a second run of the same
-// configuration waits here. False when the file cannot be made or written;
-// the clock-paced serials above then go on, correct but slower.
-bool OpenSerialStore(const common::ShortString& name);
+// configuration waits here. False when the file cannot be made or written
+// (*dos_error the reason) or is not one of ours (*dos_error 0); the
+// clock-paced serials above then go on, correct but slower, for a caller
+// that chooses to run without the store.
+bool OpenSerialStore(const common::ShortString& name, int* dos_error);
 // The next serial in eight upper-case hexadecimal digits (the low 32 bits
 // of the count).
 common::ShortString NextMessageSerial();

@@ -122,7 +122,8 @@ TEST(MessageSerialTest, TakenFromTheStoreOnceOpened) {
   test_support::WriteBytes(name, EncodeStoredSerial(0x1234567800));
   test_support::ChildResult r = test_support::RunInChild([&] {
     SeedMessageSerial();
-    if (!OpenSerialStore(common::ShortString(name))) std::_Exit(2);
+    int dos_error = 0;
+    if (!OpenSerialStore(common::ShortString(name), &dos_error)) std::_Exit(2);
     for (int i = 0; i < 3; ++i) std::printf("%s ", NextMessageSerial().str().c_str());
     std::fflush(stdout);
   });
@@ -137,7 +138,8 @@ TEST(MessageSerialTest, WithoutAStoreTheClockPacesTheSerials) {
   test_support::TestFolder tmp;
   test_support::ChildResult r = test_support::RunInChild([&] {
     SeedMessageSerial();
-    if (OpenSerialStore(common::ShortString(tmp / "missing/zelta.seq"))) std::_Exit(2);
+    int dos_error = 0;
+    if (OpenSerialStore(common::ShortString(tmp / "missing/zelta.seq"), &dos_error)) std::_Exit(2);
     std::string first = NextMessageSerial().str();
     std::string second = NextMessageSerial().str();
     std::printf("%s %s", first.c_str(), second.c_str());

@@ -40,17 +40,17 @@ std::uint64_t FirstSerial(std::optional<std::uint64_t> stored, std::uint64_t clo
   return *stored + 1 > clock_units ? *stored + 1 : clock_units;
 }
 
-bool SerialStore::Open(const common::ShortString& name, std::uint64_t clock_units) {
+bool SerialStore::Open(const common::ShortString& name, std::uint64_t clock_units, int* dos_error) {
   Close();
-  int dos_error = 0;
-  fd_ = platform::OpenStateFile(name, &dos_error);
+  *dos_error = 0;
+  fd_ = platform::OpenStateFile(name, dos_error);
   if (fd_ < 0) return false;
-  if (!platform::LockFileExclusive(fd_, &dos_error)) {
+  if (!platform::LockFileExclusive(fd_, dos_error)) {
     Close();
     return false;
   }
   char text[kDigits + 2];
-  long n = platform::ReadStateFile(fd_, text, sizeof text, &dos_error);
+  long n = platform::ReadStateFile(fd_, text, sizeof text, dos_error);
   if (n < 0) return false;
   std::optional<std::uint64_t> stored =
       DecodeStoredSerial(std::string_view(text, static_cast<std::size_t>(n)));
@@ -60,14 +60,13 @@ bool SerialStore::Open(const common::ShortString& name, std::uint64_t clock_unit
   next_ = FirstSerial(stored, clock_units);
   reserved_ = next_ - 1;
   block_ = kFirstBlock;
-  usable_ = Reserve();
+  usable_ = Reserve(dos_error);
   return usable_;
 }
 
-bool SerialStore::Reserve() {
-  int dos_error = 0;
+bool SerialStore::Reserve(int* dos_error) {
   std::uint64_t end = next_ + block_ - 1;
-  if (end < next_ || !platform::WriteStateFile(fd_, EncodeStoredSerial(end), &dos_error))
+  if (end < next_ || !platform::WriteStateFile(fd_, EncodeStoredSerial(end), dos_error))
     return false;
   reserved_ = end;
   if (block_ < kLargestBlock) block_ *= 2;
@@ -76,7 +75,8 @@ bool SerialStore::Reserve() {
 
 std::optional<std::uint64_t> SerialStore::Take() {
   if (!usable_) return std::nullopt;
-  if (next_ > reserved_ && !Reserve()) {
+  int dos_error = 0;
+  if (next_ > reserved_ && !Reserve(&dos_error)) {
     usable_ = false;
     return std::nullopt;
   }

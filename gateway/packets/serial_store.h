@@ -45,8 +45,8 @@ class SerialStore {
   // until Close even when no serial can be given (IsLocked). False when
   // the file cannot be made, locked or read, holds more than a stored
   // serial (it is then never written), or the first block cannot be
-  // written.
-  bool Open(const common::ShortString& name, std::uint64_t clock_units);
+  // written; *dos_error is then the reason, 0 for a file not of ours.
+  bool Open(const common::ShortString& name, std::uint64_t clock_units, int* dos_error);
   // The next serial; nothing when the next block cannot be written, and
   // from then on (Last() is then the last serial handed out).
   std::optional<std::uint64_t> Take();
@@ -55,7 +55,7 @@ class SerialStore {
   std::uint64_t Last() const { return next_ - 1; }
 
  private:
-  bool Reserve();
+  bool Reserve(int* dos_error);
 
   int fd_ = -1;
   bool usable_ = false;

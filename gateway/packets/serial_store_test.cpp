@@ -16,6 +16,9 @@ namespace {
 
 using test_support::ReadBytes;
 using test_support::TestFolder;
+
+// The reason of a failed open, for tests that expect none.
+int ignored = 0;
 using test_support::WriteBytes;
 
 TEST(StoredSerialTest, SixteenHexDigitsAndALineEnd) {
@@ -44,7 +47,7 @@ TEST(SerialStoreTest, EachBlockEndIsStoredBeforeItsSerialsAreUsed) {
   TestFolder tmp;
   const std::string name = tmp / "zelta.seq";
   SerialStore store;
-  ASSERT_TRUE(store.Open(common::ShortString(name), 1000));
+  ASSERT_TRUE(store.Open(common::ShortString(name), 1000, &ignored));
   EXPECT_EQ(ReadBytes(name), EncodeStoredSerial(1000 + kFirstBlock - 1));
   for (std::uint64_t i = 0; i < kFirstBlock; ++i) EXPECT_EQ(store.Take(), 1000 + i);
   EXPECT_EQ(ReadBytes(name), EncodeStoredSerial(1000 + kFirstBlock - 1));
@@ -62,7 +65,7 @@ TEST(SerialStoreTest, RunsNeverRepeatASerialWhateverTheClockSays) {
   int taken = 0;
   for (std::uint64_t clock : clocks) {
     SerialStore store;
-    ASSERT_TRUE(store.Open(common::ShortString(name), clock));
+    ASSERT_TRUE(store.Open(common::ShortString(name), clock, &ignored));
     for (int i = 0; i < 100 + taken; ++i) {
       std::optional<std::uint64_t> serial = store.Take();
       ASSERT_TRUE(serial);
@@ -80,7 +83,7 @@ TEST(SerialStoreTest, ACutOrDamagedFileStartsFromTheClock) {
   for (std::string damaged : {"", "00000000", "not a serial\n", "000000000000000g\n"}) {
     WriteBytes(name, damaged);
     SerialStore store;
-    ASSERT_TRUE(store.Open(common::ShortString(name), 42)) << damaged;
+    ASSERT_TRUE(store.Open(common::ShortString(name), 42, &ignored)) << damaged;
     EXPECT_EQ(store.Take(), 42u);
   }
 }
@@ -91,7 +94,9 @@ TEST(SerialStoreTest, AFileOfAnotherKindIsNeverWritten) {
   const std::string config = "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\n";
   WriteBytes(name, config);
   SerialStore store;
-  EXPECT_FALSE(store.Open(common::ShortString(name), 1));
+  int dos_error = -1;
+  EXPECT_FALSE(store.Open(common::ShortString(name), 1, &dos_error));
+  EXPECT_EQ(dos_error, 0);  // not ours, no system failure
   EXPECT_TRUE(store.IsLocked());
   EXPECT_EQ(store.Take(), std::nullopt);
   store.Close();
@@ -101,18 +106,21 @@ TEST(SerialStoreTest, AFileOfAnotherKindIsNeverWritten) {
 TEST(SerialStoreTest, OpenFailsWhereNoFileCanBeMade) {
   TestFolder tmp;
   SerialStore store;
-  EXPECT_FALSE(store.Open(common::ShortString(tmp / "missing/zelta.seq"), 1));
+  int dos_error = 0;
+  EXPECT_FALSE(store.Open(common::ShortString(tmp / "missing/zelta.seq"), 1, &dos_error));
+  EXPECT_EQ(dos_error, platform::kDosFileNotFound);
   EXPECT_FALSE(store.IsLocked());
   EXPECT_EQ(store.Take(), std::nullopt);
   mkdir((tmp / "folder").c_str(), 0755);
-  EXPECT_FALSE(store.Open(common::ShortString(tmp / "folder"), 1));
+  EXPECT_FALSE(store.Open(common::ShortString(tmp / "folder"), 1, &dos_error));
+  EXPECT_EQ(dos_error, platform::kDosAccessDenied);
 }
 
 TEST(SerialStoreTest, HoldsTheLockUntilClosed) {
   TestFolder tmp;
   const std::string name = tmp / "zelta.seq";
   SerialStore store;
-  ASSERT_TRUE(store.Open(common::ShortString(name), 1));
+  ASSERT_TRUE(store.Open(common::ShortString(name), 1, &ignored));
   int dos_error = 0;
   int other = platform::OpenStateFile(name, &dos_error);
   ASSERT_GE(other, 0);

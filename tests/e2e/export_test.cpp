@@ -37,7 +37,7 @@ struct Gateway {
   e2e::TempFolder dir;
 
   Gateway() {
-    for (const char* folder : {"run", "tmp", "spool", "ivan_out", "olga_out"})
+    for (const char* folder : {"run", "tmp", "spool", "ivan_out", "petr_out", "olga_out"})
       e2e::MakeFolder(dir / folder);
   }
   void Configure(const std::string& rmail, const std::string& extra = "") {
@@ -47,7 +47,7 @@ struct Gateway {
                        (dir / "ivan_out") +
                        "\n"
                        "USER petr 2:5020/1234.3 Petr " +
-                       (dir / "in") + " " + (dir / "no_such") +
+                       (dir / "in") + " " + (dir / "petr_out") +
                        "\n"
                        "USER olga 2:5020/1234.2 Olga " +
                        (dir / "in") + " " + (dir / "olga_out") +

@@ -253,37 +253,21 @@ TEST(Identity, ASecondRunOfTheConfigurationWaitsForTheFirst) {
 
 // A serial file that cannot be made: the run goes on with serials from the
 // clock, and its identifiers still differ.
-TEST(Identity, WithoutASerialFileRunsStillWork) {
+// No run without its serial file: clock-paced serials would also let two runs
+// of the configuration overlap.
+TEST(Identity, WithoutASerialFileNothingRuns) {
   Gateway g;
   std::string config = e2e::ReadFile(g.dir / "ZELTA.CFG");
   e2e::WriteFile(g.dir / "ZELTA.CFG", config + "SERIALFILE " + (g.dir / "none/zelta.seq") + "\n");
-  g.Mailbox("From a\nFrom: a@x.org\nSubject: 1\n\nx\n\nFrom a\nFrom: a@x.org\nSubject: 2\n\nx\n");
-  g.Outbound({Message("TO: a@b.org\rone\r"), Message("TO: a@b.org\rtwo\r")});
+  g.Mailbox("From a\nFrom: a@x.org\nSubject: 1\n\nx\n");
+  g.Outbound({Message("TO: a@b.org\rone\r")});
   e2e::RunResult r = e2e::Run({ZELTA_BIN, "OutIn"}, g.dir / "run", g.Env());
-  std::vector<std::string> mails = g.Mails();
-  ASSERT_EQ(mails.size(), 2u);
-  EXPECT_NE(HeaderValue(mails[0], "Message-Id"), HeaderValue(mails[1], "Message-Id"));
-  // The import's journal has no place either: without it a kill could
-  // import the mailbox twice, so it waits for the operator.
   EXPECT_EQ(r.ExitCode, 1) << r.Output;
-  EXPECT_NE(r.Output.find("Как записать " + (g.dir / "none/zelta.seq.in") +
-                          "? (No such file or directory)\n"),
-            std::string::npos)
-      << r.Output;
+  EXPECT_EQ(r.Output, "ZELTA  Версия 2.9\n\nКак записать " + (g.dir / "none/zelta.seq") +
+                          "? (No such file or directory)\n");
+  EXPECT_TRUE(g.Mails().empty());
   EXPECT_TRUE(g.Imported().empty());
   EXPECT_FALSE(e2e::Exists(g.dir / "none"));
-  // The export's progress has no place either: it holds for the run only.
-  EXPECT_NE(r.Output.find("Как записать " + (g.dir / "none/zelta.seq.out") +
-                          "? (No such file or directory)\n"),
-            std::string::npos)
-      << r.Output;
-  g.Outbound({Message("TO: a@b.org\rthree\r")});
-  r = e2e::Run({ZELTA_BIN, "OUT"}, g.dir / "run", g.Env());
-  EXPECT_EQ(r.ExitCode, 1) << r.Output;
-  EXPECT_EQ(g.Mails().size(), 3u);
-  r = e2e::Run({ZELTA_BIN, "IN"}, g.dir / "run", g.Env());
-  EXPECT_EQ(r.ExitCode, 1) << r.Output;
-  EXPECT_TRUE(g.Imported().empty()) << "the mailbox waits whole";
 }
 
 }  // namespace

@@ -23,12 +23,12 @@ e2e::RunResult RunVornik(const e2e::TempFolder& dir) {
 TEST(Selector, ConfigurationErrors) {
   struct Case {
     const char* Config;  // nullptr: no file
-    std::string Output;
+    std::string Output;  // "DIR" stands for the folder
   };
   const Case cases[] = {
-      {nullptr, "Что-то случилось с .CFG\n"},
-      {"FRIEND Vasya vasya\r\n", "Недописан .CFG\n"},
-      {"NEWS a\r\nNEWS a\r\n", "Недописан .CFG\n"},
+      {nullptr, "Что-то случилось с .CFG: VORNIK.CFG не найден, искал в DIR/\n"},
+      {"FRIEND Vasya vasya\r\n", "Недописан .CFG: нет NEWS\n"},
+      {"NEWS a\r\nNEWS a\r\n", "Повтор NEWS на строке 2\n"},
       {"news a\r\nFRIEND Vasya\r\n", "Неожиданный конец строки 2\n"},
       {"NEWS a\r\n; friends\r\nFRIEND Vasya vasya more\r\n", "Лишние символы на строке 3\n"},
   };
@@ -36,8 +36,11 @@ TEST(Selector, ConfigurationErrors) {
     e2e::TempFolder dir;
     if (c.Config != nullptr) e2e::WriteFile(dir / "VORNIK.CFG", c.Config);
     e2e::RunResult r = RunVornik(dir);
+    std::string expected = c.Output;
+    if (std::size_t at = expected.find("DIR"); at != std::string::npos)
+      expected.replace(at, 3, dir.Path());
     EXPECT_EQ(r.ExitCode, 1) << c.Output;
-    EXPECT_EQ(r.Output, c.Output);
+    EXPECT_EQ(r.Output, expected);
   }
 }
 
@@ -52,7 +55,9 @@ TEST(Selector, FolderWithoutListsIsLeftAlone) {
   e2e::MakeFolder(dir / "news/3.msg");
   e2e::RunResult r = RunVornik(dir);
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, dir.Path() + "/news/*.msg  Нет списков статей\n");
+  // A keyword of the gateway's file is none of the selector's: said, and skipped.
+  EXPECT_EQ(r.Output, "Неизвестное слово GATE на строке 1, пропускаю\n" + dir.Path() +
+                          "/news/*.msg  Нет списков статей\n");
   EXPECT_EQ(e2e::ListFolder(dir / "news"), (std::vector<std::string>{"1.msg", "2.MSG", "3.msg"}));
   EXPECT_EQ(e2e::ReadFile(dir / "news/1.msg"), no_list);
   EXPECT_EQ(e2e::ReadFile(dir / "news/2.MSG"), no_group);

@@ -23,9 +23,10 @@ const std::string kValues =
     "NEWSSUBJECT Lists\n"
     "RMAIL /bin/true\n";
 
+// One user whose folders are the run's working folder, which holds no packet.
 const std::string kValidConfig =
-    "; a gateway without users\n"
-    "GATE fido.example.org 2:5020/1234.0 Zelta_Gate\n" +
+    "GATE fido.example.org 2:5020/1234.0 Zelta_Gate\n"
+    "USER ivan 2:5020/1234.1 Ivan . .\n" +
     kValues + kAreas;
 
 e2e::RunResult RunZelta(const e2e::TempFolder& dir, const std::vector<std::string>& args) {
@@ -89,7 +90,8 @@ TEST(ZeltaDriver, StrangeParameterWithoutConfigurationReportsTheConfiguration) {
   e2e::TempFolder dir;
   e2e::RunResult r = RunZelta(dir, {"Hello"});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, kBanner + "Что-то случилось с .CFG\n");
+  EXPECT_EQ(r.Output, kBanner + "Что-то случилось с .CFG: ZELTA.CFG не найден, искал в " +
+                          dir.Path() + "/\n");
 }
 
 TEST(ZeltaDriver, DirectionsRunInFixedOrderWhateverTheParameterSays) {
@@ -99,8 +101,8 @@ TEST(ZeltaDriver, DirectionsRunInFixedOrderWhateverTheParameterSays) {
     std::string Parameter;
     std::string Output;
   };
-  const std::string out = "Из Fido в INTERNET\n\n";
-  const std::string in = "Из INTERNET в Fido\n\n";
+  const std::string out = "Из Fido в INTERNET\n  ivan: Ничего\n\n";
+  const std::string in = "Из INTERNET в Fido\n  ivan: Ничего\n\n";
   for (const Case& c :
        {Case{"out", out}, Case{"INPUT", in}, Case{"InOut", out + in}, Case{"OutIn", out + in}}) {
     e2e::RunResult r = RunZelta(dir, {c.Parameter});
@@ -139,24 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Лишние символы на строке 6"},
         ConfigCase{"ExtraWordOfGate", "GATE d 2:1/2.3 Name more\n", "Лишние символы на строке 1"},
         ConfigCase{"AddressWithoutPoint", "GATE d 2:463/12 Name\n" + kValues + kAreas,
-                   "Странное число"},
-        ConfigCase{"NoAreas", kValues, "Не указана AREA FROMSERVER"},
+                   "Странное число на строке 1"},
+        ConfigCase{"NoAreas", kValues, "Не указана AREA FROMSERVER, NEWSSERVER, BADMAIL"},
         ConfigCase{"NoNewsServer", kValues + "area fromserver server.mail\n",
-                   "Не указана AREA NEWSSERVER"},
+                   "Не указана AREA NEWSSERVER, BADMAIL"},
         ConfigCase{"NoBadMail", kValues + "AREA FROMSERVER S.M\nAREA NEWSSERVER S.N\n",
                    "Не указана AREA BADMAIL"},
         ConfigCase{"RepeatedValueKeyword", "ORGANIZATION again\n" + kValues + kAreas,
-                   "Недописан .CFG"},
-        ConfigCase{"OnlyComments", "; nothing\n\n   ; here\n", "Не указана AREA FROMSERVER"},
+                   "Повтор ORGANIZATION на строке 2"},
+        ConfigCase{"OnlyComments", "; nothing\n\n   ; here\n",
+                   "Не указана AREA FROMSERVER, NEWSSERVER, BADMAIL"},
         ConfigCase{"CrLfAndLoneLfLines", "; one\r\n; two\n; three\r\nAREA x\r\n",
                    "Неожиданный конец строки 4"},
         ConfigCase{"LineOfAMegabyteCountsAsOne", kMegabyteLine + "AREA a b c\n",
                    "Лишние символы на строке 2"},
         ConfigCase{"BinaryAndNulBytes",
                    std::string("\x01\x02\0\0\xff\xfe GATE\n\0AREA\n", 18) + kValues,
-                   "Не указана AREA FROMSERVER"},
+                   "Неизвестное слово ????\u00a0■ на строке 1, пропускаю\n"
+                   "Неизвестное слово ?AREA на строке 2, пропускаю\n"
+                   "Не указана AREA FROMSERVER, NEWSSERVER, BADMAIL"},
         ConfigCase{"CtrlZEndsTheFile", kValues + kAreas.substr(0, 28) + "\x1a" + kAreas.substr(28),
-                   "Не указана AREA NEWSSERVER"}),
+                   "Не указана AREA NEWSSERVER, BADMAIL"}),
     [](const auto& test_info) { return std::string(test_info.param.Name); });
 
 TEST(ZeltaDriver, ConfigurationThatIsAFolderCannotBeRead) {
@@ -164,7 +169,8 @@ TEST(ZeltaDriver, ConfigurationThatIsAFolderCannotBeRead) {
   e2e::MakeFolder(dir / "ZELTA.CFG");
   e2e::RunResult r = RunZelta(dir, {"OUT"});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output, kBanner + "Что-то случилось с .CFG\n");
+  EXPECT_EQ(r.Output,
+            kBanner + "Что-то случилось с .CFG " + (dir / "ZELTA.CFG") + " (Permission denied)\n");
 }
 
 TEST(ZeltaDriver, ThousandsOfUserAndAreaLinesLoad) {

@@ -140,8 +140,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   // Serials from a store, as in a run of the program: none waits for the clock.
+  // Without a work folder the clock paces them.
+  int ignored = 0;
   if (!WorkFolder().empty())
-    zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"));
+    zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"), &ignored);
   return 0;
 }
 

@@ -97,8 +97,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   setenv("TEMP", (WorkFolder() + "/tmp").c_str(), 1);
   // Serials from a store, as in a run of the program: none waits for the clock.
+  // Without a work folder the clock paces them.
+  int ignored = 0;
   if (!WorkFolder().empty())
-    zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"));
+    zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"), &ignored);
   return 0;
 }
 
@@ -123,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool put_aside = std::filesystem::exists(bad);
   std::filesystem::remove(bad);
   // A mail program that takes everything leaves nothing for the operator
-  // but a packet put aside.
+  // but a packet put aside, which the operator is to look at.
   if (report.ExitCode() != (put_aside ? zelta::kExitOperator : zelta::kExitDone)) __builtin_trap();
   if (put_aside && (packet_left || (header && !Matches(header, config)))) __builtin_trap();
   // Otherwise gone exactly when it matched.
