@@ -189,9 +189,11 @@ TEST(ZeltaLog, FileThatCannotBeOpenedIsALineAndTheRunGoesOn) {
   LoggedGate gate("../no_such/zelta.log");
   e2e::RunResult r = gate.Run({}, "OUT");
   EXPECT_EQ(r.ExitCode, 1) << r.Output;
-  EXPECT_EQ(r.Output.find("ZELTA  Версия 2.9\n\nКак открыть ../no_such/zelta.log"
-                          "? (No such file or directory)\nИз Fido в INTERNET\n"),
-            0u)
+  // A relative LOG is taken from the working folder, and named as a whole.
+  EXPECT_EQ(
+      r.Output.find("ZELTA  Версия 2.9\n\nКак открыть " + (gate.g.dir / "run") +
+                    "/../no_such/zelta.log? (No such file or directory)\nИз Fido в INTERNET\n"),
+      0u)
       << r.Output;
   std::size_t mails = 0;
   for (const std::string& name : e2e::ListFolder(gate.g.dir / "spool"))
@@ -237,8 +239,10 @@ TEST(ZeltaLog, ConfigurationErrorReachesTheJournal) {
   e2e::RunResult r = e2e::Run({"sh", "-c", kJournalScript, err, ZELTA_BIN, "OUT"}, dir.Path(),
                               {{"ZELTA", dir.Path()}, {"JOURNAL_SUFFIX", ""}});
   EXPECT_EQ(r.ExitCode, 1) << r.Output;
-  EXPECT_EQ(r.Output, "ZELTA  Версия 2.9\n\nЧто-то случилось с .CFG\n");
-  EXPECT_EQ(e2e::ReadFile(err), "<3>Что-то случилось с .CFG\n");
+  const std::string line =
+      "Что-то случилось с .CFG: ZELTA.CFG не найден, искал в " + dir.Path() + "/\n";
+  EXPECT_EQ(r.Output, "ZELTA  Версия 2.9\n\n" + line);
+  EXPECT_EQ(e2e::ReadFile(err), "<3>" + line);
 }
 
 }  // namespace

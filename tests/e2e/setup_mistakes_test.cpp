@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "IN", "  ivan: Не ящик: DIR/uucp/mail/boxes/ivan (канал FIFO)", 1,
                 kMailbox + " (канал FIFO)\n", 1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test_case) { return std::string(test_case.param.Name); });
 
 TEST(SetupCheck, AllWellChangesNothing) {
   Gateway s;
