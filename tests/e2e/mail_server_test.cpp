@@ -4,13 +4,19 @@
 // crashmail tosses. Needs root (a scratch local user, /var/mail), dma and
 // crashmail; every recipient is rewritten to the local user, so nothing
 // leaves the machine. The other way in, a UUCP job that uuxqt runs through
-// the gateway's rmail into dma, needs Taylor UUCP.
+// the gateway's rmail into dma, needs Taylor UUCP. One test runs the gateway
+// as the packaged unit does, as the user ftn (made when missing).
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -46,7 +52,8 @@ std::string Missing() {
 // A local user made for the test and removed with its mailboxes after it.
 class LocalUser {
  public:
-  LocalUser() : name_("zeltat" + std::to_string(getpid())) {
+  explicit LocalUser(const std::string& tag = "")
+      : name_("zeltat" + tag + std::to_string(getpid())) {
     Forget();
     made_ = e2e::Run({"useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", name_}, "/")
                 .ExitCode == 0;
@@ -67,6 +74,55 @@ class LocalUser {
   std::string name_;
   bool made_ = false;
 };
+
+// The packaged unit's user ftn (group ftn); made for the test when missing
+// and then removed with its group.
+class ServiceUser {
+ public:
+  ServiceUser() {
+    made_group_ = getgrnam("ftn") == nullptr;
+    if (getpwnam("ftn") == nullptr)
+      made_ = e2e::Run({"useradd", "--system", "--user-group", "--home-dir", "/var/lib/zelta",
+                        "--no-create-home", "--shell", "/usr/sbin/nologin", "ftn"},
+                       "/")
+                  .ExitCode == 0;
+  }
+  ~ServiceUser() {
+    if (made_) e2e::Run({"userdel", "ftn"}, "/");
+    if (made_group_ && getgrnam("ftn") != nullptr) e2e::Run({"groupdel", "ftn"}, "/");
+  }
+  bool Ready() const { return getpwnam("ftn") != nullptr && getgrnam("ftn") != nullptr; }
+
+ private:
+  bool made_ = false;
+  bool made_group_ = false;
+};
+
+// argv as the unit runs it: user ftn, group ftn, the supplementary group
+// mail, umask 0002.
+std::vector<std::string> AsTheUnit(const std::vector<std::string>& argv) {
+  std::vector<std::string> wrapped = {"setpriv",
+                                      "--reuid=ftn",
+                                      "--regid=ftn",
+                                      "--groups=mail",
+                                      "/bin/sh",
+                                      "-c",
+                                      "umask 0002; exec \"$0\" \"$@\""};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+// "OWNER:GROUP MODE" of a file, as stat -c "%U:%G %a" shows it.
+std::string OwnerAndMode(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "missing";
+  const passwd* owner = getpwuid(st.st_uid);
+  const group* group = getgrgid(st.st_gid);
+  char mode[8];
+  snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode & 07777));
+  return std::string(owner != nullptr ? owner->pw_name : "?") + ":" +
+         (group != nullptr ? group->gr_name : "?") + " " + mode;
+}
 
 // Stands in front of the system's sendmail: keeps the options, records the
 // recipients and puts the local user in their place.
@@ -249,6 +305,115 @@ TEST(MailServer, AUucpJobRunByUuxqtLandsInTheMailbox) {
       << mailbox << log;
   EXPECT_EQ(mailbox.find("remote from hub"), std::string::npos) << mailbox;
   EXPECT_FALSE(e2e::Exists(root / "spool/.Failed")) << log;
+}
+
+// zelta OutIn as the packaged unit runs it, with dma. dma makes a new
+// mailbox 0620 LOGIN:mail, which the group mail may not read; a mailbox the
+// sysop made 0660 LOGIN:mail is kept so by dma and by the import.
+TEST(MailServer, AsTheUnitsUserTheGatewayImportsTheMailboxesTheSysopMadeForDma) {
+  const std::string missing = Missing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  if (!Have("setpriv")) GTEST_SKIP() << "needs setpriv";
+  ServiceUser ftn;
+  ASSERT_TRUE(ftn.Ready()) << "useradd ftn failed";
+  LocalUser user;
+  LocalUser unprepared("u");
+  ASSERT_TRUE(user.Made()) << "useradd " << user.Name() << " failed";
+  ASSERT_TRUE(unprepared.Made()) << "useradd " << unprepared.Name() << " failed";
+  ASSERT_EQ(e2e::Run({"install", "-m", "0660", "-o", user.Name(), "-g", "mail", "/dev/null",
+                      user.Mailbox()},
+                     "/")
+                .ExitCode,
+            0);
+  e2e::TempFolder root;
+  for (const char* d : {"out", "run", "inbound", "tmp"})
+    std::filesystem::create_directories(root / d);
+  WriteRedirectingSendmail(root, user.Name());
+  const std::string head =
+      e2e::GateConfigHead("2:5020/1234.0", std::string(ADAPTERS_DIR) +
+                                               "/rmail-sendmail -D --domain gate.example.org") +
+      "MAILBOXES " + kMailFolder + "\n";
+  const std::string areas =
+      "AREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n";
+  e2e::WriteFile(root / "ZELTA.CFG", head + "USER " + user.Name() + " 2:5020/1234.1 Ivan_Petrov " +
+                                         (root / "inbound") + " " + (root / "out") + "\n" + areas);
+  const int kMessages = 4;
+  e2e::WriteFile(root / "packet.py",
+                 "import sys\nsys.path.insert(0, sys.argv[1])\nimport make_outbound as m\n"
+                 "body = m.packet_header(m.IVAN, m.GATE)\n"
+                 "for i in range(" +
+                     std::to_string(kMessages) +
+                     "):\n"
+                     "    body += m.message(m.IVAN, m.GATE, '22 Dec 26  09:20:00', 'Ann', 'Ivan',\n"
+                     "        'Note %d' % i, ['\\x01MSGID: 2:5020/1234.1 5f3a%04x' % i,\n"
+                     "        'TO: ann@b.example.org', '', 'Message number %d of the unit.' % i])\n"
+                     "open(sys.argv[2], 'wb').write(body + b'\\0\\0')\n");
+  ASSERT_EQ(e2e::Run({"python3", root / "packet.py", std::string(SOURCE_DIR) + "/sample",
+                      root / "out/5f3a0000.pkt"},
+                     root.Path())
+                .ExitCode,
+            0);
+  ASSERT_EQ(e2e::Run({"chown", "-R", "ftn:ftn", root.Path()}, "/").ExitCode, 0);
+  const std::map<std::string, std::string> env = {
+      {"ZELTA", root.Path()}, {"TEMP", root / "tmp"}, {"SENDMAIL", root / "sendmail"}};
+  const auto text = [](int i) { return "Message number " + std::to_string(i) + " of the unit."; };
+  // How often message i is in the packets of the in-folder.
+  const auto in_packets = [&](int i) {
+    std::size_t n = 0;
+    for (const std::string& name : e2e::ListFolder(root / "inbound")) {
+      const std::string bytes = e2e::ReadFile(root / ("inbound/" + name));
+      for (std::size_t at = bytes.find(text(i)); at != std::string::npos;
+           at = bytes.find(text(i), at + 1))
+        ++n;
+    }
+    return n;
+  };
+
+  e2e::RunResult first = e2e::Run(AsTheUnit({ZELTA_BIN, "OutIn"}), root / "run", env);
+  ASSERT_EQ(first.ExitCode, 0) << first.Output;
+  EXPECT_NE(first.Output.find("  " + user.Name() + ": ...."), std::string::npos) << first.Output;
+  EXPECT_TRUE(e2e::ListFolder(root / "out").empty()) << first.Output;
+  // dma may hand a message on after sendmail returned; this run's import may
+  // already have taken some.
+  for (int i = 0; i < kMessages; ++i)
+    for (int wait = 0; wait < 300 && in_packets(i) == 0 &&
+                       e2e::ReadFile(user.Mailbox()).find(text(i)) == std::string::npos;
+         ++wait)
+      usleep(100 * 1000);
+  e2e::RunResult second = e2e::Run(AsTheUnit({ZELTA_BIN, "OutIn"}), root / "run", env);
+  ASSERT_EQ(second.ExitCode, 0) << second.Output;
+  for (int i = 0; i < kMessages; ++i) EXPECT_EQ(in_packets(i), 1u) << text(i) << second.Output;
+  EXPECT_EQ(e2e::ReadFile(user.Mailbox()), "");
+  EXPECT_EQ(OwnerAndMode(user.Mailbox()), user.Name() + ":mail 660");
+  // The backup is as private as the mailbox.
+  EXPECT_TRUE(OwnerAndMode(user.Mailbox() + ".bak").ends_with(":mail 660"))
+      << OwnerAndMode(user.Mailbox() + ".bak");
+  const std::vector<std::string> packets = e2e::ListFolder(root / "inbound");
+  ASSERT_FALSE(packets.empty());
+  for (const std::string& name : packets)
+    EXPECT_EQ(OwnerAndMode(root / ("inbound/" + name)), "ftn:ftn 664") << name;
+
+  // A mailbox dma made itself: the run names it and loses nothing.
+  e2e::WriteFile(root / "letter", "From: ann@b.example.org\nSubject: unprepared\n\nHi\n");
+  ASSERT_EQ(e2e::Run({kSendmail, "-D", "--", unprepared.Name()}, root.Path(), {}, root / "letter")
+                .ExitCode,
+            0);
+  const std::string delivered = WaitForMailbox(unprepared.Mailbox(), "Subject: unprepared");
+  ASSERT_NE(delivered.find("Subject: unprepared"), std::string::npos);
+  ASSERT_EQ(OwnerAndMode(unprepared.Mailbox()), unprepared.Name() + ":mail 620");
+  e2e::MakeFolder(root / "inbound2");
+  ASSERT_EQ(e2e::Run({"chown", "ftn:ftn", root / "inbound2"}, "/").ExitCode, 0);
+  e2e::WriteFile(root / "ZELTA.CFG", head + "USER " + unprepared.Name() +
+                                         " 2:5020/1234.1 Ivan_Petrov " + (root / "inbound2") + " " +
+                                         (root / "out") + "\n" + areas);
+  e2e::RunResult refused = e2e::Run(AsTheUnit({ZELTA_BIN, "OutIn"}), root / "run", env);
+  EXPECT_EQ(refused.ExitCode, 1) << refused.Output;
+  EXPECT_NE(refused.Output.find("Как открыть " + unprepared.Mailbox() + "? (Permission denied)"),
+            std::string::npos)
+      << refused.Output;
+  EXPECT_EQ(e2e::ReadFile(unprepared.Mailbox()), delivered);
+  EXPECT_EQ(OwnerAndMode(unprepared.Mailbox()), unprepared.Name() + ":mail 620");
+  EXPECT_TRUE(e2e::ListFolder(root / "inbound2").empty());
 }
 
 }  // namespace
