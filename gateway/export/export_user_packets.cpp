@@ -276,7 +276,7 @@ ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
       platform::SearchDirectory(folder + "*.PKT", platform::SearchKind::kEveryKind, &search_error);
   if (search_error != 0) {
     // Not "Ничего": the user's packets may be waiting where the run cannot look.
-    platform::ConsoleWriteLine(WithReason(kCannotRead, folder, search_error));
+    ShowFailure(LogPriority::kErr, WithReason(kCannotRead, folder, search_error));
     report.NeedsOperator();
     return ExportFlow::kGoOn;
   }

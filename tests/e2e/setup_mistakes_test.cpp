@@ -55,6 +55,8 @@ struct Gateway {
   void Write() const {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
+    // Last, so that the cases' line numbers stay.
+    text += "LOG " + (dir / "zelta.log") + "\n";
     e2e::WriteFile(dir / "ZELTA.CFG", text);
   }
   void OneMessage() const {
@@ -120,6 +122,18 @@ TEST_P(SetupMistakes, NameTheirLineAndStatus) {
   EXPECT_NE(("\n" + WithoutStamps(run.Output)).find("\n" + InDir(m.RunLine, dir) + "\n"),
             std::string::npos)
       << run.Output;
+  // Once the log is open, a line that needs the operator is there at err.
+  const std::string log = s.dir / "zelta.log";
+  if (m.RunStatus == 1 && e2e::Exists(log)) {
+    // The console's "  login: " and points are not the failure's.
+    const std::string line =
+        std::regex_replace(InDir(m.RunLine, dir), std::regex("^  ivan: \\.*"), "");
+    const std::string logged = "\n" + WithoutStamps(e2e::ReadFile(log));
+    const std::size_t at = logged.find(line + "\n");
+    ASSERT_NE(at, std::string::npos) << logged;
+    const std::size_t start = logged.rfind('\n', at) + 1;
+    EXPECT_NE(logged.substr(start, at - start).find(" err "), std::string::npos) << logged;
+  }
 }
 
 const std::string kInFolder = "ivan: папка входящих пакетов DIR/in";
