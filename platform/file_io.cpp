@@ -340,17 +340,26 @@ bool SyncFile(int fd, int* dos_error) {
   return false;
 }
 
-bool GetFileIdentity(std::string_view name, FileIdentity* identity, int* dos_error) {
-  std::string host = HostPath(name);
-  if (!Usable(host) || host.empty()) {
+namespace {
+
+// stat(2) of an existing DOS-form name; *host is its host path.
+bool StatName(std::string_view name, std::string* host, struct stat* st, int* dos_error) {
+  *host = HostPath(name);
+  if (!Usable(*host) || host->empty()) {
     *dos_error = kDosFileNotFound;
     return false;
   }
+  if (stat(host->c_str(), st) == 0) return true;
+  *dos_error = DosErrorForPath(errno, *host);
+  return false;
+}
+
+}  // namespace
+
+bool GetFileIdentity(std::string_view name, FileIdentity* identity, int* dos_error) {
+  std::string host;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
-    *dos_error = DosErrorForPath(errno, host);
-    return false;
-  }
+  if (!StatName(name, &host, &st, dos_error)) return false;
   identity->Device = static_cast<std::uint64_t>(st.st_dev);
   identity->Inode = static_cast<std::uint64_t>(st.st_ino);
   identity->Size = static_cast<std::uint64_t>(st.st_size);
@@ -376,16 +385,9 @@ bool MakeFolder(std::string_view name, int* dos_error) {
 }
 
 bool GetFileAttributes(std::string_view name, std::uint8_t* attributes, int* dos_error) {
-  std::string host = HostPath(name);
-  if (!Usable(host) || host.empty()) {
-    *dos_error = kDosFileNotFound;
-    return false;
-  }
+  std::string host;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
-    *dos_error = DosErrorForPath(errno, host);
-    return false;
-  }
+  if (!StatName(name, &host, &st, dos_error)) return false;
   std::uint8_t attr = 0;
   if (S_ISDIR(st.st_mode)) attr |= kAttrFolder;
   // No write bit counts as read-only even for a user whom the system lets

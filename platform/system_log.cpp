@@ -95,6 +95,8 @@ void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes)
 std::string LocalTimeStamp() {
   std::time_t now = std::time(nullptr);
   struct tm local;
+  // localtime_r need not read TZ again; tzset makes it the zone of now.
+  tzset();
   localtime_r(&now, &local);
   char text[40];
   std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
