@@ -18,6 +18,9 @@ std::string TempDir();
 
 // The host path of a name, for messages and console lines.
 std::string ShownName(std::string_view name);
+// The line of a failed file operation: the question (such as "Как создать "),
+// the name's host path, "?" and the system's reason in parentheses.
+std::string FailureText(std::string_view question, std::string_view name, int dos_error);
 
 // Creates the empty file prefix + TimeStampHex + suffix (all but the prefix
 // in lower case, so later look-ups find it without a folder search), made

@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
     // the operator mends the file rather than the run going on without it.
     const std::string shown = common::ShownName(config.SerialFile.view());
     if (serial_error == 0) common::FatalError(std::string(kNotSerialFile) + shown);
-    common::FatalError(std::string(kCannotWrite) + shown + "? (" +
-                       platform::DosErrorReason(serial_error) + ")");
+    common::FatalError(common::FailureText(kCannotWrite, config.SerialFile.view(), serial_error));
   }
   // Before anything else touches a mailbox or an in-folder: an import that
   // a killed run left half done is finished or undone.

@@ -4,6 +4,7 @@
 
 #include "common/cp866.h"
 #include "common/fatal_error.h"
+#include "common/files.h"
 #include "platform/ascii_case.h"
 #include "platform/charset.h"
 #include "platform/console.h"
@@ -121,8 +122,7 @@ bool OpenRunLog(const common::ShortString& setting, std::string* failure) {
   int dos_error = 0;
   log.fd = platform::OpenLogFile(setting.view(), &dos_error);
   if (log.fd < 0) {
-    *failure = std::string(kCannotOpen) + platform::ShownPath(setting.view()) + "? (" +
-               platform::DosErrorReason(dos_error) + ")";
+    *failure = common::FailureText(kCannotOpen, setting.view(), dos_error);
     return false;
   }
   log.target = Target::kFile;

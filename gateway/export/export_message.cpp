@@ -183,8 +183,7 @@ void WriteBody(const GatewayConfig& config, PacketMessage& message, Route& route
 
 // "Как создать NAME? (reason)" for a work file that could not be made.
 std::string CannotCreate(const std::string& name, int dos_error) {
-  return std::string(kCannotCreate) + common::ShownName(name) + "? (" +
-         platform::DosErrorReason(dos_error) + ")";
+  return common::FailureText(kCannotCreate, name, dos_error);
 }
 
 }  // namespace

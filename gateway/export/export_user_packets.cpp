@@ -58,11 +58,6 @@ bool IsFromUserToGate(const GatewayConfig& config, const UserEntry& user,
   return header.Destination() == config.GateAddress && header.Origin() == user.Address;
 }
 
-std::string WithReason(std::string_view question, const std::string& path, int dos_error) {
-  return std::string(question) + platform::ShownPath(path) + "? (" +
-         platform::DosErrorReason(dos_error) + ")";
-}
-
 // UTC seconds since 1970: the waiting time of a message must not jump with
 // summer time.
 std::int64_t UtcSeconds() {
@@ -81,7 +76,7 @@ void SkipText(PacketMessage& message) {
 // nothing more is sent in this run.
 ExportFlow ProgressFailed(UserExport& run, int dos_error) {
   ShowFailure(LogPriority::kErr,
-              WithReason(kCannotWrite, run.config.ExportProgressFile(), dos_error));
+              common::FailureText(kCannotWrite, run.config.ExportProgressFile(), dos_error));
   run.report.NeedsOperator();
   return ExportFlow::kStop;
 }
@@ -169,7 +164,7 @@ void PutAwaySentPacket(UserExport& run, const std::string& path) {
     if (!run.progress.Removed(&dos_error)) ProgressFailed(run, dos_error);
     return;
   }
-  std::string line = WithReason(kCannotDelete, path, dos_error);
+  std::string line = common::FailureText(kCannotDelete, path, dos_error);
   const std::string sent = path.substr(0, path.size() - 4) + ".sent";
   run.report.NeedsOperator();
   if (platform::RenameFile(path, sent, &dos_error)) {
@@ -276,7 +271,7 @@ ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
       platform::SearchDirectory(folder + "*.PKT", platform::SearchKind::kEveryKind, &search_error);
   if (search_error != 0) {
     // Not "Ничего": the user's packets may be waiting where the run cannot look.
-    ShowFailure(LogPriority::kErr, WithReason(kCannotRead, folder, search_error));
+    ShowFailure(LogPriority::kErr, common::FailureText(kCannotRead, folder, search_error));
     report.NeedsOperator();
     return ExportFlow::kGoOn;
   }
@@ -288,7 +283,7 @@ ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
     if (check.ReadError != 0) {
       // Its bytes may be fine: it is not put aside as bad.
       nothing_matched = false;
-      ShowFailure(LogPriority::kErr, WithReason(kCannotRead, path, check.ReadError));
+      ShowFailure(LogPriority::kErr, common::FailureText(kCannotRead, path, check.ReadError));
       report.NeedsOperator();
       continue;
     }
@@ -301,7 +296,7 @@ ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
     platform::FileIdentity identity;
     int dos_error = 0;
     if (!platform::GetFileIdentity(path, &identity, &dos_error)) {
-      ShowFailure(LogPriority::kErr, WithReason(kCannotRead, path, dos_error));
+      ShowFailure(LogPriority::kErr, common::FailureText(kCannotRead, path, dos_error));
       report.NeedsOperator();
       continue;
     }

@@ -119,8 +119,7 @@ bool ReturnToSender(const GatewayConfig& config, const UserEntry& user,
   const std::string folder = config.ReturnsFolder();
   int dos_error = 0;
   if (!platform::MakeFolder(folder, &dos_error)) {
-    *outcome = std::string(kCannotCreate) + platform::ShownPath(folder) + "? (" +
-               platform::DosErrorReason(dos_error) + ")";
+    *outcome = common::FailureText(kCannotCreate, folder, dos_error);
     return false;
   }
   const std::string subject =

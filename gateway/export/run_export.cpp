@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/cp866.h"
+#include "common/files.h"
 #include "gateway/export/export_progress.h"
 #include "gateway/export/export_user_packets.h"
 #include "gateway/export/leftovers.h"
@@ -26,9 +27,8 @@ void RunExport(const GatewayConfig& config, RunReport& report) {
   // go on without their store: a packet left half taken by a failure then
   // sends its taken messages again on the next run, so the operator is told.
   if (!progress.Open(config.ExportProgressFile(), &dos_error)) {
-    ShowFailure(LogPriority::kErr, std::string(kCannotWrite) +
-                                       platform::ShownPath(config.ExportProgressFile()) + "? (" +
-                                       platform::DosErrorReason(dos_error) + ")");
+    ShowFailure(LogPriority::kErr,
+                common::FailureText(kCannotWrite, config.ExportProgressFile(), dos_error));
     report.NeedsOperator();
   }
   for (const UserEntry& user : config.Users)

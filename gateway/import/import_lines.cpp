@@ -10,11 +10,6 @@ namespace zelta {
 
 using common::operator""_cp866;
 
-std::string FailureText(std::string_view question, std::string_view name, int dos_error) {
-  return std::string(question) + common::ShownName(name) + "? (" +
-         platform::DosErrorReason(dos_error) + ")";
-}
-
 std::string RefusalText(const platform::MailboxLock& lock) {
   using Kind = platform::MailboxLock::Kind;
   std::string_view what = " (не обычный файл)"_cp866;

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/files.h"
 #include "platform/mailbox_lock.h"
 #include "platform/system_log.h"
 
 namespace zelta {
 
-// question + the shown host path of name + "? (" + the reason + ")", as in
 // "Как удалить /home/ivan/fido/out/0001.pkt? (Read-only file system)".
-std::string FailureText(std::string_view question, std::string_view name, int dos_error);
+using common::FailureText;
 
 // Why a mailbox was refused (after MailboxLock::Outcome::kRefused).
 std::string RefusalText(const platform::MailboxLock& lock);
