@@ -97,22 +97,19 @@ int CopyRange(int in, std::uint64_t from, int out, std::uint64_t to, std::uint64
   // File systems that cannot copy in the kernel (and overlapping ranges of
   // one file) go through a buffer.
   std::vector<char> buffer(count < kMoveChunk ? count : kMoveChunk);
+  int dos_error = 0;
   while (count > 0) {
     const std::size_t want = count < buffer.size() ? count : buffer.size();
-    ssize_t n = pread(in, buffer.data(), want, in_offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DosErrorFromErrno(errno);
+    const long n =
+        ReadFileAt(in, buffer.data(), want, static_cast<std::uint64_t>(in_offset), &dos_error);
+    if (n < 0) return dos_error;
     if (n == 0) return 0;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w =
-          pwrite(out, buffer.data() + done, static_cast<std::size_t>(n - done), out_offset + done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return DosErrorFromErrno(w < 0 ? errno : ENOSPC);
-      done += w;
-    }
+    const std::size_t got = static_cast<std::size_t>(n);
+    if (!WriteFileAt(out, static_cast<std::uint64_t>(out_offset), buffer.data(), got, &dos_error))
+      return dos_error;
     in_offset += n;
     out_offset += n;
-    count -= static_cast<std::uint64_t>(n);
+    count -= got;
   }
   return 0;
 }
