@@ -24,10 +24,14 @@ EntryKind GetEntryKind(std::string_view name, bool follow_links, int* dos_error)
     *dos_error = DosErrorFromErrno(errno);
     return EntryKind::kMissing;
   }
-  if (S_ISREG(st.st_mode)) return EntryKind::kRegular;
-  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
-  if (S_ISFIFO(st.st_mode)) return EntryKind::kFifo;
-  if (S_ISLNK(st.st_mode)) return EntryKind::kSymlink;
+  return EntryKindOfMode(st.st_mode);
+}
+
+EntryKind EntryKindOfMode(unsigned int st_mode) {
+  if (S_ISREG(st_mode)) return EntryKind::kRegular;
+  if (S_ISDIR(st_mode)) return EntryKind::kFolder;
+  if (S_ISFIFO(st_mode)) return EntryKind::kFifo;
+  if (S_ISLNK(st_mode)) return EntryKind::kSymlink;
   return EntryKind::kOther;
 }
 

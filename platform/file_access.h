@@ -10,6 +10,9 @@ namespace platform {
 
 enum class EntryKind { kMissing, kRegular, kFolder, kFifo, kSymlink, kOther };
 
+// The kind of an entry of that st_mode (of stat(2)).
+EntryKind EntryKindOfMode(unsigned int st_mode);
+
 // The kind of the entry of a DOS-form name; a symbolic link is kSymlink
 // unless follow_links. kMissing when nothing of that name exists; *dos_error
 // is then set (2 or 3), as it is for any other failure.

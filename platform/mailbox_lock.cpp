@@ -66,14 +66,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-MailboxLock::Kind KindOf(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return MailboxLock::Kind::kRegular;
-  if (S_ISLNK(st.st_mode)) return MailboxLock::Kind::kSymlink;
-  if (S_ISFIFO(st.st_mode)) return MailboxLock::Kind::kFifo;
-  if (S_ISDIR(st.st_mode)) return MailboxLock::Kind::kFolder;
-  return MailboxLock::Kind::kOther;
-}
-
 bool SetFcntlLock(int fd, short type) {
   struct flock lock = {};
   lock.l_type = type;
@@ -137,14 +129,14 @@ MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) 
         if (error == ENOENT || error == ENOTDIR) return Outcome::kNoMailbox;
         struct stat st;
         if (lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-          refused_ = KindOf(st);
+          refused_ = EntryKindOfMode(st.st_mode);
         else
           refused_error_ = DosErrorFromErrno(error);
         return Outcome::kRefused;
       }
       struct stat st;
       if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd_, F_SETFL, O_RDWR) != 0) {
-        refused_ = KindOf(st);
+        refused_ = EntryKindOfMode(st.st_mode);
         if (refused_ == Kind::kRegular) refused_error_ = DosErrorFromErrno(errno);
         Unlock();
         return Outcome::kRefused;

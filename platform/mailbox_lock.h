@@ -11,13 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_access.h"
+
 namespace platform {
 
 class MailboxLock {
  public:
   enum class Outcome { kLocked, kNoMailbox, kBusy, kRefused };
   // What stands in a refused mailbox's place.
-  enum class Kind { kRegular, kSymlink, kFifo, kFolder, kOther };
+  using Kind = EntryKind;
 
   MailboxLock() = default;
   // Releases a lock still held.

@@ -25,6 +25,7 @@ std::string RefusalText(const platform::MailboxLock& lock) {
     case Kind::kFolder:
       what = " (папка)"_cp866;
       break;
+    case Kind::kMissing:
     case Kind::kOther:
       break;
   }
