@@ -326,12 +326,19 @@ TEST(MailServer, AsTheUnitsUserTheGatewayImportsTheMailboxesTheSysopMadeForDma) 
                 .ExitCode,
             0);
   e2e::TempFolder root;
-  for (const char* d : {"out", "run", "inbound", "tmp"})
+  for (const char* d : {"out", "run", "inbound", "tmp", "bin"})
     std::filesystem::create_directories(root / d);
+  // Copies, so that ftn reaches the programs wherever the build is (a
+  // checkout in a folder of mode 0700 among them).
+  for (const char* program : {ZELTA_BIN, ADAPTERS_DIR "/rmail-sendmail"}) {
+    const std::string copy = root / ("bin/" + std::filesystem::path(program).filename().string());
+    std::filesystem::copy_file(program, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+  }
   WriteRedirectingSendmail(root, user.Name());
   const std::string head =
-      e2e::GateConfigHead("2:5020/1234.0", std::string(ADAPTERS_DIR) +
-                                               "/rmail-sendmail -D --domain gate.example.org") +
+      e2e::GateConfigHead("2:5020/1234.0",
+                          root / "bin/rmail-sendmail -D --domain gate.example.org") +
       "MAILBOXES " + kMailFolder + "\n";
   const std::string areas =
       "AREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n";
@@ -369,7 +376,7 @@ TEST(MailServer, AsTheUnitsUserTheGatewayImportsTheMailboxesTheSysopMadeForDma) 
     return n;
   };
 
-  e2e::RunResult first = e2e::Run(AsTheUnit({ZELTA_BIN, "OutIn"}), root / "run", env);
+  e2e::RunResult first = e2e::Run(AsTheUnit({root / "bin/zelta", "OutIn"}), root / "run", env);
   ASSERT_EQ(first.ExitCode, 0) << first.Output;
   EXPECT_NE(first.Output.find("  " + user.Name() + ": ...."), std::string::npos) << first.Output;
   EXPECT_TRUE(e2e::ListFolder(root / "out").empty()) << first.Output;
@@ -380,7 +387,7 @@ TEST(MailServer, AsTheUnitsUserTheGatewayImportsTheMailboxesTheSysopMadeForDma) 
                        e2e::ReadFile(user.Mailbox()).find(text(i)) == std::string::npos;
          ++wait)
       usleep(100 * 1000);
-  e2e::RunResult second = e2e::Run(AsTheUnit({ZELTA_BIN, "OutIn"}), root / "run", env);
+  e2e::RunResult second = e2e::Run(AsTheUnit({root / "bin/zelta", "OutIn"}), root / "run", env);
   ASSERT_EQ(second.ExitCode, 0) << second.Output;
   for (int i = 0; i < kMessages; ++i) EXPECT_EQ(in_packets(i), 1u) << text(i) << second.Output;
   EXPECT_EQ(e2e::ReadFile(user.Mailbox()), "");
@@ -406,7 +413,7 @@ TEST(MailServer, AsTheUnitsUserTheGatewayImportsTheMailboxesTheSysopMadeForDma) 
   e2e::WriteFile(root / "ZELTA.CFG", head + "USER " + unprepared.Name() +
                                          " 2:5020/1234.1 Ivan_Petrov " + (root / "inbound2") + " " +
                                          (root / "out") + "\n" + areas);
-  e2e::RunResult refused = e2e::Run(AsTheUnit({ZELTA_BIN, "OutIn"}), root / "run", env);
+  e2e::RunResult refused = e2e::Run(AsTheUnit({root / "bin/zelta", "OutIn"}), root / "run", env);
   EXPECT_EQ(refused.ExitCode, 1) << refused.Output;
   EXPECT_NE(refused.Output.find("Как открыть " + unprepared.Mailbox() + "? (Permission denied)"),
             std::string::npos)
