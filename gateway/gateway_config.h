@@ -57,6 +57,12 @@ struct GatewayConfig {
   int RetryHours = 120;
   // LOG: "syslog", a file appended to, or empty for no log.
   common::ShortString Log;
+  // FILES: where imported attachments are saved and whence file-attach
+  // netmail may take files besides the user's out folder; ends in a
+  // backslash. Empty: attachments stay one line and file attaches go as text.
+  common::ShortString FilesFolder;
+  // FILESLIMIT: the largest attachment saved or sent, in KB.
+  int FilesLimitKb = 10240;
 
   // The export's progress (ExportProgress), the import's journal and the
   // folder of returned messages waiting for the users' next import packets.

@@ -173,6 +173,15 @@ TEST(GatewayConfig, MailboxesIsOptionalAndNotCounted) {
   }
 }
 
+TEST(GatewayConfig, FilesFolderIsOptionalAndItsLimitHasADefault) {
+  GatewayConfig defaults = LoadText(kRequired);
+  EXPECT_TRUE(defaults.FilesFolder.empty());
+  EXPECT_EQ(defaults.FilesLimitKb, 10240);
+  GatewayConfig given = LoadText("files /var/spool/ftn/files\nFILESLIMIT 512\n" + kRequired);
+  EXPECT_EQ(given.FilesFolder, "/var/spool/ftn/files\\");
+  EXPECT_EQ(given.FilesLimitKb, 512);
+}
+
 TEST(GatewayConfig, SerialFileLiesBesideTheFileUnlessNamed) {
   GatewayConfig beside = LoadText(kRequired);
   const std::string folder = std::filesystem::temp_directory_path().string() + "/";
