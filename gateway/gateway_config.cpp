@@ -130,10 +130,8 @@ constexpr Keyword kKeywords[] = {
     {"CHARSET", ReadCharset},
     {"RMAILTIMEOUT", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.RmailTimeout); }},
     {"RETRYHOURS", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.RetryHours); }},
-    {"FILES",
-     [](ConfigReader& r, GatewayConfig& c) {
-       c.FilesFolder = common::WithBackslash(r.RestOfLine());
-     }},
+    {"FILES", [](ConfigReader& r,
+                 GatewayConfig& c) { c.FilesFolder = common::WithBackslash(r.RestOfLine()); }},
     {"FILESLIMIT", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.FilesLimitKb); }},
     // Optional: syslog or a file (a path without blanks), as SERIALFILE.
     {"LOG",
