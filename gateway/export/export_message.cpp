@@ -43,6 +43,7 @@ struct Route {
   bool HaveLine = true;  // false when the text ended with the TO: line
   FidoIdentity Identity;
   std::string TextCharset = "CP866";  // of the text: its CHRS kludge
+  ShortString Tzutc;                  // the writer's zone: its TZUTC kludge
 };
 
 bool IsKludge(std::string_view line) {
@@ -77,6 +78,7 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
          !TextEnded(message)) {
     NoteIdentityKludge(ShortString(route.Line), &route.Identity);
     NoteCharsetKludge(route.Line, &route.TextCharset);
+    if (route.Tzutc.empty()) KludgeValue(ShortString(route.Line), "TZUTC", &route.Tzutc);
     message.ReadWholeLine(&route.Line);
   }
   NoteIdentityKludge(ShortString(route.Line), &route.Identity);
@@ -128,7 +130,8 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
                                : config.Organization.str()),
       "From: " + FromValue(message, address, mail ? &*mail : nullptr),
       "Date: " + MailDate(message.DateTime().view(), message.packet().Header(),
-                          platform::ReadClock(), config.TimeZone.view()),
+                          platform::ReadClock(),
+                          MailZone(route.Tzutc.view(), config.TimeZone.view())),
       "Subject: " +
           (mail ? mime::MailHeaderText(message.Subject().view(), *mail) : message.Subject().str()),
   };
@@ -141,8 +144,8 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
     record->News = !route.EchoTag.empty();
     record->To = record->News ? config.FindNameByTag(route.EchoTag).str() : route.To.ToValue;
   }
-  const ShortString parent = ParentLine(route.Identity, !route.EchoTag.empty(), config.Domain);
-  if (!parent.empty()) lines.push_back(parent.str());
+  for (const ShortString& parent : ParentLines(route.Identity, config.Domain))
+    lines.push_back(parent.str());
   if (!route.EchoTag.empty())
     lines.push_back("Newsgroups: " + config.FindNameByTag(route.EchoTag).str());
   if ((message.Header().Attribute & kReturnReceipt) != 0)
