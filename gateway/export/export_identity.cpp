@@ -8,12 +8,9 @@
 #include "gateway/packets/message_serial.h"
 
 namespace zelta {
-namespace {
 
 using common::ShortString;
 
-// The value after "\x01NAME:", without the blanks around it; false when the
-// line is not that kludge.
 bool KludgeValue(const ShortString& line, std::string_view name, ShortString* value) {
   std::string_view text = line.view();
   if (text.size() < name.size() + 2 || text[0] != '\x01' || text.substr(1, name.size()) != name ||
@@ -26,8 +23,6 @@ bool KludgeValue(const ShortString& line, std::string_view name, ShortString* va
   return true;
 }
 
-}  // namespace
-
 void NoteIdentityKludge(const ShortString& line, FidoIdentity* identity) {
   ShortString value;
   if (identity->Msgid.empty() && KludgeValue(line, "MSGID", &value)) identity->Msgid = value;
@@ -39,9 +34,10 @@ ShortString MessageIdLine(const FidoIdentity& identity, const ShortString& domai
   return "Message-Id: <" + common::TimeStampHex() + "." + NextMessageSerial() + "@" + domain + ">";
 }
 
-ShortString ParentLine(const FidoIdentity& identity, bool news, const ShortString& domain) {
-  if (identity.Reply.empty()) return ShortString();
-  return (news ? "References: " : "In-Reply-To: ") + MessageIdFromMsgid(identity.Reply, domain);
+std::vector<ShortString> ParentLines(const FidoIdentity& identity, const ShortString& domain) {
+  if (identity.Reply.empty()) return {};
+  const ShortString parent = MessageIdFromMsgid(identity.Reply, domain);
+  return {"In-Reply-To: " + parent, "References: " + parent};
 }
 
 }  // namespace zelta

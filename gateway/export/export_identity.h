@@ -3,6 +3,9 @@
 #ifndef GATEWAY_EXPORT_EXPORT_IDENTITY_H_
 #define GATEWAY_EXPORT_EXPORT_IDENTITY_H_
 
+#include <string_view>
+#include <vector>
+
 #include "common/short_string.h"
 
 namespace zelta {
@@ -22,10 +25,16 @@ void NoteIdentityKludge(const common::ShortString& line, FidoIdentity* identity)
 // a new serial (unique without waiting for the clock).
 common::ShortString MessageIdLine(const FidoIdentity& identity, const common::ShortString& domain);
 
-// "In-Reply-To: " for mail or "References: " for news, with the parent's id
-// made from the REPLY; empty when the message has no REPLY.
-common::ShortString ParentLine(const FidoIdentity& identity, bool news,
-                               const common::ShortString& domain);
+// The value after "\x01NAME:" without the blanks around it; false when the
+// line is not that kludge.
+bool KludgeValue(const common::ShortString& line, std::string_view name,
+                 common::ShortString* value);
+
+// "In-Reply-To: " and "References: " (mail and news alike: readers thread
+// by either), with the parent's id made from the REPLY; none when the
+// message has no REPLY.
+std::vector<common::ShortString> ParentLines(const FidoIdentity& identity,
+                                             const common::ShortString& domain);
 
 }  // namespace zelta
 

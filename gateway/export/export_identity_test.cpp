@@ -38,13 +38,15 @@ TEST(MessageIdLine, FromTheMsgidOrTheClockAndASerial) {
   }
 }
 
-TEST(ParentLine, InReplyToForMailAndReferencesForNews) {
+TEST(ParentLines, InReplyToAndReferences) {
+  using Lines = std::vector<common::ShortString>;
   const FidoIdentity reply{"2:5020/1 1", "2:2452/110.1@FIDONet abcd1234"};
   const std::string id = "<MSGID_2=3A2452=2F110.1=40FIDONet_abcd1234@fidonet.org>";
-  EXPECT_EQ(ParentLine(reply, false, "fidonet.org"), "In-Reply-To: " + id);
-  EXPECT_EQ(ParentLine(reply, true, "fidonet.org"), "References: " + id);
-  EXPECT_EQ(ParentLine({"<a@b> 1", "<p@q> 2"}, true, "x"), "References: <p@q>");
-  EXPECT_EQ(ParentLine({"2:5020/1 1", ""}, false, "x"), "");
+  EXPECT_EQ(ParentLines(reply, "fidonet.org"), (Lines{common::ShortString("In-Reply-To: " + id),
+                                                      common::ShortString("References: " + id)}));
+  EXPECT_EQ(ParentLines({"<a@b> 1", "<p@q> 2"}, "x"),
+            (Lines{"In-Reply-To: <p@q>", "References: <p@q>"}));
+  EXPECT_EQ(ParentLines({"2:5020/1 1", ""}, "x"), Lines{});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "gateway/export/export_identity.h"
+#include "gateway/export/file_attach.h"
 #include "gateway/export/hand_to_rmail.h"
 #include "gateway/export/mail_address.h"
 #include "gateway/export/mail_date.h"
@@ -43,6 +44,7 @@ struct Route {
   bool HaveLine = true;  // false when the text ended with the TO: line
   FidoIdentity Identity;
   std::string TextCharset = "CP866";  // of the text: its CHRS kludge
+  ShortString Tzutc;                  // the writer's zone: its TZUTC kludge
 };
 
 bool IsKludge(std::string_view line) {
@@ -77,6 +79,7 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
          !TextEnded(message)) {
     NoteIdentityKludge(ShortString(route.Line), &route.Identity);
     NoteCharsetKludge(route.Line, &route.TextCharset);
+    if (route.Tzutc.empty()) KludgeValue(ShortString(route.Line), "TZUTC", &route.Tzutc);
     message.ReadWholeLine(&route.Line);
   }
   NoteIdentityKludge(ShortString(route.Line), &route.Identity);
@@ -114,10 +117,28 @@ std::optional<mime::OutgoingCharsets> MailCharsets(const GatewayConfig& config,
   return mime::OutgoingCharsets{route.TextCharset, config.Charset.str()};
 }
 
-// Every header line of the message, in order, in this one place.
+// The log's names of the message; message_id is the value of its
+// Message-Id line (empty for one that never gets one).
+void NoteRecord(const GatewayConfig& config, const PacketMessage& message, const Route& route,
+                const std::string& address, std::string_view message_id, MessageRecord* record) {
+  if (record == nullptr) return;
+  record->Msgid = route.Identity.Msgid.str();
+  record->MessageId = message_id;
+  record->From = message.FromName().str() + " <" + address + ">";
+  record->News = !route.EchoTag.empty();
+  record->To = record->News ? config.FindNameByTag(route.EchoTag).str() : route.To.ToValue;
+}
+
+std::string SenderAddress(const GatewayConfig& config, const UserEntry& user) {
+  return user.Login.str() + "@" + config.Domain.str();
+}
+
+// Every header line of the message but the MIME ones, in order, in this one
+// place; subject is the message's, or the names of the files it sends.
 void WriteHeader(const GatewayConfig& config, const UserEntry& user, const PacketMessage& message,
-                 const Route& route, common::TextWriter& out, MessageRecord* record) {
-  const std::string address = user.Login.str() + "@" + config.Domain.str();
+                 const Route& route, std::string_view subject, common::TextWriter& out,
+                 MessageRecord* record) {
+  const std::string address = SenderAddress(config, user);
   const std::optional<mime::OutgoingCharsets> mail = MailCharsets(config, route);
   // The organization is the configuration's text: CP866 whatever the message.
   const mime::OutgoingCharsets own_text{"CP866", config.Charset.str()};
@@ -128,57 +149,61 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
                                : config.Organization.str()),
       "From: " + FromValue(message, address, mail ? &*mail : nullptr),
       "Date: " + MailDate(message.DateTime().view(), message.packet().Header(),
-                          platform::ReadClock(), config.TimeZone.view()),
-      "Subject: " +
-          (mail ? mime::MailHeaderText(message.Subject().view(), *mail) : message.Subject().str()),
+                          platform::ReadClock(),
+                          MailZone(route.Tzutc.view(), config.TimeZone.view())),
+      "Subject: " + (mail ? mime::MailHeaderText(subject, *mail) : std::string(subject)),
   };
-  if (record != nullptr) {
-    constexpr std::string_view kIdPrefix = "Message-Id: ";
-    record->Msgid = route.Identity.Msgid.str();
-    // The id is made once: one made from the clock takes a serial.
-    record->MessageId = std::string_view(lines[1]).substr(kIdPrefix.size());
-    record->From = message.FromName().str() + " <" + address + ">";
-    record->News = !route.EchoTag.empty();
-    record->To = record->News ? config.FindNameByTag(route.EchoTag).str() : route.To.ToValue;
-  }
-  const ShortString parent = ParentLine(route.Identity, !route.EchoTag.empty(), config.Domain);
-  if (!parent.empty()) lines.push_back(parent.str());
+  // The id is made once: one made from the clock takes a serial.
+  constexpr std::string_view kIdPrefix = "Message-Id: ";
+  NoteRecord(config, message, route, address, std::string_view(lines[1]).substr(kIdPrefix.size()),
+             record);
+  for (const ShortString& parent : ParentLines(route.Identity, config.Domain))
+    lines.push_back(parent.str());
   if (!route.EchoTag.empty())
     lines.push_back("Newsgroups: " + config.FindNameByTag(route.EchoTag).str());
   if ((message.Header().Attribute & kReturnReceipt) != 0)
     lines.push_back("Return-Receipt-To: " + address);
-  if (mail)
-    for (std::string& line : mime::MimeHeaderLines(*mail)) lines.push_back(std::move(line));
   for (const std::string& line : lines) out.WriteLine(OneLine(line));
-  out.WriteLine("");
 }
 
+// Gives put every body line, from the current one to the end of the text.
 // SEEN-BY lines of echomail are the tossers' transport lines: held back
 // until a body line follows them, and dropped at the end of the text.
-// With a CHARSET the lines go out in the mail's set; the H repair is for
-// CP866 text only (in another set those bytes are no Cyrillic letters).
-void WriteBody(const GatewayConfig& config, PacketMessage& message, Route& route,
-               common::TextWriter& out) {
+// The H repair is for CP866 text only (in another set those bytes are no
+// Cyrillic letters).
+template <typename Put>
+void ReadBody(PacketMessage& message, Route& route, bool repair_h, Put put) {
   if (!route.HaveLine) return;
-  const std::optional<mime::OutgoingCharsets> mail = MailCharsets(config, route);
-  const bool repair_h = !mail || platform::EqualIgnoringAsciiCase(route.TextCharset, "CP866");
   std::vector<std::string> seen_by;
   for (;;) {
     bool last = TextEnded(message);
     if (route.Echomail && route.Line.starts_with(kSeenByPrefix)) {
       seen_by.push_back(route.Line);
     } else if (!IsKludge(route.Line) && !(last && route.Line.empty())) {
-      for (const std::string& held : seen_by) out.WriteLine(held);
+      for (const std::string& held : seen_by) put(held);
       seen_by.clear();
       if (repair_h) RestoreCyrillicEn(route.Line);
-      if (mail)
-        out.WriteLine(mime::MailBodyLine(route.Line, *mail));
-      else
-        out.WriteLine(route.Line);
+      put(route.Line);
     }
     if (last) return;
     message.ReadWholeLine(&route.Line);
   }
+}
+
+void SkipRest(PacketMessage& message) {
+  std::string line;
+  while (!TextEnded(message)) message.ReadWholeLine(&line);
+}
+
+// With a CHARSET the body is held until its end, for a line longer than
+// mail allows makes the whole text quoted-printable; the lines go out in the
+// mail's set.
+void WriteMimeBody(const mime::OutgoingCharsets& mail, PacketMessage& message, Route& route,
+                   const std::vector<mime::OutgoingFile>& files, common::TextWriter& out) {
+  std::string text;
+  ReadBody(message, route, platform::EqualIgnoringAsciiCase(route.TextCharset, "CP866"),
+           [&](const std::string& line) { text += mime::MailBodyLine(line, mail) + "\n"; });
+  out.Write(mime::MailEntity(text, mail, files));
 }
 
 // "Как создать NAME? (reason)" for a work file that could not be made.
@@ -189,10 +214,26 @@ std::string CannotCreate(const std::string& name, int dos_error) {
 }  // namespace
 
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
-                         common::TextWriter& out, MessageRecord* record) {
+                         common::TextWriter& out, MessageRecord* record, AttachRefusal* refusal) {
   Route route = ReadOpening(config, message);
-  WriteHeader(config, user, message, route, out, record);
-  WriteBody(config, message, route, out);
+  std::vector<mime::OutgoingFile> files;
+  if (!route.Echomail && SendsFiles(config, message.Header().Attribute)) {
+    AttachRefusal ignored;
+    if (!TakeAttachedFiles(config, user, message.Subject().view(), &files,
+                           refusal != nullptr ? refusal : &ignored)) {
+      NoteRecord(config, message, route, SenderAddress(config, user), "", record);
+      SkipRest(message);
+      return route.To;
+    }
+  }
+  const std::string subject = files.empty() ? message.Subject().str() : AttachedFilesSubject(files);
+  WriteHeader(config, user, message, route, subject, out, record);
+  if (std::optional<mime::OutgoingCharsets> mail = MailCharsets(config, route)) {
+    WriteMimeBody(*mail, message, route, files, out);
+  } else {
+    out.WriteLine("");
+    ReadBody(message, route, true, [&](const std::string& line) { out.WriteLine(line); });
+  }
   if (record != nullptr) record->Bytes = out.BytesWritten();
   return route.To;
 }
@@ -210,9 +251,24 @@ MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user
   common::TextWriter work_file;
   bool written = dos_error == 0 && work_file.OpenCreated(name);
   if (written) {
-    result.Recipients = WriteWorkFile(config, user, message, work_file, &result.Record).Arguments;
+    AttachRefusal refusal;
+    result.Recipients =
+        WriteWorkFile(config, user, message, work_file, &result.Record, &refusal).Arguments;
     // A work file cut short by a full disk must not go out as a message.
     written = work_file.Close();
+    if (!refusal.Failure.empty()) {
+      // A file it may not send: nothing goes, the message goes back.
+      int ignored = 0;
+      platform::DeleteFile(name, &ignored);
+      platform::UnlockFile(lock);
+      platform::ConsoleWrite(".");
+      platform::ConsoleFlush();
+      result.FileRefused = true;
+      result.Answer.Verdict = RmailVerdict::kRefused;
+      result.Answer.Failure = refusal.Failure;
+      result.Answer.Reason = refusal.Reason;
+      return result;
+    }
   }
   if (!written) {
     if (dos_error == 0) dos_error = work_file.ErrorNumber();

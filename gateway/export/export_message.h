@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "gateway/export/file_attach.h"
 #include "gateway/export/hand_to_rmail.h"
 #include "gateway/export/mail_address.h"
 #include "gateway/gateway_config.h"
@@ -20,8 +21,12 @@ namespace zelta {
 // line, of the to-name, or Server for echomail. CR and LF in values taken
 // from the message become blanks. When record is given, its MSGID,
 // Message-ID, from, to (or newsgroups) and bytes are those of the mail.
+// A file-attach netmail (SendsFiles) becomes a multipart/mixed message with
+// its files; when one of them may not be sent, out is left unfinished, the
+// text is read to its end and *refusal (when given) says why.
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
-                         common::TextWriter& out, MessageRecord* record = nullptr);
+                         common::TextWriter& out, MessageRecord* record = nullptr,
+                         AttachRefusal* refusal = nullptr);
 
 struct MessageHandOver {
   RmailAnswer Answer;
@@ -29,6 +34,9 @@ struct MessageHandOver {
   // The work file could not be made (Answer is then kNotNow, its Failure
   // the line naming the file): the message is not to blame for it.
   bool WorkFileFailed = false;
+  // A file the message names may not be sent (Answer is then kRefused):
+  // the mail program never saw the message.
+  bool FileRefused = false;
   // The message as the log names it; Direction and Result are the caller's.
   MessageRecord Record;
 };

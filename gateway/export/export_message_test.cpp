@@ -122,7 +122,9 @@ const Case kCases[] = {
      {"a@b.org"},
      "a@b.org",
      "In-Reply-To: <MSGID_2=3A5020=2F1234.1_" + std::string(90, 'r') +
-         "=40gated.example.org@gate.example.org>\n",
+         "=40gated.example.org@gate.example.org>\n"
+         "References: <MSGID_2=3A5020=2F1234.1_" +
+         std::string(90, 'r') + "=40gated.example.org@gate.example.org>\n",
      "x\n"},
     {"a 200-character URL line",
      0,
@@ -309,6 +311,43 @@ TEST(WriteWorkFile, FromNameAndDateForms) {
         << file;
     EXPECT_NE(file.find("\nDate: " + c.date + " +0300\n"), std::string::npos) << c.name << "\n"
                                                                               << file;
+  }
+}
+
+// The writer's own zone wins over the gate's; without either the zone is
+// unknown.
+TEST(WriteWorkFile, DateZoneFromTzutcElseTimeZone) {
+  struct ZoneCase {
+    const char* text;
+    const char* time_zone;
+    const char* zone;
+  };
+  const ZoneCase cases[] = {
+      {"\x01TZUTC: 0200\rTO: a@b.org\rx", "+0300", "+0200"},
+      {"\x01MSGID: 2:1/2 1\r\x01TZUTC: -0500\rTO: a@b.org\rx", "", "-0500"},
+      {"\x01TZUTC: bogus\rTO: a@b.org\rx", "+0300", "+0300"},
+      {"TO: a@b.org\rx", "", "-0000"},
+  };
+  test_support::TestFolder dir;
+  for (const ZoneCase& c : cases) {
+    TestMessage m;
+    m.Text = c.text;
+    test_support::WriteBytes(dir / "z.pkt", test_support::PacketBytes({}, {}, {m}));
+    Packet p;
+    p.Open(common::ShortString(std::string_view(dir / "z.pkt")));
+    std::optional<PacketMessage> message = PacketMessage::ReadNext(p);
+    common::TextWriter out;
+    ASSERT_TRUE(out.Create(common::ShortString(std::string_view(dir / "z.uu"))));
+    GatewayConfig config = TestConfig();
+    config.TimeZone = c.time_zone;
+    WriteWorkFile(config, TestUser(), *message, out);
+    out.Close();
+    p.Close();
+    std::string file = test_support::ReadBytes(dir / "z.uu");
+    EXPECT_NE(file.find("\nDate: Thu, 05 Jan 1995 12:00:00 " + std::string(c.zone) + "\n"),
+              std::string::npos)
+        << c.text << "\n"
+        << file;
   }
 }
 

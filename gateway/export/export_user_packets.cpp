@@ -101,7 +101,8 @@ std::string WaitReason(const RmailAnswer& answer) {
 // cannot be written: the message then waits, for it must not be lost.
 Taken Return(UserExport& run, const std::string& path, std::uint64_t index,
              const MessageHandOver& hand_over, std::string_view says, std::string result) {
-  Refusal refusal{hand_over.Recipients, hand_over.Answer.Reason, hand_over.Answer.ErrorOutput};
+  Refusal refusal{hand_over.Recipients, hand_over.Answer.Reason, hand_over.Answer.ErrorOutput,
+                  hand_over.FileRefused};
   std::string written;
   if (!ReturnToSender(run.config, run.user, path, index, refusal, &written)) {
     ShowFailure(LogPriority::kErr, written);

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
+#include "platform/host_path.h"
 
 namespace zelta {
 namespace {
@@ -76,6 +77,17 @@ std::string SentThrough(std::string_view path) {
 
 }  // namespace
 
+std::string ShownRmailPath(const common::ShortString& rmail_path) {
+  std::vector<std::string> words = Words(rmail_path, common::DelimSet{' '});
+  if (words.empty()) return std::string();
+  // A word without a folder is found on PATH, as a shell finds it.
+  std::string shown = words.front().find_first_of("/\\") == std::string::npos
+                          ? words.front()
+                          : platform::ShownPath(words.front());
+  for (std::size_t i = 1; i < words.size(); ++i) shown += " " + words[i];
+  return shown;
+}
+
 RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
                                const common::ShortString& login,
                                const std::vector<std::string>& recipients) {
@@ -110,7 +122,7 @@ RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view 
       platform::RunChild(command.Program, command.Args, work_file, timeout_seconds);
   RmailAnswer answer;
   answer.ErrorOutput = std::move(outcome.ErrorOutput);
-  const std::string path = rmail_path.str();
+  const std::string path = ShownRmailPath(rmail_path);
   if (outcome.StartError != 0) {
     const std::string number = common::LongToText(outcome.StartError).str();
     answer.Verdict = RmailVerdict::kNotNow;

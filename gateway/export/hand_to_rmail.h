@@ -23,6 +23,10 @@ RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
                                const common::ShortString& login,
                                const std::vector<std::string>& recipients);
 
+// RmailPath as the console shows it: the program's host path and its
+// further words.
+std::string ShownRmailPath(const common::ShortString& rmail_path);
+
 enum class RmailVerdict {
   kHandedOver,  // status 0
   // 65, 67, 68 or 77: the message will never go; it goes back to its sender.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,26 @@ TEST(HandToRmail, GivesArgumentsAndWorkFileAsInput) {
 
 // Every kind of answer: what becomes of the message, the console line (UTF-8
 // here), the reason a returned message gives and whether a retry mends it.
+// The DOS form of a host path: backslashes and upper case.
+std::string DosForm(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  return path;
+}
+
+TEST(ShownRmailPath, HostPathOfTheProgramThenItsWords) {
+  TestFolder dir;
+  mkdir((dir / "uupc").c_str(), 0755);
+  WriteBytes(dir / "uupc/rmail", "");
+  const std::string cases[][2] = {
+      {DosForm(dir / "uupc/rmail") + "  -v -x", dir / "uupc/rmail -v -x"},
+      {"X:\\NO\\RMAIL.EXE", "/NO/rmail.exe"},
+      {"rmail -v", "rmail -v"},
+      {"", ""},
+  };
+  for (const auto& [rmail_path, shown] : cases)
+    EXPECT_EQ(ShownRmailPath(S(rmail_path)), shown) << rmail_path;
+}
+
 TEST(HandToRmail, SortsTheAnswers) {
   TestFolder dir;
   WriteBytes(dir / "work.uu", "x\r\n");
@@ -110,6 +131,8 @@ TEST(HandToRmail, SortsTheAnswers) {
       {not_executable, 0, kNotNow, "Как запустить " + not_executable + " (Ошибка #5)?",
        "Ошибка запуска #5", "", false},
       {"", 0, kNotNow, "Как запустить  (Ошибка #2)?", "Ошибка запуска #2", "", false},
+      {DosForm(not_executable), 0, kNotNow, "Как запустить " + not_executable + " (Ошибка #5)?",
+       "Ошибка запуска #5", "", false},
       {no_user, 0, kRefused, "Как отправить через " + no_user + " (Код #67)? (адресат неизвестен)",
        "Код #67 (адресат неизвестен)", "a@b: user unknown\n", false},
       {"sh -c exit${IFS}65", 0, kRefused,

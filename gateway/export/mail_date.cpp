@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/dates.h"
+#include "platform/ascii_case.h"
 
 namespace zelta {
 namespace {
@@ -34,13 +35,13 @@ std::optional<int> SmallNumber(std::string_view digits) {
 
 std::optional<int> MonthNumber(std::string_view name) {
   for (int m = 1; m <= 12; ++m)
-    if (common::kMonthNames[m] == name) return m;
+    if (platform::EqualIgnoringAsciiCase(common::kMonthNames[m], name)) return m;
   return std::nullopt;
 }
 
 bool IsDayName(std::string_view name) {
   for (std::string_view day : common::kDayNames)
-    if (day == name) return true;
+    if (platform::EqualIgnoringAsciiCase(day, name)) return true;
   return false;
 }
 
@@ -101,6 +102,25 @@ std::optional<CalendarTime> ParseFidoDate(std::string_view text) {
   t.Year = *year <= 79 ? 2000 + *year : 1900 + *year;
   if (!ReadTime(f[3], !seadog, &t) || !Exists(t)) return std::nullopt;
   return t;
+}
+
+std::optional<std::string> ZoneOfTzutc(std::string_view value) {
+  char sign = '+';
+  if (!value.empty() && (value[0] == '-' || value[0] == '+')) {
+    sign = value[0];
+    value.remove_prefix(1);
+  }
+  if (value.size() != 4) return std::nullopt;
+  std::optional<int> hours = SmallNumber(value.substr(0, 2));
+  std::optional<int> minutes = SmallNumber(value.substr(2));
+  if (!hours || !minutes || *hours > 23 || *minutes > 59) return std::nullopt;
+  return sign + std::string(value);
+}
+
+std::string MailZone(std::string_view tzutc, std::string_view time_zone) {
+  if (std::optional<std::string> zone = ZoneOfTzutc(tzutc)) return *zone;
+  if (!time_zone.empty()) return std::string(time_zone);
+  return "-0000";
 }
 
 std::optional<CalendarTime> PacketDate(const PacketHeader& h) {

@@ -40,7 +40,11 @@ TEST(MailDate, FidoFormsThenPacketThenNow) {
       {"29 Feb 24  10:00:00", &good_packet, "Thu, 29 Feb 2024 10:00:00 +0300"},
       {"29 Feb 23  10:00:00", &good_packet, "Thu, 29 Feb 2024 23:59:58 +0300"},
       {"31 Apr 26  10:00:00", &good_packet, "Thu, 29 Feb 2024 23:59:58 +0300"},
-      {"05 jan 95  12:00:00", &good_packet, "Thu, 29 Feb 2024 23:59:58 +0300"},
+      // Some editors write the month (and the SEAdog day) in other cases.
+      {"05 jan 95  12:00:00", &good_packet, "Thu, 05 Jan 1995 12:00:00 +0300"},
+      {"01 dEC 95  12:00:00", &good_packet, "Fri, 01 Dec 1995 12:00:00 +0300"},
+      {"THU 24 DEC 26 12:00", &good_packet, "Thu, 24 Dec 2026 12:00:00 +0300"},
+      {"05 Jax 95  12:00:00", &good_packet, "Thu, 29 Feb 2024 23:59:58 +0300"},
       {"05 Jan 95  24:00:00", &good_packet, "Thu, 29 Feb 2024 23:59:58 +0300"},
       {"05 Jan 1995 12:00:00", &good_packet, "Thu, 29 Feb 2024 23:59:58 +0300"},
       {"Thu 24 Dec 26 12:00:00", &good_packet, "Thu, 29 Feb 2024 23:59:58 +0300"},
@@ -49,6 +53,25 @@ TEST(MailDate, FidoFormsThenPacketThenNow) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(MailDate(c.text, *c.packet, now, "+0300"), c.date) << c.text;
+}
+
+TEST(MailZone, TzutcThenTimeZoneThenUnknown) {
+  struct Case {
+    const char* tzutc;
+    const char* time_zone;
+    const char* zone;
+  };
+  const Case cases[] = {
+      {"0300", "+0100", "+0300"},  {"-0500", "+0100", "-0500"}, {"+0530", "", "+0530"},
+      {"0000", "+0100", "+0000"},  {"", "+0100", "+0100"},      {"", "", "-0000"},
+      {"300", "+0100", "+0100"},   {"03000", "", "-0000"},      {"2400", "+0100", "+0100"},
+      {"0360", "+0100", "+0100"},  {"03:00", "+0100", "+0100"}, {"--300", "", "-0000"},
+      {"+-300", "+0100", "+0100"}, {"0a00", "", "-0000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MailZone(c.tzutc, c.time_zone), c.zone) << c.tzutc;
+  const platform::ClockReading now{2026, 12, 25, 5, 0, 15, 30, 0};
+  EXPECT_EQ(MailDate("05 Jan 95  12:00:00", PacketHeader(), now, MailZone("", "")),
+            "Thu, 05 Jan 1995 12:00:00 -0000");
 }
 
 TEST(PacketDate, OnlyRealTimes) {

@@ -20,6 +20,9 @@ using common::operator""_cp866;
 // clang 14 cannot build a std::string straight from the literal operator.
 constexpr std::string_view kNotDelivered =
     "Письмо не доставлено: почтовая программа его не приняла."_cp866;
+constexpr std::string_view kFileNotTaken =
+    "Письмо не доставлено: прикреплённый файл отправить нельзя."_cp866;
+constexpr std::string_view kCause = "Причина: "_cp866;
 constexpr std::string_view kRecipients = "Получатели:"_cp866;
 constexpr std::string_view kAnswer = "Ответ: "_cp866;
 constexpr std::string_view kMailProgramSaid = "Сообщение почтовой программы:"_cp866;
@@ -74,11 +77,11 @@ bool ReadOriginal(const std::string& packet_path, std::uint64_t index, Original*
 }
 
 void WriteText(PacketMessage& m, const Refusal& refusal, const Original& original) {
-  m.WriteLineBytes(kNotDelivered);
+  m.WriteLineBytes(refusal.FileNotTaken ? kFileNotTaken : kNotDelivered);
   std::string to = std::string(kRecipients);
   for (const std::string& recipient : refusal.Recipients) to += " " + recipient;
   m.WriteLineBytes(to);
-  m.WriteLineBytes(std::string(kAnswer) + refusal.Reason);
+  m.WriteLineBytes(std::string(refusal.FileNotTaken ? kCause : kAnswer) + refusal.Reason);
   if (!refusal.ErrorOutput.empty()) {
     m.WriteLineBytes(kMailProgramSaid);
     std::string_view rest = refusal.ErrorOutput;

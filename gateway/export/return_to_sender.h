@@ -19,6 +19,9 @@ struct Refusal {
   std::vector<std::string> Recipients;  // as the mail program got them
   std::string Reason;                   // the status and what it means
   std::string ErrorOutput;              // what the mail program wrote, at most 4 KB
+  // A file the message names could not be sent; the mail program never
+  // saw the message, and Reason names the file and why.
+  bool FileNotTaken = false;
 };
 
 // "DD Mon YY  HH:MM:SS", the date form of the packed messages.

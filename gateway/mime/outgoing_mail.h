@@ -32,6 +32,24 @@ std::string MailRecipient(std::string_view text, const OutgoingCharsets& charset
 // A body line in the mail's set (transliterated, else '?').
 std::string MailBodyLine(std::string_view line, const OutgoingCharsets& charsets);
 
+// RFC 5322's limit of a line, without its line end.
+inline constexpr std::size_t kMaxMailLineBytes = 998;
+
+// A file sent with the mail.
+struct OutgoingFile {
+  std::string Name;   // its base name, in the message's text set
+  std::string Bytes;  // its content
+};
+
+// What follows the mail's own header lines: MIME-Version, the entity's
+// header lines, an empty line and the content, lines ending with LF. The
+// text (in the mail's set, each line ending with LF) goes 8bit, or
+// quoted-printable when a line is longer than kMaxMailLineBytes; with files
+// it is the first part of a multipart/mixed and each file follows as a
+// base64 attachment under its name.
+std::string MailEntity(std::string_view text, const OutgoingCharsets& charsets,
+                       const std::vector<OutgoingFile>& files);
+
 }  // namespace zelta::mime
 
 #endif  // GATEWAY_MIME_OUTGOING_MAIL_H_

@@ -80,3 +80,29 @@ TEST(OutgoingMail, RecipientsKeepTheirAddresses) {
 
 }  // namespace
 }  // namespace zelta::mime
+
+namespace zelta::mime {
+namespace {
+
+// The longest line mail allows goes as it is; one byte more makes the whole
+// text quoted-printable, in lines a mail server passes.
+TEST(OutgoingMail, ALineOverTheMailLimitGoesQuotedPrintable) {
+  const OutgoingCharsets koi8{"CP866", "KOI8-R"};
+  const std::string longest = std::string(kMaxMailLineBytes - 2, 'a') + "\xE4\xC1";
+  EXPECT_EQ(MailEntity("x\n" + longest + "\n", koi8, {}),
+            "MIME-Version: 1.0\nContent-Type: text/plain; charset=KOI8-R\n"
+            "Content-Transfer-Encoding: 8bit\n\nx\n" +
+                longest + "\n");
+  const std::string entity = MailEntity("x\n" + longest + "a\n", koi8, {});
+  EXPECT_TRUE(
+      entity.starts_with("MIME-Version: 1.0\nContent-Type: text/plain; charset=KOI8-R\n"
+                         "Content-Transfer-Encoding: quoted-printable\n\nx\naaa"))
+      << entity;
+  EXPECT_NE(entity.find("=E4=C1a\n"), std::string::npos) << entity;
+  std::size_t start = 0;
+  for (std::size_t end; (end = entity.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 76u);
+}
+
+}  // namespace
+}  // namespace zelta::mime

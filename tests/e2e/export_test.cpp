@@ -214,9 +214,11 @@ TEST(ZeltaOut, OpeningLinesAndHeadersByteForByte) {
   const Case cases[] = {
       {"a kludge over 79 columns before TO:", "Ivan Petrov", "05 Jan 95  12:00:00",
        reply + "\rTO: jane@example.org\r\rHi\r", 0, "jane@example.org\n",
-       Header("jane@example.org", "In-Reply-To: <MSGID_2=3A5020=2F1234.1_=3C" +
-                                      std::string(80, 'r') +
-                                      "=40gated.example.org=3E@gate.example.org>\n") +
+       Header("jane@example.org",
+              "In-Reply-To: <MSGID_2=3A5020=2F1234.1_=3C" + std::string(80, 'r') +
+                  "=40gated.example.org=3E@gate.example.org>\nReferences: "
+                  "<MSGID_2=3A5020=2F1234.1_=3C" +
+                  std::string(80, 'r') + "=40gated.example.org=3E@gate.example.org>\n") +
            "Hi\n"},
       {"a 200-character URL line", "Ivan Petrov", "05 Jan 95  12:00:00",
        "TO: a@b.org\r" + url + "\r", 0, "a@b.org\n", Header("a@b.org") + url + "\n"},

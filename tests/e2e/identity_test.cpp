@@ -128,11 +128,13 @@ TEST(Identity, FidoRepliesPointAtTheirParentsMessageId) {
   ASSERT_EQ(g.Run("OUT").ExitCode, 0);
   std::vector<std::string> mails = g.Mails();
   ASSERT_EQ(mails.size(), 3u);
+  // Readers thread news and mail by either header: both are written.
   EXPECT_EQ(HeaderValue(mails[1], "References"), HeaderValue(mails[0], "Message-Id"));
-  EXPECT_EQ(HeaderValue(mails[1], "In-Reply-To"), "");
+  EXPECT_EQ(HeaderValue(mails[1], "In-Reply-To"), HeaderValue(mails[0], "Message-Id"));
   EXPECT_EQ(HeaderValue(mails[2], "In-Reply-To"), "<p@b.org>");
-  EXPECT_EQ(HeaderValue(mails[2], "References"), "");
+  EXPECT_EQ(HeaderValue(mails[2], "References"), "<p@b.org>");
   EXPECT_EQ(HeaderValue(mails[0], "References"), "");
+  EXPECT_EQ(HeaderValue(mails[0], "In-Reply-To"), "");
 }
 
 TEST(Identity, ImportedRepliesCarryTheMsgidTheirParentGot) {

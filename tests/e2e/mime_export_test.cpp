@@ -161,9 +161,41 @@ TEST(ZeltaOutWithCharset, MimeHeadersOnlyWithCharset) {
                           "Content-Transfer-Encoding: 8bit\n\n\xE4\xC1\xEE\n"),
                 std::string::npos)
           << mail;
+      EXPECT_EQ(mail.find("MIME-Version"), mail.rfind("MIME-Version")) << mail;
       EXPECT_NE(mail.find("Subject: =?KOI8-R?b?"), std::string::npos) << mail;
     }
   }
+}
+
+// A line longer than mail allows (dma refuses it, other servers pass it on)
+// makes the text quoted-printable, which decodes to the line as written.
+TEST(ZeltaOutWithCharset, ALongLineGoesQuotedPrintable) {
+  if (!e2e::HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  Gateway g("CHARSET UTF-8\n");
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += std::string("Длинная "_cp866);
+  e2e::WriteFile(
+      g.dir / "out/00000001.pkt",
+      PacketBytes(kIvan, kGate,
+                  {Message("Ivan", "a", "Long", "TO: a@example.org\r\r" + line + "\r")}));
+  ASSERT_EQ(g.Out().ExitCode, 0);
+  std::vector<std::string> mails = g.Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string mail = e2e::ReadFile(mails[0]);
+  EXPECT_NE(mail.find("\nContent-Transfer-Encoding: quoted-printable\n\n"), std::string::npos)
+      << mail;
+  std::size_t start = 0;
+  for (std::size_t end; (end = mail.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 998u);
+  e2e::RunResult checked = e2e::Run(
+      {"/usr/bin/python3", "-c",
+       "import email, email.policy, sys\n"
+       "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)\n"
+       "print(len(m.defects), m.get_content() == ('" +
+           std::string(300, 'x') + "'.replace('x', 'Длинная ') + '\\n'))",
+       mails[0]},
+      g.dir.Path());
+  EXPECT_EQ(checked.Output, "0 True\n");
 }
 
 }  // namespace

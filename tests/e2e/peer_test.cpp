@@ -237,3 +237,50 @@ TEST(Peer, TheTosserTakesEveryMessageOfTheHardCuts) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a point's editor writes in a reply, its zone and the parent's MSGID,
+// passes the tosser's scan and reaches the mail: the Date in the writer's
+// zone (not the gate's TIMEZONE) and both thread headers.
+TEST(Peer, TheWritersZoneAndParentReachTheMail) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  e2e::WriteFile(p.root / "msg/netmail/2.msg",
+                 LocalMessage("Point User", "Ann Smith", "Re: Netmail for the point",
+                              "\x01INTL 2:250/100 2:250/100\r\x01"
+                              "FMPT 5\r"
+                              "\x01MSGID: 2:250/100.5 0000beef\r"
+                              "\x01REPLY: <ann.1@b.example.org> 1a2b3c4d\r\x01TZUTC: 0200\r"
+                              "TO: ann@b.example.org\r\rThanks.\r"));
+  e2e::WriteFile(p.root / "msg/test.echo/2.msg",
+                 LocalMessage("Point User", "Olga", "Re: An article",
+                              "\x01MSGID: 2:250/100.5 0000bef0\r"
+                              "\x01REPLY: 2:250/100.5 0badcafe\r\x01TZUTC: -0530\r"
+                              "Agreed.\r--- \r * Origin: a point (2:250/100.5)\r"));
+  e2e::RunResult scan = p.Crashmail("SCAN");
+  ASSERT_EQ(scan.ExitCode, 0) << scan.Output;
+  e2e::RunResult out = p.Zelta("OUT");
+  ASSERT_EQ(out.ExitCode, 0) << out.Output;
+  std::string mail, article;
+  for (const std::string& name : e2e::ListFolder(p.root / "spool")) {
+    if (!name.ends_with(".mail")) continue;
+    const std::string text = e2e::ReadFile(p.root / ("spool/" + name));
+    (text.find("\nNewsgroups: ") == std::string::npos ? mail : article) = text;
+  }
+  ASSERT_NE(mail, "") << out.Output << e2e::ReadFile(p.root / "crashmail.log");
+  ASSERT_NE(article, "") << out.Output << e2e::ReadFile(p.root / "crashmail.log");
+  EXPECT_NE(mail.find("\nDate: Tue, 22 Dec 2026 10:00:00 +0200\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("\nIn-Reply-To: <ann.1@b.example.org>\n"
+                      "References: <ann.1@b.example.org>\n"),
+            std::string::npos)
+      << mail;
+  const std::string parent = "<MSGID_2=3A250=2F100.5_0badcafe@gate.example.org>";
+  EXPECT_NE(article.find("\nDate: Tue, 22 Dec 2026 10:00:00 -0530\n"), std::string::npos)
+      << article;
+  EXPECT_NE(article.find("\nIn-Reply-To: " + parent + "\nReferences: " + parent + "\n"),
+            std::string::npos)
+      << article;
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // Exports any bytes as a user's packet through a mail program that takes
 // everything. The first input byte chooses whether the gateway and the user
 // get the addresses of the packet's own header (so its messages are read) or
-// fixed ones (so mostly the selection runs); the rest is the packet.
+// fixed ones (so mostly the selection runs), and its second bit turns on
+// CHARSET and FILES (MIME mail, file attaches); the rest is the packet.
 // Nothing in the export is fatal: a crash, a hang, a sanitizer report, a
 // fatal error, a packet deleted without its whole export, a foreign packet
 // put aside or a work file left behind are all faults.
@@ -36,6 +37,8 @@ const std::string& WorkFolder() {
     if (mkdtemp(pattern.data()) == nullptr) return std::string();
     std::filesystem::create_directory(pattern + "/out");
     std::filesystem::create_directory(pattern + "/tmp");
+    std::filesystem::create_directory(pattern + "/files");
+    if (std::FILE* f = std::fopen((pattern + "/files/a.txt").c_str(), "wb")) std::fclose(f);
     return pattern;
   }();
   return name;
@@ -112,7 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.GateAddress = header->Destination();
     config.Users[0].Address = header->Origin();
   }
+  if ((data[0] & 2) != 0) {
+    config.Charset = "UTF-8";
+    config.FilesFolder = common::ShortString(WorkFolder() + "/files/");
+  }
   if (!WriteInput(data + 1, size - 1)) return 0;
+  // Messages sent back for a file they may not send pile up there.
+  std::filesystem::remove_all(WorkFolder() + "/zelta.seq.ret");
   ClearTempFolder();
   // Each input is a packet of its own, not the rest of the one before.
   std::filesystem::remove(config.ExportProgressFile());
