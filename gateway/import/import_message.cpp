@@ -77,13 +77,6 @@ void WriteKludges(PacketMessage& message, const ImportRun& run, const MessageSta
   if (!run.Config.Charset.empty()) WriteCharsetKludge(message);
 }
 
-// A sender known only by address gets an empty pair of parentheses.
-void SetRfcFrom(const Sender& sender, std::string* rfc_from) {
-  rfc_from->assign(sender.Address).append(" (");
-  if (sender.DisplayName != sender.Address) rfc_from->append(sender.DisplayName);
-  *rfc_from += ')';
-}
-
 MailDate Now() {
   const platform::ClockReading now = platform::ReadClock();
   MailDate date;
@@ -142,8 +135,7 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
     DecodeMailHeaders(config.Charset.view(), &decoded);
   }
   const MailHeaders& headers = config.Charset.empty() ? read : decoded;
-  Sender sender = SplitFromHeader(headers.From);
-  if (!config.Charset.empty()) DecodeSender(config.Charset.view(), &sender);
+  const Sender sender = SplitFromHeader(read.From, config.Charset.view());
   const bool is_news = !headers.Newsgroups.empty();
   const ShortString to(headers.To);
   Route route{&NoText(), &NoText(), &to};
@@ -166,7 +158,7 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
   start.Subject = ShortString(subject);
   start.DateTime = MessageDateText(ShortString(headers.Date), envelope, run.ZoneMinutes, &Now);
   start.Ids = ImportIdLines(headers, *route.AreaTag);
-  SetRfcFrom(sender, &start.RfcFrom);
+  start.RfcFrom = RfcFromText(sender);
   start.ReplyAddress = sender.Address;
   start.Organization = headers.Organization;
   start.LongSubject.clear();

@@ -179,8 +179,8 @@ TEST(ImportMessage, KludgesInTheirOrder) {
   } cases[] = {
       {"address only",
        "From: a@x.org\n",
-       {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org ()"}},
-      {"no From", "Subject: s\n", {"\x01REPLYADDR ", kReplyTo, "\x01RFC-From:  ()"}},
+       {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org"}},
+      {"no From", "Subject: s\n", {"\x01REPLYADDR ", kReplyTo, "\x01RFC-From: "}},
       {"everything",
        "Organization: Firm\nFrom: \"A B\" <a@x.org>\nSubject: [News] " + s72 +
            "\nNewsgroups: fido.talk,Su.General\n",
@@ -189,7 +189,7 @@ TEST(ImportMessage, KludgesInTheirOrder) {
         "\x01Newsgroups: fido.talk,Su.General"}},
       {"71 characters fit",
        "From: a@x.org\nSubject: " + s71 + "\nNewsgroups: fido.talk\n",
-       {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org ()"}},
+       {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org"}},
   };
   for (const auto& c : cases) {
     Imported r = ImportAll("From x\n" + c.Headers + "\n");

@@ -113,7 +113,7 @@ std::string ExpectedIvanPacket() {
          ExpectedMessage(
              "06 Jan 95  07:10:00", "ivan", "robot@srv.example.org", "Lists",
              {"AREA:SRV.NEWS", topt, msgid, "\x01REPLYADDR robot@srv.example.org", reply_to,
-              "\x01RFC-From: robot@srv.example.org ()", "GROUP fido.talk", "1 first article"}) +
+              "\x01RFC-From: robot@srv.example.org", "GROUP fido.talk", "1 first article"}) +
          ExpectedMessage("05 Jan 95  13:00:00", all, "Poster Name", "Topic",
                          {"AREA:TALK", topt, msgid, "\x01REPLYADDR poster@news.org", reply_to,
                           "\x01RFC-From: poster@news.org (Poster Name)",
@@ -322,7 +322,7 @@ std::string Letter(const std::string& envelope, const std::string& headers,
 
 Arrived Netmail(const std::string& date, const std::string& subject, std::vector<std::string> text,
                 std::vector<std::string> kludges = {}) {
-  kludges.insert(kludges.begin(), "\x01RFC-From: a@b.org ()");
+  kludges.insert(kludges.begin(), "\x01RFC-From: a@b.org");
   return {date, "Ivan Petrov", "a@b.org", subject, std::move(text), std::move(kludges)};
 }
 
