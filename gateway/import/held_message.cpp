@@ -120,7 +120,7 @@ void WriteHeldMessage(HeldMessage& message, Mailbox& mailbox, Packet& packet, co
   PacketMessage written = BeginMessage(packet, message.Start, user, run);
   WriteText(message.Text, message.TextEndsLine, written);
   if (!message.Whole) StreamRest(mailbox, message.Declared, run.Config.Charset.view(), written);
-  written.Close();
+  EndMessage(written, message.Start);
 }
 
 }  // namespace zelta

@@ -1,5 +1,6 @@
 #include "gateway/import/import_message.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,7 +75,21 @@ void WriteKludges(PacketMessage& message, const ImportRun& run, const MessageSta
     message.WriteKludgeValue("RFC-Organization:", start.Organization);
   if (!start.LongSubject.empty()) message.WriteKludgeValue("Subject:", start.LongSubject);
   if (!start.Newsgroups.empty()) message.WriteKludgeValue("Newsgroups:", start.Newsgroups);
+  if (!start.Tzutc.empty()) message.WriteKludgeValue("TZUTC:", start.Tzutc);
   if (!run.Config.Charset.empty()) WriteCharsetKludge(message);
+}
+
+// FTS-0004: " * Origin: " and the system's name, its address in
+// parentheses, 79 characters at most; the name is cut to fit.
+void SetOrigin(const ImportRun& run, std::string_view organization, std::string* origin) {
+  constexpr std::size_t kOriginMax = 79;
+  constexpr std::string_view kOriginStart = " * Origin: ";
+  const GatewayConfig& config = run.Config;
+  std::string_view name = config.Organization.view();
+  if (name.empty()) name = organization;
+  if (name.empty()) name = config.GateName.view();
+  const std::size_t room = kOriginMax - kOriginStart.size() - run.OriginAddress.size();
+  origin->assign(kOriginStart).append(name.substr(0, room)).append(run.OriginAddress);
 }
 
 MailDate Now() {
@@ -116,6 +131,7 @@ ImportRun::ImportRun(const GatewayConfig& config)
     : Config(config),
       GateAddressText(common::FidoAddressToText(config.GateAddress)),
       ReplyTo(GateAddressText + " " + config.GateName),
+      OriginAddress(" (" + GateAddressText.str() + ")"),
       ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {}
 
 void TrimStartRoom(MessageStart* start) {
@@ -156,7 +172,10 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
   start.FromName = ShortString(route.AreaTag->empty() ? sender.Address : sender.DisplayName);
   start.ToName = *route.ToName;
   start.Subject = ShortString(subject);
-  start.DateTime = MessageDateText(ShortString(headers.Date), envelope, run.ZoneMinutes, &Now);
+  std::optional<int> zone;
+  start.DateTime =
+      MessageDateText(ShortString(headers.Date), envelope, run.ZoneMinutes, &Now, &zone);
+  start.Tzutc = zone ? TzutcText(*zone) : ShortString();
   start.Ids = ImportIdLines(headers, *route.AreaTag);
   start.RfcFrom = RfcFromText(sender);
   start.ReplyAddress = sender.Address;
@@ -165,6 +184,8 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
   if (subject.size() > kSubjectField) start.LongSubject = subject;
   start.Newsgroups.clear();
   if (headers.Newsgroups.find(',') != std::string::npos) start.Newsgroups = headers.Newsgroups;
+  start.Origin.clear();
+  if (is_news) SetOrigin(run, headers.Organization, &start.Origin);
   if (run.Records != nullptr) {
     start.Logged.Direction = "in";
     start.Logged.Login = user.Login.str();
@@ -195,6 +216,14 @@ PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const User
   return message;
 }
 
+void EndMessage(PacketMessage& message, const MessageStart& start) {
+  if (!start.Origin.empty() && !message.EndsWithOrigin()) {
+    message.WriteLineBytes("---");
+    message.WriteLineBytes(start.Origin);
+  }
+  message.Close();
+}
+
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run,
                    MessageStart* start) {
   StartOf(mailbox.ReadHeaders(), mailbox.Envelope(), user, run, start);
@@ -203,7 +232,7 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, cons
   std::string_view piece;
   bool ends = false;
   while (mailbox.ReadBody(&piece, &ends)) message.WriteLinePart(piece, ends);
-  message.Close();
+  EndMessage(message, *start);
 }
 
 }  // namespace zelta

@@ -38,6 +38,7 @@ struct ImportRun {
   const GatewayConfig& Config;
   common::ShortString GateAddressText;  // the origin of the MSGIDs made
   common::ShortString ReplyTo;          // the REPLYTO value: address and GateName
+  std::string OriginAddress;            // " (" GateAddress ")" of origin lines
   int ZoneMinutes = 0;                  // TimeZone in minutes
   // Threads that convert messages beside the one reading the mailbox (with
   // a CHARSET only); 0: all in the caller's thread.
@@ -56,12 +57,14 @@ struct MessageStart {
   common::ShortString ToName;
   common::ShortString Subject;
   common::ShortString DateTime;
+  common::ShortString Tzutc;  // the Date header's zone; empty: no kludge
   MessageIdLines Ids;
   std::string ReplyAddress;
   std::string RfcFrom;
   std::string Organization;  // empty: no kludge
   std::string LongSubject;   // the subject whole when the field cuts it
   std::string Newsgroups;    // when the article went to more than one
+  std::string Origin;        // the origin line of an article; empty: none
   MessageRecord Logged;      // only when ImportRun::Records is set
 };
 
@@ -77,6 +80,10 @@ void StartOf(const MailHeaders& headers, const common::ShortString& envelope, co
 // the user, and adds it to run.Records when set.
 PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
                            const ImportRun& run);
+
+// Ends the message begun with BeginMessage: an article whose text does not
+// end with an origin line gets a tear line and the start's origin line.
+void EndMessage(PacketMessage& message, const MessageStart& start);
 
 // Reads the next message of the mailbox and writes it into the packet (open
 // for writing), its body as it came (no CHARSET); writes "." to the console.

@@ -81,12 +81,16 @@ class StreamedImport {
     std::thread cutter([this] { Cut(); });
     std::size_t count = 0;
     std::optional<PacketMessage> open;
+    MessageStart open_start;  // what EndMessage needs of the open message
     while (std::unique_ptr<StreamBatch> batch = work_.Take()) {
       std::size_t next = 0;  // the next message to begin
       for (std::size_t k = 0; k <= batch->Pieces.size(); ++k) {
         for (; next < batch->Used && batch->Messages[next].FirstPiece == k; ++next, ++count) {
-          if (open) open->Close();
+          if (open) EndMessage(*open, open_start);
           platform::ConsoleWrite(".");
+          // The start stays for the message's end: its batch is recycled
+          // before the next message begins.
+          open_start.Origin = batch->Messages[next].Start.Origin;
           open.emplace(BeginMessage(packet_, batch->Messages[next].Start, user_, run_));
         }
         if (k == batch->Pieces.size()) break;
@@ -96,7 +100,7 @@ class StreamedImport {
       if (!batch->Pieces.empty()) LetGo();
       Recycle(std::move(batch));
     }
-    if (open) open->Close();
+    if (open) EndMessage(*open, open_start);
     cutter.join();
     return count;
   }
