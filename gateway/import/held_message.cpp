@@ -107,8 +107,9 @@ void WorkOutMessage(HeldMessage& message, const UserEntry& user, const ImportRun
   message.Text.clear();
   message.TextEndsLine = message.PlainEndsLine;
   if (message.UsesMime) {
-    message.Text = message.Mime.TakeCp866(charset);
+    message.Text = message.Mime.TakeCp866(charset, run.Files ? &*run.Files : nullptr);
     message.TextEndsLine = true;
+    ReplyToReported(run, message.Mime.ReturnedMessageId(), &message.Start);
   } else {
     ConvertLines(message.Plain, message.Declared, charset, &message.Text);
   }

@@ -11,6 +11,7 @@
 #include "gateway/import/import_identity.h"
 #include "gateway/import/mail_charset.h"
 #include "gateway/import/mail_date.h"
+#include "gateway/packets/message_id.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -132,7 +133,12 @@ ImportRun::ImportRun(const GatewayConfig& config)
       GateAddressText(common::FidoAddressToText(config.GateAddress)),
       ReplyTo(GateAddressText + " " + config.GateName),
       OriginAddress(" (" + GateAddressText.str() + ")"),
-      ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {}
+      ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {
+  constexpr std::size_t kKb = 1024;
+  if (!config.Charset.empty() && !config.FilesFolder.empty())
+    Files = mime::AttachmentFiles{config.FilesFolder.str(),
+                                  static_cast<std::size_t>(config.FilesLimitKb) * kKb};
+}
 
 void TrimStartRoom(MessageStart* start) {
   constexpr std::size_t kKeptRoom = 4 * 1024;
@@ -195,6 +201,14 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
     start.Logged.News = is_news;
     start.Logged.To = is_news ? headers.Newsgroups : headers.To;
   }
+}
+
+void ReplyToReported(const ImportRun& run, std::string_view returned_id, MessageStart* start) {
+  constexpr std::string_view kOwnPrefix = "<MSGID_";
+  const std::string own_suffix = "@" + run.Config.Domain.str() + ">";
+  if (!returned_id.starts_with(kOwnPrefix) || !returned_id.ends_with(own_suffix)) return;
+  if (std::optional<ShortString> msgid = MsgidFromMessageId(returned_id, start->AreaTag.view()))
+    start->Ids.Reply = *msgid;
 }
 
 PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,

@@ -312,3 +312,29 @@ TEST(FindNewsArea, FirstGroupIsUpperCased) {
 
 }  // namespace
 }  // namespace zelta
+
+namespace zelta {
+namespace {
+
+TEST(ImportMessage, ADeliveryReportAnswersOnlyAMessageOfOurs) {
+  GatewayConfig config = import_testing::TestConfig();
+  config.Domain = "gate.example.org";
+  const ImportRun run(config);
+  const struct {
+    const char* Returned;
+    const char* Reply;
+  } cases[] = {
+      {"<MSGID_2=3A5020=2F1234.1_0badcafe@gate.example.org>", "2:5020/1234.1 0badcafe"},
+      {"<MSGID_2=3A5020=2F1234.1_0badcafe@other.example.org>", ""},
+      {"<abc.1@gate.example.org>", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    MessageStart start;
+    ReplyToReported(run, c.Returned, &start);
+    EXPECT_EQ(start.Ids.Reply.str(), c.Reply) << c.Returned;
+  }
+}
+
+}  // namespace
+}  // namespace zelta
