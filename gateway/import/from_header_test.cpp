@@ -46,8 +46,8 @@ TEST(FromHeader, GivesTheAddrSpecAndTheName) {
       // The forms mail of today arrives with.
       {"Ivan Petrov <ivan@example.org>", "ivan@example.org", "Ivan Petrov", "ivan@example.org",
        "ivan@example.org (Ivan Petrov)"},
-      {"poster@example.net(Petr Poster)", "poster@example.net", "Petr Poster",
-       "poster@example.net", "poster@example.net (Petr Poster)"},
+      {"poster@example.net(Petr Poster)", "poster@example.net", "Petr Poster", "poster@example.net",
+       "poster@example.net (Petr Poster)"},
       {"poster@example.net (Petr Poster)", "poster@example.net", "Petr Poster",
        "poster@example.net", "poster@example.net (Petr Poster)"},
       {"Ivan Petrov <ivan@example.org> (Sales)", "ivan@example.org", "Ivan Petrov",
@@ -63,8 +63,8 @@ TEST(FromHeader, GivesTheAddrSpecAndTheName) {
       {"\"john q. public\"@example.com", "\"john q. public\"@example.com",
        "\"john q. public\"@example.com", "\"john q. public\"@example.com",
        "\"john q. public\"@example.com"},
-      {"List: Ann <ann@example.org>, bob@example.org;", "ann@example.org", "Ann",
-       "ann@example.org", "ann@example.org (Ann)"},
+      {"List: Ann <ann@example.org>, bob@example.org;", "ann@example.org", "Ann", "ann@example.org",
+       "ann@example.org (Ann)"},
       // RFC 5322, appendix A.
       {"\"Joe Q. Public\" <john.q.public@example.com>", "john.q.public@example.com",
        "Joe Q. Public", "john.q.public@example.com", "john.q.public@example.com (Joe Q. Public)"},
@@ -87,8 +87,8 @@ TEST(FromHeader, GivesTheAddrSpecAndTheName) {
        "Undisclosed recipients:;", "Undisclosed recipients:;"},
       {"Ivan Petrov", "Ivan Petrov", "Ivan Petrov", "Ivan Petrov", "Ivan Petrov"},
       {"", "", "", "", ""},
-      {std::string("a\0b@example.org", 15), "a b@example.org", "a b@example.org",
-       "a b@example.org", "a b@example.org"},
+      {std::string("a\0b@example.org", 15), "a b@example.org", "a b@example.org", "a b@example.org",
+       "a b@example.org"},
   };
   for (const FromCase& c : cases) ExpectFrom(c, "");
 }
@@ -97,15 +97,15 @@ TEST(FromHeader, ReadsEncodedWordsAndEightBitNames) {
   const std::string olga(std::string("Ольга"_cp866));
   const FromCase plain[] = {
       // Encoded words are always read; other bytes pass as they came.
-      {"=?utf-8?B?0J7Qu9GM0LPQsA==?= <olga@example.ru>", "olga@example.ru", olga,
-       "olga@example.ru", "olga@example.ru (" + olga + ")"},
+      {"=?utf-8?B?0J7Qu9GM0LPQsA==?= <olga@example.ru>", "olga@example.ru", olga, "olga@example.ru",
+       "olga@example.ru (" + olga + ")"},
       {"\"\x8E\xAB\xEC\xA3\xA0\" <olga@example.ru>", "olga@example.ru", olga, "olga@example.ru",
        "olga@example.ru (" + olga + ")"},
   };
   for (const FromCase& c : plain) ExpectFrom(c, "");
   const FromCase utf8[] = {
-      {"=?utf-8?B?0J7Qu9GM0LPQsA==?= <olga@example.ru>", "olga@example.ru", olga,
-       "olga@example.ru", "olga@example.ru (" + olga + ")"},
+      {"=?utf-8?B?0J7Qu9GM0LPQsA==?= <olga@example.ru>", "olga@example.ru", olga, "olga@example.ru",
+       "olga@example.ru (" + olga + ")"},
       {"\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0 <olga@example.ru>", "olga@example.ru", olga,
        "olga@example.ru", "olga@example.ru (" + olga + ")"},
       {"olga@example.ru (=?koi8-r?B?78zYx8E=?=)", "olga@example.ru", olga, "olga@example.ru",

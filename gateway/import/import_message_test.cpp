@@ -59,9 +59,8 @@ TEST(ImportMessage, NetmailCarriesTheSenderInKludges) {
   EXPECT_EQ(m.Subject, "Hi");
   EXPECT_EQ(Text(m), (std::vector<std::string>{kTopt, kMsgid, "\x01REPLYADDR ann@b.org", kReplyTo,
                                                "\x01RFC-From: ann@b.org (Ann Smith)",
-                                               "\x01RFC-Organization: Org",
-                                               "\x01TZUTC: 0300", "Hello,", "",
-                                               "@PATH: forged", "From me"}));
+                                               "\x01RFC-Organization: Org", "\x01TZUTC: 0300",
+                                               "Hello,", "", "@PATH: forged", "From me"}));
   EXPECT_EQ(r.Console, ".");
 }
 

@@ -251,7 +251,8 @@ struct OpenLink {
 
 bool IsShownTarget(std::string_view href) {
   return !href.empty() && href[0] != '#' &&
-         !(href.size() >= 11 && platform::EqualIgnoringAsciiCase(href.substr(0, 11), "javascript:"));
+         !(href.size() >= 11 &&
+           platform::EqualIgnoringAsciiCase(href.substr(0, 11), "javascript:"));
 }
 
 void CloseLink(OpenLink& link, TextOut& out) {

@@ -152,7 +152,8 @@ std::string PlainExtension(std::string_view file_name) {
   const std::string_view extension = file_name.substr(point + 1);
   if (extension.empty() || extension.size() > kMaxExtension) return std::string();
   for (char ch : extension) {
-    const bool alnum = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    const bool alnum =
+        (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
     if (!alnum) return std::string();
   }
   return "." + platform::LowerAsciiText(extension);

@@ -1,10 +1,9 @@
 #include "gateway/packets/packet.h"
 
 #include <gtest/gtest.h>
-
-#include <cctype>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>

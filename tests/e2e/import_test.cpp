@@ -110,21 +110,20 @@ std::string ExpectedIvanPacket() {
              {topt, "\x01MSGID: <1@b.org> c7408566", "\x01REPLYADDR ann@b.org", reply_to,
               "\x01RFC-From: ann@b.org (Ann Smith)", "\x01RFC-Organization: Example Firm",
               "\x01TZUTC: 0300", "Hi Ivan,", "From the office.", "", "Ann", ""}) +
-         ExpectedMessage(
-             "06 Jan 95  07:10:00", "ivan", "robot@srv.example.org", "Lists",
-             {"AREA:SRV.NEWS", topt, msgid, "\x01REPLYADDR robot@srv.example.org", reply_to,
-              "\x01RFC-From: robot@srv.example.org", "\x01TZUTC: -0500", "GROUP fido.talk",
-              "1 first article"}) +
+         ExpectedMessage("06 Jan 95  07:10:00", "ivan", "robot@srv.example.org", "Lists",
+                         {"AREA:SRV.NEWS", topt, msgid, "\x01REPLYADDR robot@srv.example.org",
+                          reply_to, "\x01RFC-From: robot@srv.example.org", "\x01TZUTC: -0500",
+                          "GROUP fido.talk", "1 first article"}) +
          ExpectedMessage("05 Jan 95  13:00:00", all, "Poster Name", "Topic",
                          {"AREA:TALK", topt, msgid, "\x01REPLYADDR poster@news.org", reply_to,
                           "\x01RFC-From: poster@news.org (Poster Name)",
                           "\x01Newsgroups: alt.unknown, fido.talk", "\x01TZUTC: 0000",
                           "Article text.", "---", " * Origin: Example Point (2:5020/1234.0)"}) +
-         ExpectedMessage("05 Jan 95  12:00:00", all, "Quoted", "Lost",
-                         {"AREA:BAD", "AREA:ALT.NOWHERE", "FROM: 2:5020/1234.0",
-                          "REASON: Unknown area tag", topt, msgid, "\x01REPLYADDR x@y.org",
-                          reply_to, "\x01RFC-From: x@y.org (Quoted)", "Lost text.", "---",
-                          " * Origin: Example Point (2:5020/1234.0)"}) +
+         ExpectedMessage(
+             "05 Jan 95  12:00:00", all, "Quoted", "Lost",
+             {"AREA:BAD", "AREA:ALT.NOWHERE", "FROM: 2:5020/1234.0", "REASON: Unknown area tag",
+              topt, msgid, "\x01REPLYADDR x@y.org", reply_to, "\x01RFC-From: x@y.org (Quoted)",
+              "Lost text.", "---", " * Origin: Example Point (2:5020/1234.0)"}) +
          std::string(2, '\0');
 }
 

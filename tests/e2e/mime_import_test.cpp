@@ -179,8 +179,7 @@ std::vector<ImportCase> ImportCases() {
        "From: odd@example.org\nSubject: Broken\n" + date +
            "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"never\"\n\n"
            "--other\nplain words\n--other--\n",
-       "odd@example.org", "Broken", "odd@example.org",
-       Lines("--other\nplain words\n--other--\n")},
+       "odd@example.org", "Broken", "odd@example.org", Lines("--other\nplain words\n--other--\n")},
   };
 }
 
