@@ -55,6 +55,30 @@ std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, i
   }
 }
 
+std::string WriteUniqueFile(std::string_view prefix, std::string_view suffix,
+                            std::string_view bytes, int* dos_error) {
+  for (;;) {
+    std::string name(prefix);
+    name += platform::LowerAsciiText((TimeStampHex() + suffix).view());
+    // Written through the descriptor of the exclusive create: the name is
+    // never opened again, so nothing put in its place is written to.
+    const int fd = platform::OpenFile(name, platform::kOpenCreateNewShared, dos_error);
+    if (fd < 0 && *dos_error == platform::kDosFileExists) {
+      platform::PauseForClock();
+      continue;
+    }
+    if (fd < 0) return std::string();
+    int error = 0;
+    const bool written = platform::WriteFileAt(fd, 0, bytes.data(), bytes.size(), &error);
+    const bool closed = platform::CloseFile(fd, written ? &error : dos_error);
+    if (written && closed) return name;
+    if (!written) *dos_error = error;
+    int ignored = 0;
+    platform::DeleteFile(name, &ignored);
+    return std::string();
+  }
+}
+
 std::string CreateLockedUniqueFile(std::string_view prefix, std::string_view suffix, int* lock_fd,
                                    int* dos_error, bool (*also_taken)(std::string_view name),
                                    std::uint16_t create_mode) {

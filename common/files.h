@@ -22,6 +22,14 @@ std::string ShownName(std::string_view name);
 // the name's host path, "?" and the system's reason in parentheses.
 std::string FailureText(std::string_view question, std::string_view name, int dos_error);
 
+// Writes bytes into a new file prefix + TimeStampHex + suffix (all but the
+// prefix in lower case), created exclusively (never through a link, never
+// over an entry) with mode 0666 less the umask; a taken name moves on to the
+// next stamp. Returns the name, or empty with *dos_error set; a file cut
+// short by a failed write is deleted. Safe beside other threads.
+std::string WriteUniqueFile(std::string_view prefix, std::string_view suffix,
+                            std::string_view bytes, int* dos_error);
+
 // Creates the empty file prefix + TimeStampHex + suffix (all but the prefix
 // in lower case, so later look-ups find it without a folder search), made
 // exclusively: while that name or the one also_taken(name) says is taken, the

@@ -1,42 +1,41 @@
 #include "gateway/import/from_header.h"
 
+#include "gateway/mime/header_words.h"
+#include "gateway/mime/mail_address.h"
+
 namespace zelta {
 namespace {
 
-// From the character after pos up to, not including, the last character.
-std::string Inside(std::string_view text, std::size_t pos) {
-  if (pos + 1 >= text.size()) return std::string();
-  return std::string(text.substr(pos + 1, text.size() - pos - 2));
-}
-
-// The text up to two characters before pos (the blank in front of the
-// bracket is not looked at).
-std::string Before(std::string_view text, std::size_t pos) {
-  return std::string(text.substr(0, pos >= 1 ? pos - 1 : 0));
-}
-
-Sender Split(std::string_view from) {
-  const std::size_t angle = from.find('<');
-  const std::size_t paren = from.find('(');
-  constexpr std::size_t kNone = std::string_view::npos;
-  // A "(" in the display name must not hide the address in angle brackets.
-  if (angle != kNone && (paren == kNone || from.back() == '>'))
-    return {Inside(from, angle), Before(from, angle)};
-  if (paren != kNone) return {Before(from, paren), Inside(from, paren)};
-  return {std::string(from), std::string(from)};
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
 }
 
 }  // namespace
 
-Sender SplitFromHeader(std::string_view from) {
-  if (from.empty()) return {};
-  Sender sender = Split(from);
-  if (sender.DisplayName.empty()) sender.DisplayName = sender.Address;
-  for (int i = 0; i < 2; ++i) {
-    const std::size_t quote = sender.DisplayName.find('"');
-    if (quote != std::string::npos) sender.DisplayName.erase(quote, 1);
+Sender SplitFromHeader(std::string_view from, std::string_view charset) {
+  Sender sender;
+  mime::MailboxAddress mailbox;
+  if (mime::ParseMailbox(from, charset, &mailbox)) {
+    sender.Address = std::move(mailbox.AddrSpec);
+    sender.Named = !mailbox.Name.empty();
+    sender.DisplayName = sender.Named ? std::move(mailbox.Name) : sender.Address;
+    return sender;
   }
+  const std::string_view text = Trimmed(from);
+  sender.Address = charset.empty() ? std::string(text) : mime::DecodeHeaderText(text, charset);
+  // A value stays one line wherever it goes.
+  for (char& ch : sender.Address)
+    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  sender.DisplayName = sender.Address;
   return sender;
+}
+
+std::string RfcFromText(const Sender& sender) {
+  std::string text = sender.Address;
+  if (sender.Named) text.append(" (").append(sender.DisplayName) += ')';
+  return text;
 }
 
 }  // namespace zelta

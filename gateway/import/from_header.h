@@ -8,15 +8,19 @@
 namespace zelta {
 
 struct Sender {
-  std::string Address;
-  std::string DisplayName;  // the address when the header names no one
+  std::string Address;      // the addr-spec a reply goes to
+  std::string DisplayName;  // the name, else the address
+  bool Named = false;       // the header gave a name (display name or comment)
 };
 
-// "Name <addr>" (the angle brackets win over a "(" in the name when the
-// header ends with ">"), "addr (Name)", or a bare address. The name is the
-// text up to two characters before the bracket; the first two double quotes
-// of the display name are removed.
-Sender SplitFromHeader(std::string_view from);
+// The first mailbox of the header by the RFC 5322 rules (mime::ParseMailbox,
+// with the charset configured or none); a value that holds none stands
+// for both the address and the name, as it came.
+Sender SplitFromHeader(std::string_view from, std::string_view charset);
+
+// The RFC-From kludge value: the address, and the name in parentheses when
+// the header gave one.
+std::string RfcFromText(const Sender& sender);
 
 }  // namespace zelta
 

@@ -107,8 +107,9 @@ void WorkOutMessage(HeldMessage& message, const UserEntry& user, const ImportRun
   message.Text.clear();
   message.TextEndsLine = message.PlainEndsLine;
   if (message.UsesMime) {
-    message.Text = message.Mime.TakeCp866(charset);
+    message.Text = message.Mime.TakeCp866(charset, run.Files ? &*run.Files : nullptr);
     message.TextEndsLine = true;
+    ReplyToReported(run, message.Mime.ReturnedMessageId(), &message.Start);
   } else {
     ConvertLines(message.Plain, message.Declared, charset, &message.Text);
   }
@@ -120,7 +121,7 @@ void WriteHeldMessage(HeldMessage& message, Mailbox& mailbox, Packet& packet, co
   PacketMessage written = BeginMessage(packet, message.Start, user, run);
   WriteText(message.Text, message.TextEndsLine, written);
   if (!message.Whole) StreamRest(mailbox, message.Declared, run.Config.Charset.view(), written);
-  written.Close();
+  EndMessage(written, message.Start);
 }
 
 }  // namespace zelta

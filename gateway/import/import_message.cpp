@@ -1,5 +1,6 @@
 #include "gateway/import/import_message.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "gateway/import/import_identity.h"
 #include "gateway/import/mail_charset.h"
 #include "gateway/import/mail_date.h"
+#include "gateway/packets/message_id.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -74,14 +76,21 @@ void WriteKludges(PacketMessage& message, const ImportRun& run, const MessageSta
     message.WriteKludgeValue("RFC-Organization:", start.Organization);
   if (!start.LongSubject.empty()) message.WriteKludgeValue("Subject:", start.LongSubject);
   if (!start.Newsgroups.empty()) message.WriteKludgeValue("Newsgroups:", start.Newsgroups);
+  if (!start.Tzutc.empty()) message.WriteKludgeValue("TZUTC:", start.Tzutc);
   if (!run.Config.Charset.empty()) WriteCharsetKludge(message);
 }
 
-// A sender known only by address gets an empty pair of parentheses.
-void SetRfcFrom(const Sender& sender, std::string* rfc_from) {
-  rfc_from->assign(sender.Address).append(" (");
-  if (sender.DisplayName != sender.Address) rfc_from->append(sender.DisplayName);
-  *rfc_from += ')';
+// FTS-0004: " * Origin: " and the system's name, its address in
+// parentheses, 79 characters at most; the name is cut to fit.
+void SetOrigin(const ImportRun& run, std::string_view organization, std::string* origin) {
+  constexpr std::size_t kOriginMax = 79;
+  constexpr std::string_view kOriginStart = " * Origin: ";
+  const GatewayConfig& config = run.Config;
+  std::string_view name = config.Organization.view();
+  if (name.empty()) name = organization;
+  if (name.empty()) name = config.GateName.view();
+  const std::size_t room = kOriginMax - kOriginStart.size() - run.OriginAddress.size();
+  origin->assign(kOriginStart).append(name.substr(0, room)).append(run.OriginAddress);
 }
 
 MailDate Now() {
@@ -123,7 +132,13 @@ ImportRun::ImportRun(const GatewayConfig& config)
     : Config(config),
       GateAddressText(common::FidoAddressToText(config.GateAddress)),
       ReplyTo(GateAddressText + " " + config.GateName),
-      ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {}
+      OriginAddress(" (" + GateAddressText.str() + ")"),
+      ZoneMinutes(TimeZoneMinutes(config.TimeZone)) {
+  constexpr std::size_t kKb = 1024;
+  if (!config.Charset.empty() && !config.FilesFolder.empty())
+    Files = mime::AttachmentFiles{config.FilesFolder.str(),
+                                  static_cast<std::size_t>(config.FilesLimitKb) * kKb};
+}
 
 void TrimStartRoom(MessageStart* start) {
   constexpr std::size_t kKeptRoom = 4 * 1024;
@@ -142,8 +157,7 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
     DecodeMailHeaders(config.Charset.view(), &decoded);
   }
   const MailHeaders& headers = config.Charset.empty() ? read : decoded;
-  Sender sender = SplitFromHeader(headers.From);
-  if (!config.Charset.empty()) DecodeSender(config.Charset.view(), &sender);
+  const Sender sender = SplitFromHeader(read.From, config.Charset.view());
   const bool is_news = !headers.Newsgroups.empty();
   const ShortString to(headers.To);
   Route route{&NoText(), &NoText(), &to};
@@ -164,15 +178,20 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
   start.FromName = ShortString(route.AreaTag->empty() ? sender.Address : sender.DisplayName);
   start.ToName = *route.ToName;
   start.Subject = ShortString(subject);
-  start.DateTime = MessageDateText(ShortString(headers.Date), envelope, run.ZoneMinutes, &Now);
+  std::optional<int> zone;
+  start.DateTime =
+      MessageDateText(ShortString(headers.Date), envelope, run.ZoneMinutes, &Now, &zone);
+  start.Tzutc = zone ? TzutcText(*zone) : ShortString();
   start.Ids = ImportIdLines(headers, *route.AreaTag);
-  SetRfcFrom(sender, &start.RfcFrom);
+  start.RfcFrom = RfcFromText(sender);
   start.ReplyAddress = sender.Address;
   start.Organization = headers.Organization;
   start.LongSubject.clear();
   if (subject.size() > kSubjectField) start.LongSubject = subject;
   start.Newsgroups.clear();
   if (headers.Newsgroups.find(',') != std::string::npos) start.Newsgroups = headers.Newsgroups;
+  start.Origin.clear();
+  if (is_news) SetOrigin(run, headers.Organization, &start.Origin);
   if (run.Records != nullptr) {
     start.Logged.Direction = "in";
     start.Logged.Login = user.Login.str();
@@ -182,6 +201,14 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
     start.Logged.News = is_news;
     start.Logged.To = is_news ? headers.Newsgroups : headers.To;
   }
+}
+
+void ReplyToReported(const ImportRun& run, std::string_view returned_id, MessageStart* start) {
+  constexpr std::string_view kOwnPrefix = "<MSGID_";
+  const std::string own_suffix = "@" + run.Config.Domain.str() + ">";
+  if (!returned_id.starts_with(kOwnPrefix) || !returned_id.ends_with(own_suffix)) return;
+  if (std::optional<ShortString> msgid = MsgidFromMessageId(returned_id, start->AreaTag.view()))
+    start->Ids.Reply = *msgid;
 }
 
 PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
@@ -203,6 +230,14 @@ PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const User
   return message;
 }
 
+void EndMessage(PacketMessage& message, const MessageStart& start) {
+  if (!start.Origin.empty() && !message.EndsWithOrigin()) {
+    message.WriteLineBytes("---");
+    message.WriteLineBytes(start.Origin);
+  }
+  message.Close();
+}
+
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run,
                    MessageStart* start) {
   StartOf(mailbox.ReadHeaders(), mailbox.Envelope(), user, run, start);
@@ -211,7 +246,7 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, cons
   std::string_view piece;
   bool ends = false;
   while (mailbox.ReadBody(&piece, &ends)) message.WriteLinePart(piece, ends);
-  message.Close();
+  EndMessage(message, *start);
 }
 
 }  // namespace zelta

@@ -3,6 +3,7 @@
 #ifndef GATEWAY_IMPORT_IMPORT_MESSAGE_H_
 #define GATEWAY_IMPORT_IMPORT_MESSAGE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/short_string.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/mailbox.h"
+#include "gateway/mime/mime_body.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_message.h"
 #include "gateway/run_log.h"
@@ -38,7 +40,10 @@ struct ImportRun {
   const GatewayConfig& Config;
   common::ShortString GateAddressText;  // the origin of the MSGIDs made
   common::ShortString ReplyTo;          // the REPLYTO value: address and GateName
+  std::string OriginAddress;            // " (" GateAddress ")" of origin lines
   int ZoneMinutes = 0;                  // TimeZone in minutes
+  // Where attachments are saved: with a CHARSET and a FILES folder only.
+  std::optional<mime::AttachmentFiles> Files;
   // Threads that convert messages beside the one reading the mailbox (with
   // a CHARSET only); 0: all in the caller's thread.
   int Workers = 0;
@@ -56,12 +61,14 @@ struct MessageStart {
   common::ShortString ToName;
   common::ShortString Subject;
   common::ShortString DateTime;
+  common::ShortString Tzutc;  // the Date header's zone; empty: no kludge
   MessageIdLines Ids;
   std::string ReplyAddress;
   std::string RfcFrom;
   std::string Organization;  // empty: no kludge
   std::string LongSubject;   // the subject whole when the field cuts it
   std::string Newsgroups;    // when the article went to more than one
+  std::string Origin;        // the origin line of an article; empty: none
   MessageRecord Logged;      // only when ImportRun::Records is set
 };
 
@@ -73,10 +80,17 @@ void TrimStartRoom(MessageStart* start);
 // the header values are decoded first.
 void StartOf(const MailHeaders& headers, const common::ShortString& envelope, const UserEntry& user,
              const ImportRun& run, MessageStart* start);
+// A delivery report on a message of ours (its Message-ID one the export
+// made from a MSGID) becomes a reply to that message.
+void ReplyToReported(const ImportRun& run, std::string_view returned_id, MessageStart* start);
 // Begins the message in the packet (open for writing), from GateAddress to
 // the user, and adds it to run.Records when set.
 PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
                            const ImportRun& run);
+
+// Ends the message begun with BeginMessage: an article whose text does not
+// end with an origin line gets a tear line and the start's origin line.
+void EndMessage(PacketMessage& message, const MessageStart& start);
 
 // Reads the next message of the mailbox and writes it into the packet (open
 // for writing), its body as it came (no CHARSET); writes "." to the console.

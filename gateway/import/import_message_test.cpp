@@ -36,6 +36,7 @@ const std::string kTopt = "\x01TOPT 1";
 const std::string kMsgid = "\x01MSGID: 2:5020/1234.0 *";
 const std::string kReplyTo = "\x01REPLYTO 2:5020/1234.0 Zelta Gate";
 const std::string kAll = std::string("Всем"_cp866);
+const std::string kOrigin = " * Origin: Zelta Gate (2:5020/1234.0)";
 
 TEST(ImportMessage, NetmailCarriesTheSenderInKludges) {
   Imported r = ImportAll(
@@ -58,8 +59,8 @@ TEST(ImportMessage, NetmailCarriesTheSenderInKludges) {
   EXPECT_EQ(m.Subject, "Hi");
   EXPECT_EQ(Text(m), (std::vector<std::string>{kTopt, kMsgid, "\x01REPLYADDR ann@b.org", kReplyTo,
                                                "\x01RFC-From: ann@b.org (Ann Smith)",
-                                               "\x01RFC-Organization: Org", "Hello,", "",
-                                               "@PATH: forged", "From me"}));
+                                               "\x01RFC-Organization: Org", "\x01TZUTC: 0300",
+                                               "Hello,", "", "@PATH: forged", "From me"}));
   EXPECT_EQ(r.Console, ".");
 }
 
@@ -157,7 +158,64 @@ TEST(ImportMessage, ChoosesAreaAndNames) {
                                      text.begin() + static_cast<long>(c.Opening.size()));
     EXPECT_EQ(opening, c.Opening) << c.Name;
     EXPECT_EQ(text.at(c.Opening.size()), kTopt) << c.Name;
-    EXPECT_EQ(text.back(), "body") << c.Name;
+    if (c.Headers.find("Newsgroups:") == std::string::npos) {
+      EXPECT_EQ(text.back(), "body") << c.Name;
+    } else {
+      ASSERT_GE(text.size(), 3u) << c.Name;
+      EXPECT_EQ(std::vector<std::string>(text.end() - 3, text.end()),
+                (std::vector<std::string>{"body", "---", kOrigin}))
+          << c.Name;
+    }
+  }
+}
+
+TEST(ImportMessage, ArticlesEndWithAnOriginLine) {
+  const std::string article = "From x\nFrom: A <a@x.org>\nNewsgroups: fido.talk\n";
+  const std::string long_name(80, 'o');
+  const struct {
+    const char* Name;
+    std::string Organization;  // ORGANIZATION
+    std::string Mail;          // the rest of the headers and the body
+    std::vector<std::string> End;
+  } cases[] = {
+      {"the gate's name", "", "\nbody\n", {"body", "---", kOrigin}},
+      {"the article's organization",
+       "",
+       "Organization: Firm\n\nbody\n",
+       {"body", "---", " * Origin: Firm (2:5020/1234.0)"}},
+      {"ORGANIZATION first",
+       "Point",
+       "Organization: Firm\n\nbody\n",
+       {"body", "---", " * Origin: Point (2:5020/1234.0)"}},
+      {"cut to 79 characters",
+       long_name,
+       "\nbody\n",
+       {"body", "---", " * Origin: " + long_name.substr(0, 52) + " (2:5020/1234.0)"}},
+      {"an origin line of its own",
+       "",
+       "\nbody\n--- x\n * Origin: Elsewhere (1:2/3)\n\n\n",
+       {"body", "--- x", " * Origin: Elsewhere (1:2/3)", ""}},
+      {"an origin line inside the text",
+       "",
+       "\n * Origin: quoted (1:2/3)\nbody\n",
+       {"body", "---", kOrigin}},
+      {"no body", "", "\n", {"---", kOrigin}},
+  };
+  for (const auto& c : cases) {
+    // Each way of writing a packet: one message after another, streamed,
+    // and held with a CHARSET.
+    for (const auto& [charset, workers] : {std::pair{"", -1}, {"", 0}, {"UTF-8", 2}}) {
+      GatewayConfig config = TestConfig();
+      config.Organization = common::ShortString(c.Organization);
+      config.Charset = common::ShortString(charset);
+      Imported r = ImportAll(article + c.Mail, config, workers);
+      ASSERT_EQ(r.Packet.Messages.size(), 1u) << c.Name;
+      std::vector<std::string> text = Text(r.Packet.Messages[0]);
+      ASSERT_GE(text.size(), c.End.size()) << c.Name;
+      EXPECT_EQ(std::vector<std::string>(text.end() - static_cast<long>(c.End.size()), text.end()),
+                c.End)
+          << c.Name << " " << workers;
+    }
   }
 }
 
@@ -179,8 +237,8 @@ TEST(ImportMessage, KludgesInTheirOrder) {
   } cases[] = {
       {"address only",
        "From: a@x.org\n",
-       {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org ()"}},
-      {"no From", "Subject: s\n", {"\x01REPLYADDR ", kReplyTo, "\x01RFC-From:  ()"}},
+       {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org"}},
+      {"no From", "Subject: s\n", {"\x01REPLYADDR ", kReplyTo, "\x01RFC-From: "}},
       {"everything",
        "Organization: Firm\nFrom: \"A B\" <a@x.org>\nSubject: [News] " + s72 +
            "\nNewsgroups: fido.talk,Su.General\n",
@@ -189,7 +247,7 @@ TEST(ImportMessage, KludgesInTheirOrder) {
         "\x01Newsgroups: fido.talk,Su.General"}},
       {"71 characters fit",
        "From: a@x.org\nSubject: " + s71 + "\nNewsgroups: fido.talk\n",
-       {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org ()"}},
+       {"\x01REPLYADDR a@x.org", kReplyTo, "\x01RFC-From: a@x.org"}},
   };
   for (const auto& c : cases) {
     Imported r = ImportAll("From x\n" + c.Headers + "\n");
@@ -248,6 +306,32 @@ TEST(FindNewsArea, FirstGroupIsUpperCased) {
     NewsArea area = FindNewsArea(config, c.Groups);
     EXPECT_EQ(area.Tag, c.Tag) << c.Groups;
     EXPECT_EQ(area.FirstGroup, c.FirstGroup) << c.Groups;
+  }
+}
+
+}  // namespace
+}  // namespace zelta
+
+namespace zelta {
+namespace {
+
+TEST(ImportMessage, ADeliveryReportAnswersOnlyAMessageOfOurs) {
+  GatewayConfig config = import_testing::TestConfig();
+  config.Domain = "gate.example.org";
+  const ImportRun run(config);
+  const struct {
+    const char* Returned;
+    const char* Reply;
+  } cases[] = {
+      {"<MSGID_2=3A5020=2F1234.1_0badcafe@gate.example.org>", "2:5020/1234.1 0badcafe"},
+      {"<MSGID_2=3A5020=2F1234.1_0badcafe@other.example.org>", ""},
+      {"<abc.1@gate.example.org>", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    MessageStart start;
+    ReplyToReported(run, c.Returned, &start);
+    EXPECT_EQ(start.Ids.Reply.str(), c.Reply) << c.Returned;
   }
 }
 

@@ -12,13 +12,6 @@ void DecodeMailHeaders(std::string_view charset, MailHeaders* headers) {
     *value = mime::DecodeHeaderText(*value, charset);
 }
 
-void DecodeSender(std::string_view charset, Sender* sender) {
-  const bool same = sender->DisplayName == sender->Address;
-  sender->Address = mime::DecodeHeaderText(sender->Address, charset);
-  sender->DisplayName =
-      same ? sender->Address : mime::DecodeHeaderText(sender->DisplayName, charset);
-}
-
 void WriteCharsetKludge(PacketMessage& message) {
   message.WriteKludgeValue(mime::kChrsKludgeName, mime::kChrsCp866);
 }

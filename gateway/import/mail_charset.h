@@ -6,7 +6,6 @@
 
 #include <string_view>
 
-#include "gateway/import/from_header.h"
 #include "gateway/import/mailbox.h"
 #include "gateway/packets/packet_message.h"
 
@@ -15,9 +14,6 @@ namespace zelta {
 // Header values (To, Subject, Organization) decoded to CP866: encoded
 // words and 8-bit sets, as the charset configured reads them.
 void DecodeMailHeaders(std::string_view charset, MailHeaders* headers);
-// The parts of the From header, taken apart as it came (an encoded word
-// cannot hide a "<" or "(" then), decoded the same way.
-void DecodeSender(std::string_view charset, Sender* sender);
 
 // Every message imported with a CHARSET says its text is CP866.
 void WriteCharsetKludge(PacketMessage& message);

@@ -176,7 +176,8 @@ bool ParseTime(std::string_view word, MailDate* date, std::string_view* rest) {
   if (*hour > 23 || *minute > 59 || second > 60) return false;
   date->Hour = *hour;
   date->Minute = *minute;
-  date->Second = second;
+  // A leap second has no place in a Fido date.
+  date->Second = second == 60 ? 59 : second;
   *rest = word;
   return true;
 }
@@ -221,6 +222,7 @@ std::optional<MailDate> ParseFixedLayout(std::string_view t) {
   if (date.Month == 0 || date.Day < 1 || date.Day > common::DaysInMonth(date.Month, date.Year) ||
       date.Hour > 23 || date.Minute > 59 || date.Second > 60 || zone_minutes > 59)
     return std::nullopt;
+  if (date.Second == 60) date.Second = 59;
   const int zone = zone_hours * 60 + zone_minutes;
   date.ZoneMinutes = t[26] == '-' ? -zone : zone;
   return date;
@@ -342,20 +344,32 @@ int TimeZoneMinutes(const ShortString& time_zone) {
   return static_cast<int>(value / 100 * 60 + value % 100);
 }
 
-ShortString FidoDateText(const ShortString& header, int zone_minutes) {
+ShortString FidoDateText(const ShortString& header, int zone_minutes,
+                         std::optional<int>* header_zone) {
   std::optional<MailDate> date = ParseMailDate(header);
   if (!date) return ShortString();
+  if (header_zone != nullptr) *header_zone = date->ZoneMinutes;
   if (date->ZoneMinutes) AdjustDateHour(&*date, zone_minutes - *date->ZoneMinutes);
   return FidoDateOf(*date);
 }
 
 ShortString MessageDateText(const ShortString& header, const ShortString& envelope,
-                            int zone_minutes, MailDate (*now)()) {
-  ShortString text = FidoDateText(header, zone_minutes);
+                            int zone_minutes, MailDate (*now)(), std::optional<int>* header_zone) {
+  if (header_zone != nullptr) header_zone->reset();
+  ShortString text = FidoDateText(header, zone_minutes, header_zone);
   if (!text.empty()) return text;
   // The server's envelope line is in its local time, taken as the gate's.
   if (std::optional<MailDate> date = ParseEnvelopeDate(envelope.view())) return FidoDateOf(*date);
   return FidoDateOf(now());
+}
+
+ShortString TzutcText(int zone_minutes) {
+  // No plus sign: readers take the value as a signed number.
+  const int magnitude = zone_minutes < 0 ? -zone_minutes : zone_minutes;
+  char out[] = "-0000";
+  PutTwoDigits(out + 1, magnitude / 60 % 100);
+  PutTwoDigits(out + 3, magnitude % 60);
+  return ShortString(zone_minutes < 0 ? std::string_view(out) : std::string_view(out + 1));
 }
 
 ShortString FidoDateOf(const MailDate& date_in) {

@@ -47,15 +47,21 @@ int TimeZoneMinutes(const common::ShortString& time_zone);
 
 // The Fido date text of a Date header: the header's time moved from its own
 // zone into the gate's, zone_minutes from universal time (an unknown zone
-// leaves it as written); empty when the header is no date.
-common::ShortString FidoDateText(const common::ShortString& header, int zone_minutes);
+// leaves it as written); empty when the header is no date. *header_zone,
+// when given, gets the header's zone.
+common::ShortString FidoDateText(const common::ShortString& header, int zone_minutes,
+                                 std::optional<int>* header_zone = nullptr);
 // "DD Mon YY  HH:MM:SS" of a valid date.
 common::ShortString FidoDateOf(const MailDate& date);
 // The Fido date of a message, never empty: of its Date header, else of its
 // envelope line (see ParseEnvelopeDate), else the date that now() reads.
+// *header_zone, when given, gets the Date header's zone (none when the
+// header gave no date or no known zone).
 common::ShortString MessageDateText(const common::ShortString& header,
                                     const common::ShortString& envelope, int zone_minutes,
-                                    MailDate (*now)());
+                                    MailDate (*now)(), std::optional<int>* header_zone = nullptr);
+// The TZUTC kludge value of a zone: "hhmm", "-hhmm" west of universal time.
+common::ShortString TzutcText(int zone_minutes);
 
 }  // namespace zelta
 

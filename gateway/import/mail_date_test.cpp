@@ -83,7 +83,7 @@ TEST(FidoDateText, HeadersOutsideTheFixedLayout) {
       {"+0300", "Thu, 05 Jan 1995 12:00:00+0100", "05 Jan 95  14:00:00"},
       {"+0300", "Thu, 05 Jan 095 12:00:00 +0300", "05 Jan 95  12:00:00"},
       {"+0300", "Thu, 05 Jan 49 12:00:00 +0300", "05 Jan 49  12:00:00"},
-      {"+0300", "Thu, 31 Dec 1999 23:59:60 +0300", "31 Dec 99  23:59:60"},
+      {"+0300", "Thu, 31 Dec 1999 23:59:60 +0300", "31 Dec 99  23:59:59"},
   };
   for (const DateCase& c : cases)
     EXPECT_EQ(FidoDateText(c.Header, TimeZoneMinutes(c.TimeZone)), c.Expected) << c.Header;

@@ -21,13 +21,16 @@ namespace {
 
 // Without a CHARSET the bodies are not held: the cutting thread hands the
 // writer views into the mailbox's own buffers, which it fills again only
-// once the writer is past them, and one worker works out the messages'
+// once the writer is past them, and workers work out the messages'
 // starts. The 100,000-message plain benchmark import took 0.23 to 0.27 s
 // so, against 0.33 to 0.39 s on one thread (runs in turn); holding and
-// copying the bodies instead was no faster than one thread.
+// copying the bodies instead was no faster than one thread. Since the From
+// header goes through the RFC 5322 parser, one worker took 0.35 s and two
+// 0.28 s (0.32 s before the parser, one run each).
 constexpr std::size_t kStreamBatchMessages = 64;
 constexpr std::size_t kStreamBatchPieces = 2048;
 constexpr std::size_t kStreamBatches = 8;
+constexpr int kStartWorkers = 2;
 
 struct BodyPiece {
   const char* Data;
@@ -62,7 +65,7 @@ class StreamedImport {
         packet_(packet),
         user_(user),
         run_(run),
-        work_(1, kStreamBatches, SIZE_MAX, [&user, &run](StreamBatch& batch) {
+        work_(kStartWorkers, kStreamBatches, SIZE_MAX, [&user, &run](StreamBatch& batch) {
           for (std::size_t i = 0; i < batch.Used; ++i) {
             StreamedMessage& message = batch.Messages[i];
             StartOf(message.Headers, message.Envelope, user, run, &message.Start);
@@ -78,12 +81,16 @@ class StreamedImport {
     std::thread cutter([this] { Cut(); });
     std::size_t count = 0;
     std::optional<PacketMessage> open;
+    MessageStart open_start;  // what EndMessage needs of the open message
     while (std::unique_ptr<StreamBatch> batch = work_.Take()) {
       std::size_t next = 0;  // the next message to begin
       for (std::size_t k = 0; k <= batch->Pieces.size(); ++k) {
         for (; next < batch->Used && batch->Messages[next].FirstPiece == k; ++next, ++count) {
-          if (open) open->Close();
+          if (open) EndMessage(*open, open_start);
           platform::ConsoleWrite(".");
+          // The start stays for the message's end: its batch is recycled
+          // before the next message begins.
+          open_start.Origin = batch->Messages[next].Start.Origin;
           open.emplace(BeginMessage(packet_, batch->Messages[next].Start, user_, run_));
         }
         if (k == batch->Pieces.size()) break;
@@ -93,7 +100,7 @@ class StreamedImport {
       if (!batch->Pieces.empty()) LetGo();
       Recycle(std::move(batch));
     }
-    if (open) open->Close();
+    if (open) EndMessage(*open, open_start);
     cutter.join();
     return count;
   }

@@ -91,6 +91,10 @@ class TextOut {
     blank_ = false;
   }
   void SetPre(bool pre) { pre_ = pre; }
+  std::size_t Size() const { return out_.size(); }
+  std::string_view Since(std::size_t size) const {
+    return std::string_view(out_).substr(size < out_.size() ? size : out_.size());
+  }
   std::string Take() {
     if (!out_.empty() && out_.back() != '\n') out_ += '\n';
     return std::move(out_);
@@ -149,7 +153,59 @@ struct Tag {
   std::string Name;  // lower case, without the slash
   bool Closing = false;
   std::size_t End = 0;  // position after '>'
+  std::string Href;     // of an a, entities decoded
+  std::string Alt;      // of an img, entities decoded
 };
+
+std::string DecodeEntities(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t used = text[i] == '&' ? DecodeEntity(text, i, &out) : 0;
+    if (used == 0) out += text[i++];
+    i += used;
+  }
+  return out;
+}
+
+// Keeps the value of the attribute when the tag is one whose value the text
+// shows (a link's target, an image's words).
+void KeepAttribute(std::string_view name, std::string_view value, Tag* tag) {
+  if (tag->Name == "a" && platform::EqualIgnoringAsciiCase(name, "href"))
+    tag->Href = DecodeEntities(value);
+  else if (tag->Name == "img" && platform::EqualIgnoringAsciiCase(name, "alt"))
+    tag->Alt = DecodeEntities(value);
+}
+
+// The attributes from html[k] up to the '>' that ends the tag (a quoted
+// value may hold '>'); returns the position of that '>' or the end.
+std::size_t ReadAttributes(std::string_view html, std::size_t k, Tag* tag) {
+  while (k < html.size() && html[k] != '>') {
+    if (IsBlank(html[k]) || html[k] == '/') {
+      ++k;
+      continue;
+    }
+    const std::size_t name_start = k;
+    while (k < html.size() && !IsBlank(html[k]) && html[k] != '>' && html[k] != '=') ++k;
+    const std::string_view name = html.substr(name_start, k - name_start);
+    while (k < html.size() && IsBlank(html[k])) ++k;
+    if (k >= html.size() || html[k] != '=') continue;
+    ++k;
+    while (k < html.size() && IsBlank(html[k])) ++k;
+    std::size_t value_start = k;
+    std::size_t value_end = k;
+    if (k < html.size() && (html[k] == '"' || html[k] == '\'')) {
+      const std::size_t close = html.find(html[k], k + 1);
+      value_start = k + 1;
+      value_end = close == std::string_view::npos ? html.size() : close;
+      k = close == std::string_view::npos ? html.size() : close + 1;
+    } else {
+      while (k < html.size() && !IsBlank(html[k]) && html[k] != '>') ++k;
+      value_end = k;
+    }
+    KeepAttribute(name, html.substr(value_start, value_end - value_start), tag);
+  }
+  return k;
+}
 
 Tag ReadTag(std::string_view html, std::size_t i) {
   Tag tag;
@@ -160,15 +216,7 @@ Tag ReadTag(std::string_view html, std::size_t i) {
   }
   while (k < html.size() && !IsBlank(html[k]) && html[k] != '>' && html[k] != '/')
     tag.Name += platform::LowerAscii(html[k++]);
-  // Quoted attribute values may hold '>'.
-  char quote = 0;
-  while (k < html.size() && (quote != 0 || html[k] != '>')) {
-    if (quote == 0 && (html[k] == '"' || html[k] == '\''))
-      quote = html[k];
-    else if (html[k] == quote)
-      quote = 0;
-    ++k;
-  }
+  k = ReadAttributes(html, k, &tag);
   tag.End = k < html.size() ? k + 1 : html.size();
   return tag;
 }
@@ -193,6 +241,48 @@ std::size_t SkipHidden(std::string_view html, std::size_t from, const std::strin
   return html.size();
 }
 
+// A link whose text is not its target shows the target after the text, in
+// angle brackets, once: a reader of plain text cannot follow it otherwise.
+// Targets within the page and scripts are no place to go.
+struct OpenLink {
+  std::string Href;
+  std::size_t Start = 0;  // where its text begins in the output
+};
+
+bool IsShownTarget(std::string_view href) {
+  return !href.empty() && href[0] != '#' &&
+         !(href.size() >= 11 &&
+           platform::EqualIgnoringAsciiCase(href.substr(0, 11), "javascript:"));
+}
+
+void CloseLink(OpenLink& link, TextOut& out) {
+  if (link.Href.empty()) return;
+  std::string_view text = out.Since(link.Start);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  std::string_view target = link.Href;
+  std::string_view bare = target;
+  if (bare.size() > 7 && platform::EqualIgnoringAsciiCase(bare.substr(0, 7), "mailto:"))
+    bare.remove_prefix(7);
+  if (text != target && text != bare) {
+    if (!text.empty()) out.Char(' ');
+    out.Text("<" + link.Href + ">");
+  }
+  link.Href.clear();
+}
+
+void ApplyLinkOrImage(const Tag& tag, OpenLink& link, TextOut& out) {
+  if (tag.Name == "img" && !tag.Alt.empty()) {
+    out.Text(tag.Alt);
+  } else if (tag.Name == "a") {
+    // An a that is never closed ends where the next one begins.
+    CloseLink(link, out);
+    if (!tag.Closing && IsShownTarget(tag.Href)) {
+      link.Href = tag.Href;
+      link.Start = out.Size();
+    }
+  }
+}
+
 void ApplyTag(const Tag& tag, TextOut& out) {
   for (const TagRule& rule : kTagRules) {
     if (tag.Name != rule.Name) continue;
@@ -208,6 +298,7 @@ void ApplyTag(const Tag& tag, TextOut& out) {
 
 std::string HtmlToText(std::string_view html) {
   TextOut out;
+  OpenLink link;
   std::size_t i = 0;
   while (i < html.size()) {
     char ch = html[i];
@@ -222,6 +313,8 @@ std::string HtmlToText(std::string_view html) {
       i = tag.End;
       if (!tag.Closing && IsHidden(tag.Name))
         i = SkipHidden(html, i, tag.Name);
+      else if (tag.Name == "a" || tag.Name == "img")
+        ApplyLinkOrImage(tag, link, out);
       else
         ApplyTag(tag, out);
     } else if (ch == '&') {
@@ -239,6 +332,7 @@ std::string HtmlToText(std::string_view html) {
       ++i;
     }
   }
+  CloseLink(link, out);
   return out.Take();
 }
 

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "common/cp866.h"
+#include "common/files.h"
 #include "gateway/mime/charset_choice.h"
+#include "gateway/mime/delivery_report.h"
 #include "gateway/mime/gmime_session.h"
 #include "gateway/mime/header_words.h"
 #include "gateway/mime/html_text.h"
 #include "platform/ascii_case.h"
+#include "platform/file_io.h"
 
 namespace zelta::mime {
 namespace {
@@ -134,18 +137,63 @@ void TrimPartScratch() {
   if (PartScratch().capacity() > kKeptRoom) std::string().swap(PartScratch());
 }
 
-void AppendAttachmentLine(GMimePart* part, const std::string& type, std::string* out) {
+// What a walk of the parts needs besides the parts.
+struct Reading {
+  std::string_view Configured;   // the CHARSET
+  const AttachmentFiles* Files;  // nullptr: attachments are not saved
+};
+
+// A point, then up to eight ASCII letters and digits, lower case; else
+// nothing: a name from outside gives no more than that to a file of ours.
+std::string PlainExtension(std::string_view file_name) {
+  constexpr std::size_t kMaxExtension = 8;
+  const std::size_t point = file_name.find_last_of('.');
+  if (point == std::string_view::npos) return std::string();
+  const std::string_view extension = file_name.substr(point + 1);
+  if (extension.empty() || extension.size() > kMaxExtension) return std::string();
+  for (char ch : extension) {
+    const bool alnum =
+        (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    if (!alnum) return std::string();
+  }
+  return "." + platform::LowerAsciiText(extension);
+}
+
+// ", файл /host/path" of the saved part, else why it could not be saved.
+void AppendSaved(GMimePart* part, std::size_t size, const AttachmentFiles& files,
+                 std::string* out) {
+  if (size > files.LimitBytes) return;
+  std::string& content = PartScratch();
+  ContentOf(part, &content);
+  const char* file_name = g_mime_part_get_filename(part);
+  const std::string extension = PlainExtension(file_name == nullptr ? "" : file_name);
+  int dos_error = 0;
+  const std::string saved = common::WriteUniqueFile(files.Folder, extension, content, &dos_error);
+  if (!saved.empty()) {
+    *out += ", файл "_cp866;
+    *out += common::ShownName(saved);
+    return;
+  }
+  *out += ", не сохранено ("_cp866;
+  *out += platform::DosErrorReason(dos_error) + ")";
+}
+
+void AppendAttachmentLine(GMimePart* part, const std::string& type, const AttachmentFiles* files,
+                          std::string* out) {
   EndLine(out);
   std::string name;
   AppendUtf8AsCp866(TakeGString(g_strdup(g_mime_part_get_filename(part))), &name);
   for (char& ch : name)
     if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  const std::size_t size = ContentSize(part);
   *out += "[";
   *out += "Вложение: "_cp866;
   *out += name.empty() ? std::string("-") : name;
   *out += ", " + type + ", ";
-  *out += std::to_string(ContentSize(part));
-  *out += " байт]\n"_cp866;
+  *out += std::to_string(size);
+  *out += " байт"_cp866;
+  if (files != nullptr) AppendSaved(part, size, *files, out);
+  *out += "]\n";
 }
 
 void AppendTextPart(GMimePart* part, const std::string& type, std::string_view configured,
@@ -162,7 +210,7 @@ void AppendTextPart(GMimePart* part, const std::string& type, std::string_view c
   EndLine(out);
 }
 
-void Walk(GMimeObject* object, std::string_view configured, int depth, std::string* out);
+void Walk(GMimeObject* object, const Reading& reading, int depth, std::string* out);
 
 // The text/plain alternative, else the first one that is HTML or holds more
 // parts (multipart/related around an HTML part), else the first.
@@ -179,40 +227,100 @@ GMimeObject* PreferredAlternative(GMimeMultipart* alternatives) {
   return fallback;
 }
 
-void WalkMessage(GMimeMessage* message, std::string_view configured, int depth, std::string* out) {
+void AppendShownHeaders(GMimeMessage* message, std::string_view configured, std::string* out) {
   constexpr const char* kShown[] = {"From", "To", "Date", "Subject"};
-  SeparatePart(out);
   for (const char* name : kShown) {
     const char* raw = g_mime_object_get_header(GMIME_OBJECT(message), name);
     if (raw == nullptr) continue;
     *out += name;
     *out += ": " + DecodeHeaderText(raw, configured) + "\n";
   }
-  GMimeObject* body = g_mime_message_get_mime_part(message);
-  if (body != nullptr) Walk(body, configured, depth + 1, out);
 }
 
-void Walk(GMimeObject* object, std::string_view configured, int depth, std::string* out) {
+void WalkMessage(GMimeMessage* message, const Reading& reading, int depth, std::string* out) {
+  SeparatePart(out);
+  AppendShownHeaders(message, reading.Configured, out);
+  GMimeObject* body = g_mime_message_get_mime_part(message);
+  if (body != nullptr) Walk(body, reading, depth + 1, out);
+}
+
+// The returned message of a report: a message/rfc822 part, or the headers
+// of a text/rfc822-headers part read as a message of no body. The caller
+// unrefs it.
+GMimeMessage* ReturnedMessage(GMimeObject* part) {
+  if (GMIME_IS_MESSAGE_PART(part)) {
+    GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+    if (message != nullptr) g_object_ref(message);
+    return message;
+  }
+  if (!GMIME_IS_PART(part) || TypeOf(part) != "text/rfc822-headers") return nullptr;
+  std::string headers;
+  ContentOf(GMIME_PART(part), &headers);
+  headers += "\n\n";
+  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(headers.data(), headers.size());
+  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+  GMimeMessage* message = g_mime_parser_construct_message(parser, ParserOptions());
+  g_object_unref(parser);
+  g_object_unref(stream);
+  return message;
+}
+
+bool IsDeliveryReport(GMimeObject* object) {
+  if (!GMIME_IS_MULTIPART(object) || TypeOf(object) != "multipart/report") return false;
+  const char* type = g_mime_object_get_content_type_parameter(object, "report-type");
+  return type != nullptr && platform::EqualIgnoringAsciiCase(type, "delivery-status");
+}
+
+bool IsDeliveryStatus(const std::string& type) {
+  return type == "message/delivery-status" || type == "message/global-delivery-status";
+}
+
+// The report's text, each recipient's fields, then who sent the returned
+// message to whom, when and about what: its text is the user's own.
+void WalkReport(GMimeMultipart* report, const Reading& reading, int depth, std::string* out) {
+  for (int i = 0; i < g_mime_multipart_get_count(report); ++i) {
+    GMimeObject* part = g_mime_multipart_get_part(report, i);
+    const std::string type = TypeOf(part);
+    if (GMIME_IS_PART(part) && IsDeliveryStatus(type)) {
+      std::string& fields = PartScratch();
+      ContentOf(GMIME_PART(part), &fields);
+      SeparatePart(out);
+      AppendAsCp866(DeliveryStatusText(fields), "UTF-8", reading.Configured, out);
+    } else if (GMimeMessage* returned = ReturnedMessage(part)) {
+      SeparatePart(out);
+      AppendShownHeaders(returned, reading.Configured, out);
+      g_object_unref(returned);
+    } else {
+      Walk(part, reading, depth + 1, out);
+    }
+  }
+}
+
+void Walk(GMimeObject* object, const Reading& reading, int depth, std::string* out) {
   if (object == nullptr || depth > kMaxDepth) return;
   if (GMIME_IS_MULTIPART(object)) {
     GMimeMultipart* multipart = GMIME_MULTIPART(object);
     if (TypeOf(object) == "multipart/alternative") {
-      Walk(PreferredAlternative(multipart), configured, depth + 1, out);
+      Walk(PreferredAlternative(multipart), reading, depth + 1, out);
+      return;
+    }
+    if (IsDeliveryReport(object)) {
+      WalkReport(multipart, reading, depth, out);
       return;
     }
     for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-      Walk(g_mime_multipart_get_part(multipart, i), configured, depth + 1, out);
+      Walk(g_mime_multipart_get_part(multipart, i), reading, depth + 1, out);
   } else if (GMIME_IS_MESSAGE_PART(object)) {
     GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-    if (message != nullptr) WalkMessage(message, configured, depth, out);
+    if (message != nullptr) WalkMessage(message, reading, depth, out);
   } else if (GMIME_IS_PART(object)) {
     GMimePart* part = GMIME_PART(object);
     std::string type = TypeOf(object);
     bool text = type == "text/plain" || type == "text/html";
     if (text && !IsAttachment(object))
-      AppendTextPart(part, type, configured, out);
+      AppendTextPart(part, type, reading.Configured, out);
     else
-      AppendAttachmentLine(part, type, out);
+      AppendAttachmentLine(part, type, reading.Files, out);
   }
 }
 
@@ -315,6 +423,21 @@ GMimeStream* EmptyStream() { return Parsing().empty; }
 
 GMimeParser* ReusedParser() { return Parsing().parser; }
 
+// The Message-ID of the message a delivery report returns, in brackets;
+// empty when it has none.
+std::string ReportedMessageId(GMimeObject* report) {
+  GMimeMultipart* parts = GMIME_MULTIPART(report);
+  for (int i = 0; i < g_mime_multipart_get_count(parts); ++i) {
+    GMimeMessage* returned = ReturnedMessage(g_mime_multipart_get_part(parts, i));
+    if (returned == nullptr) continue;
+    const char* id = g_mime_message_get_message_id(returned);
+    std::string result = id == nullptr || *id == '\0' ? "" : "<" + std::string(id) + ">";
+    g_object_unref(returned);
+    return result;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 bool NeedsMimeParser(const MimeHeaders& headers) {
@@ -354,6 +477,7 @@ MimeBody::MimeBody(const MimeHeaders& headers) { Restart(headers); }
 void MimeBody::Restart(const MimeHeaders& headers) {
   headers_ = headers;
   dropped_ = 0;
+  returned_message_id_.clear();
   if (bytes_.capacity() > kKeptBodyRoom) std::string().swap(bytes_);
   bytes_.clear();
   ParserOptions();
@@ -383,7 +507,7 @@ void MimeBody::AppendPiece(std::string_view piece, bool ends) {
 
 std::size_t MimeBody::BodySize() const { return bytes_.size() - header_size_; }
 
-std::string MimeBody::TakeCp866(std::string_view configured) {
+std::string MimeBody::TakeCp866(std::string_view configured, const AttachmentFiles* files) {
   std::string_view raw = std::string_view(bytes_).substr(header_size_);
   if (IsSingleTextPart(headers_)) {
     std::string text = SinglePartCp866(headers_, raw, configured);
@@ -411,7 +535,9 @@ std::string MimeBody::TakeCp866(std::string_view configured) {
   g_mime_parser_set_persist_stream(parser, TRUE);
   GMimeObject* top = g_mime_parser_construct_part(parser, ParserOptions());
   std::string text;
-  Walk(top, configured, 0, &text);
+  Walk(top, Reading{configured, files}, 0, &text);
+  returned_message_id_.clear();
+  if (top != nullptr && IsDeliveryReport(top)) returned_message_id_ = ReportedMessageId(top);
   if (top != nullptr) g_object_unref(top);
   NormalizeLines(&text);
   if (text.empty()) {

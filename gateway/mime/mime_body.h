@@ -15,6 +15,13 @@ struct MimeHeaders {
   std::string TransferEncoding;
 };
 
+// Where the attachments of imported mail are kept (the FILES folder, DOS
+// form with its final backslash) and how large one may be.
+struct AttachmentFiles {
+  std::string Folder;
+  std::size_t LimitBytes = 0;
+};
+
 // True when the body needs the MIME parser: an encoding other than 7bit,
 // 8bit and binary, or a type other than text/plain. Other bodies are read
 // line by line in DeclaredCharset.
@@ -49,14 +56,26 @@ class MimeBody {
   // else the configured one (ToUtf8). What cannot be parsed comes raw. A
   // body past 32 MB is parsed up to there, and a last line says how many
   // bytes were left.
+  // A delivery report (multipart/report, report-type=delivery-status)
+  // gives its text, each recipient's address, action, status and
+  // diagnostic, and the returned message's From, To, Date and Subject.
+  // With files, each part that gets a line of its own (an attachment) and
+  // is no larger than files->LimitBytes is saved as a new file in
+  // files->Folder under a name of our own (a stamp and the part's file
+  // name's extension when that is a plain one), and its line names the
+  // file's host path.
   // Consumes the collected body.
-  std::string TakeCp866(std::string_view configured);
+  std::string TakeCp866(std::string_view configured, const AttachmentFiles* files = nullptr);
+  // After TakeCp866 of a delivery report: the Message-ID of the message it
+  // returns, brackets included; else empty.
+  const std::string& ReturnedMessageId() const { return returned_message_id_; }
 
  private:
   MimeHeaders headers_;
   std::string bytes_;  // a head of the MIME header values, then the body
   std::size_t header_size_ = 0;
   std::size_t dropped_ = 0;  // bytes past the size the parser is given
+  std::string returned_message_id_;
 };
 
 }  // namespace zelta::mime

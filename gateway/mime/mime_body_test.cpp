@@ -4,9 +4,12 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/cp866.h"
 #include "gateway/mime/charset_choice.h"
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelta::mime {
 namespace {
@@ -219,6 +222,61 @@ TEST(AppendAsCp866, PlainLinesInTheirLikelySet) {
     AppendAsCp866(c.line, c.declared, c.configured, &out);
     EXPECT_EQ(out, c.want) << c.line;
   }
+}
+
+}  // namespace
+}  // namespace zelta::mime
+
+namespace zelta::mime {
+namespace {
+
+// Two attachments of 3 and 5 bytes, the second named to climb out of the
+// folder.
+const std::string kTwoParts =
+    "--m\nContent-Type: text/plain\n\nSee the files.\n"
+    "--m\nContent-Type: application/octet-stream\n"
+    "Content-Disposition: attachment; filename=\"a.TXT\"\n"
+    "Content-Transfer-Encoding: base64\n\nYWJj\n"
+    "--m\nContent-Type: application/x-sh\n"
+    "Content-Disposition: attachment; filename=\"../../x.sh;rm -rf\"\n\n12345\n--m--\n";
+
+std::string DecodeSaving(const AttachmentFiles& files) {
+  MimeBody mime({"1.0", "multipart/mixed; boundary=m", ""});
+  std::istringstream lines(kTwoParts);
+  std::string line;
+  while (std::getline(lines, line)) mime.AppendLine(line);
+  return mime.TakeCp866("UTF-8", &files);
+}
+
+TEST(MimeBody, AttachmentsWithinTheLimitAreSavedUnderNamesOfOurOwn) {
+  test_support::TestFolder dir;
+  const std::string text = DecodeSaving({dir.Path() + "/", 4});
+  const std::vector<std::string> saved = test_support::ListNames(dir.Path());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(saved[0].ends_with(".txt")) << saved[0];
+  EXPECT_EQ(test_support::ReadBytes(dir / saved[0]), "abc");
+  EXPECT_EQ(text,
+            std::string(
+                "See the files.\n[Вложение: a.TXT, application/octet-stream, 3 байт, файл "_cp866) +
+                (dir / saved[0]) +
+                std::string("]\n[Вложение: ../../x.sh;rm -rf, application/x-sh, 5 байт]\n"_cp866));
+
+  const std::string both = DecodeSaving({dir.Path() + "/", 5});
+  const std::vector<std::string> now = test_support::ListNames(dir.Path());
+  ASSERT_EQ(now.size(), 3u);
+  // A stamp, and an extension only where the sender's was a plain one.
+  for (const std::string& name : now) {
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), name.size() == 8 ? std::string::npos : 8)
+        << name;
+    EXPECT_TRUE(name.size() == 8 || name.substr(8) == ".txt") << name;
+  }
+}
+
+TEST(MimeBody, AnAttachmentThatCannotBeSavedSaysWhy) {
+  test_support::TestFolder dir;
+  const std::string text = DecodeSaving({dir.Path() + "/missing/", 1024});
+  EXPECT_NE(text.find(", 3 байт, не сохранено ("_cp866), std::string::npos) << text;
+  EXPECT_TRUE(test_support::ListNames(dir.Path()).empty());
 }
 
 }  // namespace

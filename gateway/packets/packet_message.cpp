@@ -209,7 +209,10 @@ void PacketMessage::WriteLineBytes(std::string_view line) { WriteLinePart(line, 
 // Copied in blocks straight into the stream's buffer, the CR with the last.
 void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
   constexpr std::size_t kBlock = 512;
+  constexpr std::string_view kOriginStart = " * Origin: ";
   common::CheckedStream& stream = packet_->Stream();
+  // Empty lines after an origin line leave it the last.
+  if (at_line_start_ && !part.empty()) ends_with_origin_ = part.starts_with(kOriginStart);
   do {
     const std::size_t take = part.size() < kBlock ? part.size() : kBlock;
     std::uint8_t* out = stream.ReserveWrite(take + 1);

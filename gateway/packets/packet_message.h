@@ -86,6 +86,9 @@ class PacketMessage {
   // The value is written whole, however long.
   void WriteKludgeValue(std::string_view name, std::string_view value);
   void PutChar(std::uint8_t c);
+  // Write mode: the last text line that was not empty is an origin line
+  // (FTS-0004: " * Origin: ").
+  bool EndsWithOrigin() const { return ends_with_origin_; }
 
   // The next text line, whole, up to the CR or NUL that ends it; lastChar()
   // is then that byte: NUL after the last line.
@@ -113,6 +116,7 @@ class PacketMessage {
   PackedMessageHeader header_;
   std::uint8_t last_char_ = 0;
   bool at_line_start_ = true;  // nothing of the current text line written yet
+  bool ends_with_origin_ = false;
   common::ShortString date_time_;
   common::ShortString to_name_;
   common::ShortString from_name_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -204,18 +205,24 @@ TEST_F(PacketTest, WorkingNameAvoidsTakenNames) {
     const char* what;
     const char* extension;
     bool folder;
+    bool upper = false;  // the taken names in upper case
   };
   const Case cases[] = {
       {"final name taken by a file", ".pkt", false},
       {"final name taken by a folder", ".pkt", true},
       {"working name taken by a folder", ".ppp", true},
+      {"final name taken in upper case", ".pkt", false, true},
+      {"working name taken in upper case", ".ppp", false, true},
   };
   for (const Case& c : cases) {
     test_support::TestFolder tmp;
     std::string stamp = common::TimeStampHex().str();
     std::uint32_t first = static_cast<std::uint32_t>(std::stoul(stamp, nullptr, 16));
     for (std::uint32_t i = 0; i < 20; ++i) {
-      std::string taken = tmp / Lower(common::LongToHex(first + i).str() + c.extension);
+      std::string name = Lower(common::LongToHex(first + i).str() + c.extension);
+      if (c.upper)
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      std::string taken = tmp / name;
       if (c.folder) {
         std::filesystem::create_directory(taken);
       } else {
@@ -231,6 +238,7 @@ TEST_F(PacketTest, WorkingNameAvoidsTakenNames) {
     for (const std::string& n : names) {
       if (!std::filesystem::is_regular_file(tmp / n)) continue;
       fresh += ReadBytes(tmp / n).size() == 60 && n.ends_with(".pkt") ? 1 : 0;
+      EXPECT_FALSE(n.ends_with(".ppp")) << c.what << ": " << n;
     }
     EXPECT_EQ(fresh, 1) << c.what;
   }

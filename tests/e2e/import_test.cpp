@@ -109,19 +109,21 @@ std::string ExpectedIvanPacket() {
              "05 Jan 95  12:34:56", "Ivan Petrov", "ann@b.org", "Hello",
              {topt, "\x01MSGID: <1@b.org> c7408566", "\x01REPLYADDR ann@b.org", reply_to,
               "\x01RFC-From: ann@b.org (Ann Smith)", "\x01RFC-Organization: Example Firm",
-              "Hi Ivan,", "From the office.", "", "Ann", ""}) +
-         ExpectedMessage(
-             "06 Jan 95  07:10:00", "ivan", "robot@srv.example.org", "Lists",
-             {"AREA:SRV.NEWS", topt, msgid, "\x01REPLYADDR robot@srv.example.org", reply_to,
-              "\x01RFC-From: robot@srv.example.org ()", "GROUP fido.talk", "1 first article"}) +
+              "\x01TZUTC: 0300", "Hi Ivan,", "From the office.", "", "Ann", ""}) +
+         ExpectedMessage("06 Jan 95  07:10:00", "ivan", "robot@srv.example.org", "Lists",
+                         {"AREA:SRV.NEWS", topt, msgid, "\x01REPLYADDR robot@srv.example.org",
+                          reply_to, "\x01RFC-From: robot@srv.example.org", "\x01TZUTC: -0500",
+                          "GROUP fido.talk", "1 first article"}) +
          ExpectedMessage("05 Jan 95  13:00:00", all, "Poster Name", "Topic",
                          {"AREA:TALK", topt, msgid, "\x01REPLYADDR poster@news.org", reply_to,
                           "\x01RFC-From: poster@news.org (Poster Name)",
-                          "\x01Newsgroups: alt.unknown, fido.talk", "Article text."}) +
-         ExpectedMessage("05 Jan 95  12:00:00", all, "Quoted", "Lost",
-                         {"AREA:BAD", "AREA:ALT.NOWHERE", "FROM: 2:5020/1234.0",
-                          "REASON: Unknown area tag", topt, msgid, "\x01REPLYADDR x@y.org",
-                          reply_to, "\x01RFC-From: x@y.org (Quoted)", "Lost text."}) +
+                          "\x01Newsgroups: alt.unknown, fido.talk", "\x01TZUTC: 0000",
+                          "Article text.", "---", " * Origin: Example Point (2:5020/1234.0)"}) +
+         ExpectedMessage(
+             "05 Jan 95  12:00:00", all, "Quoted", "Lost",
+             {"AREA:BAD", "AREA:ALT.NOWHERE", "FROM: 2:5020/1234.0", "REASON: Unknown area tag",
+              topt, msgid, "\x01REPLYADDR x@y.org", reply_to, "\x01RFC-From: x@y.org (Quoted)",
+              "Lost text.", "---", " * Origin: Example Point (2:5020/1234.0)"}) +
          std::string(2, '\0');
 }
 
@@ -320,9 +322,11 @@ std::string Letter(const std::string& envelope, const std::string& headers,
   return "From " + envelope + "\nFrom: a@b.org\n" + headers + "\n" + body;
 }
 
+// tzutc: the TZUTC kludge's value, after the other kludges (empty: none).
 Arrived Netmail(const std::string& date, const std::string& subject, std::vector<std::string> text,
-                std::vector<std::string> kludges = {}) {
-  kludges.insert(kludges.begin(), "\x01RFC-From: a@b.org ()");
+                std::vector<std::string> kludges = {}, const std::string& tzutc = "0300") {
+  kludges.insert(kludges.begin(), "\x01RFC-From: a@b.org");
+  if (!tzutc.empty()) kludges.push_back("\x01TZUTC: " + tzutc);
   return {date, "Ivan Petrov", "a@b.org", subject, std::move(text), std::move(kludges)};
 }
 
@@ -369,16 +373,19 @@ TEST(ZeltaIn, EveryMessageOfTheCutsArrivesWhole) {
                 {"\x01Subject: " + subject300.substr(0, 100) + " " + subject300.substr(100)})}},
       {"RFC 822 with a European zone name",
        Letter(env, "Date: Tue, 22 Dec 2026 08:00:00 CET\nSubject: d\n", ""),
-       {Netmail("22 Dec 26  10:00:00", "d", {})}},
+       {Netmail("22 Dec 26  10:00:00", "d", {}, {}, "0100")}},
+      {"a zone west of universal time, and a leap second",
+       Letter(env, "Date: Tue, 22 Dec 2026 08:00:60 -0530\nSubject: d\n", ""),
+       {Netmail("22 Dec 26  16:30:59", "d", {}, {}, "-0530")}},
       {"ISO 8601",
        Letter(env, "Date: 2026-12-22T05:30:00Z\nSubject: d\n", ""),
-       {Netmail("22 Dec 26  08:30:00", "d", {})}},
+       {Netmail("22 Dec 26  08:30:00", "d", {}, {}, "0000")}},
       {"no Date: the envelope's",
        Letter(env, "Subject: d\n", ""),
-       {Netmail("22 Dec 26  09:00:00", "d", {})}},
+       {Netmail("22 Dec 26  09:00:00", "d", {}, {}, "")}},
       {"an unreadable Date: the envelope's",
        Letter(env, "Date: soon\nSubject: d\n", ""),
-       {Netmail("22 Dec 26  09:00:00", "d", {})}},
+       {Netmail("22 Dec 26  09:00:00", "d", {}, {}, "")}},
   };
   for (const auto& c : cases) {
     Gateway g;

@@ -144,27 +144,27 @@ std::vector<ImportCase> ImportCases() {
        "From: petr@example.ru\nSubject: \xF0\xD2\xC9\xD7\xC5\xD4\n" + date +
            "\n"
            "\xF3\xD4\xD2\xCF\xCB\xC1 \xD7 KOI8-R\n",
-       "petr@example.ru", Cp866("Привет"_cp866), "petr@example.ru ()",
+       "petr@example.ru", Cp866("Привет"_cp866), "petr@example.ru",
        Lines("Строка в KOI8-R\n"_cp866)},
       {"Windows1251Declared",
        "From: petr@example.ru\nSubject: cp1251\n" + date +
            "MIME-Version: 1.0\nContent-Type: text/plain; charset=windows-1251\n"
            "Content-Transfer-Encoding: 8bit\n\n\xD1\xF2\xF0\xEE\xEA\xE0 \x96 \x93\xEE\xEA\x94\n",
-       "petr@example.ru", "cp1251", "petr@example.ru ()", Lines("Строка - \"ок\"\n"_cp866)},
+       "petr@example.ru", "cp1251", "petr@example.ru", Lines("Строка - \"ок\"\n"_cp866)},
       {"AlternativeGivesPlainText",
        "From: shop@example.com\nSubject: Order\n" + date +
            "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"alt\"\n\n"
            "--alt\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n"
            "\xD0\x97\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7 1\n--alt\n"
            "Content-Type: text/html; charset=utf-8\n\n<p>HTML</p>\n--alt--\n",
-       "shop@example.com", "Order", "shop@example.com ()", Lines("Заказ 1\n"_cp866)},
+       "shop@example.com", "Order", "shop@example.com", Lines("Заказ 1\n"_cp866)},
       {"HtmlOnly",
        "From: news@example.com\nSubject: Letter\n" + date +
            "MIME-Version: 1.0\nContent-Type: text/html; charset=utf-8\n"
            "Content-Transfer-Encoding: quoted-printable\n\n"
            "<html><body><h1>=D0=9D=D0=BE=D0=B2=D0=BE=D1=81=D1=82=D0=B8</h1><p>a &amp; b<br>c</p>\n"
            "</body></html>\n",
-       "news@example.com", "Letter", "news@example.com ()", Lines("Новости\n\na & b\nc\n"_cp866)},
+       "news@example.com", "Letter", "news@example.com", Lines("Новости\n\na & b\nc\n"_cp866)},
       {"Attachment",
        "From: boss@example.org\nSubject: Report\n" + date +
            "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=mix\n\n"
@@ -173,14 +173,13 @@ std::vector<ImportCase> ImportCases() {
            "\xB6\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB8.\n--mix\n"
            "Content-Type: application/pdf\nContent-Disposition: attachment; filename=\"r.pdf\"\n"
            "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQKJeLjz9MK\n--mix--\n",
-       "boss@example.org", "Report", "boss@example.org ()",
+       "boss@example.org", "Report", "boss@example.org",
        Lines("Отчёт во вложении.\n[Вложение: r.pdf, application/pdf, 15 байт]\n"_cp866)},
       {"BrokenMimeArrivesRaw",
        "From: odd@example.org\nSubject: Broken\n" + date +
            "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"never\"\n\n"
            "--other\nplain words\n--other--\n",
-       "odd@example.org", "Broken", "odd@example.org ()",
-       Lines("--other\nplain words\n--other--\n")},
+       "odd@example.org", "Broken", "odd@example.org", Lines("--other\nplain words\n--other--\n")},
   };
 }
 

@@ -3,10 +3,15 @@
 // messages must export. Skipped when crashmail is not installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/packet_bytes.h"
 #include "tests/support/stored_message_bytes.h"
 
 namespace {
@@ -281,6 +286,106 @@ TEST(Peer, TheWritersZoneAndParentReachTheMail) {
   EXPECT_NE(article.find("\nIn-Reply-To: " + parent + "\nReferences: " + parent + "\n"),
             std::string::npos)
       << article;
+}
+
+// The stored messages of an area, each whole, in the order of their numbers.
+std::vector<std::string> StoredMessages(const e2e::TempFolder& root, const std::string& area) {
+  std::vector<std::pair<int, std::string>> numbered;
+  for (const std::string& name : e2e::ListFolder(root / ("msg/" + area)))
+    if (name.ends_with(".msg") && name != "1.msg")
+      numbered.push_back({std::stoi(name), e2e::ReadFile(root / ("msg/" + area + "/" + name))});
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::string> messages;
+  for (auto& [number, bytes] : numbered) messages.push_back(std::move(bytes));
+  return messages;
+}
+
+// The value of a kludge in a stored message's text ("" when it has none).
+std::string KludgeValue(const std::string& message, const std::string& name) {
+  const std::string mark = "\x01" + name + " ";
+  const std::size_t at = message.find(mark);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + mark.size();
+  return message.substr(start, message.find('\r', start) - start);
+}
+
+// Mail from the senders' From headers as today's mailers write them, tossed
+// into the point's netmail, answered the two ways an editor answers gated
+// netmail (to the from-name; with a "To:" line of the REPLYADDR) and
+// exported: every answer goes to the sender's address.
+TEST(Peer, AReplyGoesBackToTheSender) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  const struct {
+    std::string From;
+    std::string Address;
+  } senders[] = {
+      {"poster@example.net(Petr Poster)", "poster@example.net"},
+      {"Ivan Petrov <ivan@example.org> (Sales)", "ivan@example.org"},
+      {"NoBlank<noblank@example.org>", "noblank@example.org"},
+      {"\"Petrov, Ivan\" <petrov@example.org>", "petrov@example.org"},
+  };
+  std::string box;
+  for (const auto& s : senders)
+    box += "From x@example.org Tue Dec 22 09:00:00 2026\nFrom: " + s.From +
+           "\nSubject: Question\nDate: Tue, 22 Dec 2026 09:00:00 +0100\n\nA question.\n\n";
+  e2e::WriteFile(p.root / "uucp/mail/boxes/point", box);
+  ASSERT_EQ(p.Zelta("IN").ExitCode, 0);
+  ASSERT_EQ(p.Crashmail("TOSS").ExitCode, 0);
+  const std::vector<std::string> tossed = StoredMessages(p.root, "netmail");
+  ASSERT_EQ(tossed.size(), std::size(senders)) << e2e::ReadFile(p.root / "crashmail.log");
+
+  std::vector<test_support::TestMessage> replies;
+  for (std::size_t i = 0; i < tossed.size(); ++i) {
+    const std::string from_name = Field(tossed[i], 0, 36);
+    const std::string reply_addr = KludgeValue(tossed[i], "REPLYADDR");
+    EXPECT_EQ(reply_addr, senders[i].Address) << senders[i].From;
+    EXPECT_EQ(KludgeValue(tossed[i], "TZUTC:"), "0100") << senders[i].From;
+    const std::string msgid = "\x01MSGID: 2:250/100.5 " + std::to_string(1000 + 2 * i) + "\r";
+    replies.push_back({.ToName = from_name,
+                       .FromName = "Point User",
+                       .Subject = "Re: Question",
+                       .Text = msgid + "An answer.\r"});
+    replies.push_back({.ToName = "Gate",
+                       .FromName = "Point User",
+                       .Subject = "Re: Question",
+                       .Text = "\x01MSGID: 2:250/100.5 " + std::to_string(1001 + 2 * i) + "\r" +
+                               "To: " + reply_addr + "\r\rAn answer.\r"});
+  }
+  e2e::WriteFile(p.root / "packets/0000abcd.pkt",
+                 test_support::PacketBytes({2, 250, 100, 5}, {2, 250, 100, 0}, replies));
+  e2e::RunResult out = p.Zelta("OUT");
+  ASSERT_EQ(out.ExitCode, 0) << out.Output;
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    char stem[24];
+    std::snprintf(stem, sizeof stem, "%04zu", i + 1);
+    const std::string mail = e2e::ReadFile(p.root / ("spool/" + std::string(stem) + ".mail"));
+    const std::string args = e2e::ReadFile(p.root / ("spool/" + std::string(stem) + ".args"));
+    const std::string address = senders[i / 2].Address;
+    EXPECT_NE(("\n" + mail).find("\nTo: " + address + "\n"), std::string::npos) << mail;
+    EXPECT_TRUE(args.ends_with("\n" + address + "\n")) << args;
+  }
+}
+
+// What the import adds for FidoNet readers survives a tosser: the TZUTC
+// kludge and the article's tear and origin lines.
+TEST(Peer, TzutcAndTheOriginLineSurviveTheTosser) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  e2e::WriteFile(p.root / "uucp/mail/boxes/point",
+                 "From news@srv.example.org Tue Dec 22 09:05:00 2026\n"
+                 "From: Olga <olga@c.example.org>\nNewsgroups: test.group\n"
+                 "Subject: An article\nDate: Tue, 22 Dec 2026 09:05:00 -0330\n"
+                 "Organization: Example Firm\n\nA line of news.\n");
+  ASSERT_EQ(p.Zelta("IN").ExitCode, 0);
+  ASSERT_EQ(p.Crashmail("TOSS").ExitCode, 0);
+  const std::vector<std::string> echo = StoredMessages(p.root, "test.echo");
+  ASSERT_EQ(echo.size(), 1u) << e2e::ReadFile(p.root / "crashmail.log");
+  EXPECT_EQ(p.AreaText("bad"), "") << e2e::ReadFile(p.root / "crashmail.log");
+  EXPECT_EQ(KludgeValue(echo[0], "TZUTC:"), "-0330");
+  EXPECT_NE(echo[0].find("\rA line of news.\r---\r * Origin: Example Point (2:250/100.0)\r"),
+            std::string::npos)
+      << echo[0];
 }
 
 }  // namespace

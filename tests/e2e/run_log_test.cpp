@@ -135,7 +135,7 @@ TEST(ZeltaLog, FileHasALinePerMessageAndPerProblem) {
       "to=\"ivan@gate.example.org\" bytes=219 result=\"imported into DIR/in/NAME.pkt\"",
       "STAMP info in login=\"ivan\" msgid=\"<n1@example.org> 3849ca17\" "
       "message-id=\"<n1@example.org>\" from=\"petr@example.org\" newsgroups=\"fido.talk\" "
-      "bytes=217 result=\"imported into DIR/in/NAME.pkt\"",
+      "bytes=259 result=\"imported into DIR/in/NAME.pkt\"",
   };
   EXPECT_EQ(MaskedLines(e2e::ReadFile(gate.Log()), dir), expected);
   // The bytes of a mail are those the mail program got.

@@ -95,6 +95,8 @@ bool OnlyGateKludges(const std::string& packet_name) {
   std::fclose(f);
   static const std::string_view kGateKludges[] = {"\x01TOPT ",
                                                   "\x01MSGID: ",
+                                                  "\x01REPLY: ",
+                                                  "\x01TZUTC: ",
                                                   "\x01REPLYADDR ",
                                                   "\x01REPLYTO ",
                                                   "\x01RFC-From: ",
