@@ -147,7 +147,7 @@ TEST_F(VornikScreen, ShowsTheFirstPageAndWritesTheMarkedArticles) {
   ASSERT_TRUE(tmux_.WaitFor("12.8K")) << tmux_.Capture();
   tmux_.Keys({"Escape"});
   ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
-  EXPECT_NE(tmux_.Capture().find("2 статей (12.8K)... OK"), std::string::npos) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("2 статьи (12.8K)... OK"), std::string::npos) << tmux_.Capture();
   EXPECT_EQ(RequestText(), std::string("GROU fido.test\rART 102\rART 101\rQUIT\r") + '\0');
 }
 
@@ -308,7 +308,7 @@ TEST_F(VornikOnTheSample, WritesTheRequestOfTheReadme) {
   EXPECT_NE(screen.find("║       Olga │   Welcome to fido.talk"), std::string::npos) << screen;
   tmux_.Keys({"Space", "Tab", "Enter", "Escape"});
   ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
-  EXPECT_NE(tmux_.Capture().find("2 статей (49.0K)... OK"), std::string::npos) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("2 статьи (49.0K)... OK"), std::string::npos) << tmux_.Capture();
   // The lists are gone, the robot's complaint stays, the request took 2.
   EXPECT_EQ(e2e::ListFolder(dir_ / "news"), (std::vector<std::string>{"2.msg", "3.msg"}));
   EXPECT_EQ(
