@@ -22,7 +22,7 @@ constexpr KeyHelp kSelectionKeys[] = {
     {"Esc"_cp866, "закончить выбор и записать запрос"_cp866},
 };
 
-constexpr std::size_t kUsageKeysWidth = 24;
+constexpr std::size_t kUsageKeysWidth = 26;
 
 }  // namespace
 
