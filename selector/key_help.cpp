@@ -24,28 +24,33 @@ constexpr KeyHelp kSelectionKeys[] = {
 
 constexpr std::size_t kUsageKeysWidth = 26;
 
+constexpr std::string_view kBrowseKeys =
+    "~Пробел~ Отметить ~+~/~-~ Все ~Tab~ Группа ~/~ Найти ~n~ Дальше ~F1~ Помощь ~Esc~ Запрос"_cp866;
+constexpr std::string_view kHelpKeys = "~Esc~ или ~F1~ Закрыть помощь"_cp866;
+constexpr std::string_view kFind = "Найти: "_cp866;
+constexpr std::string_view kSearchKeys = "~Enter~ Искать ~Esc~ Отмена"_cp866;
+constexpr std::string_view kNotFound = "Не найдено: "_cp866;
+constexpr std::string_view kHelpKey = "~F1~ Помощь"_cp866;
+constexpr std::string_view kKeysHeading = "Клавиши:\n"_cp866;
+
 }  // namespace
 
 std::span<const KeyHelp> SelectionKeys() { return kSelectionKeys; }
 
-std::string_view BrowseKeyLine() {
-  return "~Пробел~ Отметить ~+~/~-~ Все ~Tab~ Группа ~/~ Найти ~n~ Дальше ~F1~ Помощь ~Esc~ Запрос"_cp866;
-}
+std::string_view BrowseKeyLine() { return kBrowseKeys; }
 
-std::string_view HelpKeyLine() { return "~Esc~ или ~F1~ Закрыть помощь"_cp866; }
+std::string_view HelpKeyLine() { return kHelpKeys; }
 
 std::string SearchKeyLine(std::string_view typed) {
-  return std::string("Найти: "_cp866) + std::string(typed) + "_  " +
-         std::string("~Enter~ Искать ~Esc~ Отмена"_cp866);
+  return std::string(kFind) + std::string(typed) + "_  " + std::string(kSearchKeys);
 }
 
 std::string NotFoundKeyLine(std::string_view text) {
-  return std::string("Не найдено: "_cp866) + std::string(text) + "  " +
-         std::string("~F1~ Помощь"_cp866);
+  return std::string(kNotFound) + std::string(text) + "  " + std::string(kHelpKey);
 }
 
 std::string KeysUsageText() {
-  std::string text = std::string("Клавиши:\n"_cp866);
+  std::string text(kKeysHeading);
   for (const KeyHelp& key : kSelectionKeys) {
     std::string line = "  " + std::string(key.Keys);
     line.resize(std::max(line.size() + 1, kUsageKeysWidth), ' ');
