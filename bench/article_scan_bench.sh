@@ -32,3 +32,6 @@ for scale in 1 10; do
   rm -rf "$work/$scale" "$work/lines$scale" "$work/sorted$scale"
 done
 echo "10x input: scan time x$(echo "scale=2; $scan10 / $scan1" | bc)"
+mkdir "$work/one"
+python3 "$source_dir/bench/gen_article_lists.py" "$work/one" one 2000000
+"$bench" "$work/one" | sed -n 's/^scan /2,000,000-line list: scan /p; s/^peak /2,000,000-line list: peak RSS /p'

@@ -4,15 +4,36 @@
 gen_article_lists.py FOLDER SCALE LINES_FILE
 SCALE 1 gives 100 messages, 1,000,000 article lines, 10,000 groups; the
 article lines alone also go to LINES_FILE (the reference sort's input).
+
+gen_article_lists.py FOLDER one LINES
+One list message of one group with LINES article lines whose subjects all
+differ, so that every line becomes an article (the memory figure).
 """
 import random
 import sys
 
+words = ["news", "fido", "modem", "point", "node", "echo", "gate", "uucp", "mail", "list",
+         "time", "zone", "net", "area", "tosser", "mailer", "help", "bug", "faq", "sale"]
+
+if sys.argv[2] == "one":
+    folder, count = sys.argv[1], int(sys.argv[3])
+    rng = random.Random(1)
+    h = bytearray(190)
+    h[0:5] = b"Robot"
+    h[36:47] = b"Ivan Petrov"
+    with open("%s/1.msg" % folder, "wb") as f:
+        f.write(bytes(h) + b"GROUP fido.big.talk\r")
+        for i in range(count):
+            subject = "%s %s %s %d" % (words[rng.randrange(20)], words[rng.randrange(20)],
+                                       words[rng.randrange(20)], rng.randrange(10**9))
+            f.write(b"-    %6d %-4s Author%d %s\r" % (i % 999999 + 1, b"%dK" % rng.randrange(1, 99),
+                                                     rng.randrange(50), subject.encode()))
+        f.write(b"\r\0")
+    sys.exit(0)
+
 folder, scale, lines_path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 messages, groups, blocks_per_message, lines_per_block = 100 * scale, 10000 * scale, 200, 50
 rng = random.Random(1)
-words = ["news", "fido", "modem", "point", "node", "echo", "gate", "uucp", "mail", "list",
-         "time", "zone", "net", "area", "tosser", "mailer", "help", "bug", "faq", "sale"]
 
 
 def header(to_name):

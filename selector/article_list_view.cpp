@@ -115,8 +115,21 @@ void ArticleListView::ToggleFocused() {
   if (Focused() < Range() - 1) FocusItem(Focused() + 1);
 }
 
+void ArticleListView::MarkAll(bool marked) {
+  MarkedTotals& totals = RunningTotals();
+  if (totals.MarkAll(*list_, marked) == 0) return;
+  Broadcast(Owner(), cmMarkedSize, totals.MarkedSizeText());
+  Broadcast(Owner(), cmMarkedCount, totals.MarkedCountText());
+  DrawView();
+}
+
 void ArticleListView::HandleEvent(tui::Event& event) {
   if (event.What == tui::evKeyDown && event.KeyCode == tui::kbEnter) event.KeyCode = tui::kbSpace;
+  if (event.What == tui::evKeyDown && (event.CharCode() == '+' || event.CharCode() == '-')) {
+    MarkAll(event.CharCode() == '+');
+    ClearEvent(event);
+    return;
+  }
   tui::ListViewer::HandleEvent(event);
   if (event.What == tui::evBroadcast && event.Command == tui::cmListItemSelected) {
     ToggleFocused();

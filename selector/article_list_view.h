@@ -1,7 +1,8 @@
 // The list of one group's articles on its page: friend name, reply flag and
 // subject per row, marked rows in their own colours, and marking with Space
-// (Enter and a double click do the same). It reports the focused article
-// and the running totals to the window's information lines.
+// (Enter and a double click do the same), + and - for the whole group. It
+// reports the focused article and the running totals to the window's
+// information lines.
 #ifndef SELECTOR_ARTICLE_LIST_VIEW_H_
 #define SELECTOR_ARTICLE_LIST_VIEW_H_
 
@@ -35,6 +36,9 @@ class ArticleListView : public tui::ListViewer {
   // The friend name right-aligned in 10, " ? " and the reply flag.
   common::ShortString GetPrefixText(int item) const;
   bool IsMarked(int item) const;
+  // Marks (+) or unmarks (-) every article of the group and tells the
+  // totals lines.
+  void MarkAll(bool marked);
 
   void Draw() override;
   std::string_view GetPalette() const override;

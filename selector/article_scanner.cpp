@@ -69,14 +69,14 @@ bool IsReplyPrefix(std::string_view subject) {
 }
 
 // The pieces of a pending text, as views into it.
-struct ArticleFields {
+struct PendingFields {
   std::string_view Author;
   std::string_view Subject;
   unsigned char ReplyFlag = kBlank;
 };
 
-ArticleFields SplitArticle(const ShortString& pending) {
-  ArticleFields fields;
+PendingFields SplitArticle(const ShortString& pending) {
+  PendingFields fields;
   int pos = SkipBlanks(pending, SkipWord(pending, kSizeStart));
   int author_end = SkipWord(pending, pos);
   fields.Author = Piece(pending, pos, author_end);
@@ -88,13 +88,14 @@ ArticleFields SplitArticle(const ShortString& pending) {
   return fields;
 }
 
-ArticleEntry MakeArticle(const SelectorConfig& config, const ShortString& pending,
-                         const ArticleFields& fields) {
+// Views into pending and the configuration's friends.
+ArticleFields MakeFields(const SelectorConfig& config, const ShortString& pending,
+                         const PendingFields& fields) {
   const FriendEntry* friend_entry = config.Friends.Find(common::UpperText(fields.Author).view());
-  return ArticleEntry(ArticleNumber(pending),
-                      friend_entry != nullptr ? friend_entry->Name.view() : " ", fields.ReplyFlag,
-                      Piece(pending, kSizeStart, kSizeStart + ArticleEntry::kSizeTextMax),
-                      fields.Author, fields.Subject);
+  return ArticleFields{
+      ArticleNumber(pending), friend_entry != nullptr ? friend_entry->Name.view() : " ",
+      fields.ReplyFlag,       Piece(pending, kSizeStart, kSizeStart + ArticleEntry::kSizeTextMax),
+      fields.Author,          fields.Subject};
 }
 
 void ReadGroupBlock(const SelectorConfig& config, MessageStream& stream, NewsGroup& group) {
@@ -152,15 +153,16 @@ ShortString ReadMessageLine(MessageStream& stream) {
 }
 
 ArticleEntry ParseArticle(const SelectorConfig& config, const ShortString& pending) {
-  return MakeArticle(config, pending, SplitArticle(pending));
+  ArticleFields f = MakeFields(config, pending, SplitArticle(pending));
+  return ArticleEntry(f.Number, f.FriendName, f.ReplyFlag, f.SizeText, f.Author, f.Subject);
 }
 
 void CompletePendingArticle(const SelectorConfig& config, NewsGroup& group,
                             const ShortString& pending) {
   if (pending.empty()) return;
   // Most list lines repeat a subject: look it up before making the entry.
-  ArticleFields fields = SplitArticle(pending);
-  group.Articles.InsertWith(fields.Subject, [&] { return MakeArticle(config, pending, fields); });
+  PendingFields fields = SplitArticle(pending);
+  group.Articles.InsertWith(fields.Subject, [&] { return MakeFields(config, pending, fields); });
 }
 
 void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,

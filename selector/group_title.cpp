@@ -10,15 +10,16 @@ constexpr int kCounterEnd = 76;
 
 }  // namespace
 
+// The counter follows the name, so that it is seen beside it at any
+// width; a long name is cut to leave it room.
 common::ShortString GroupTitleText(const common::ShortString& name, int page, int pages) {
-  std::string text(kTitleLength, ' ');
-  text.replace(0, std::min<std::size_t>(name.size(), kTitleLength),
-               name.view().substr(0, kTitleLength));
   common::ShortString counter =
       "(" + common::LongToText(page) + "/" + common::LongToText(pages) + ")";
-  text.replace(static_cast<std::size_t>(kCounterEnd) - counter.size(), counter.size(),
-               counter.view());
-  text[kTitleLength - 1] = ' ';
+  std::size_t room = static_cast<std::size_t>(kCounterEnd) - counter.size() - 1;
+  std::string text(name.view().substr(0, room));
+  if (!text.empty()) text += ' ';
+  text += counter.view();
+  text.resize(kTitleLength, ' ');
   return common::ShortString(text);
 }
 

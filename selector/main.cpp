@@ -1,9 +1,11 @@
+#include <string>
 #include <string_view>
 
 #include "common/cp866.h"
 #include "common/standard_options.h"
 #include "platform/console.h"
 #include "selector/check_news.h"
+#include "selector/key_help.h"
 #include "selector/run_selector.h"
 
 using common::operator""_cp866;
@@ -24,9 +26,10 @@ constexpr std::string_view kUsage =
 // read.
 int main(int argc, char** argv) {
   bool check = false;
+  const std::string usage = std::string(kUsage) + vornik::KeysUsageText();
   for (int i = 1; i < argc; ++i) {
     const common::StandardOption option = common::ParseStandardOption(argv[i]);
-    common::AnswerStandardOption(option, "vornik", ZELTA_VERSION, kUsage);
+    common::AnswerStandardOption(option, "vornik", ZELTA_VERSION, usage);
     if (option == common::StandardOption::kCheck) check = true;
   }
   platform::ExitProcess(check ? vornik::RunCheck() : vornik::RunSelector());

@@ -85,18 +85,34 @@ common::ShortString FormatMarkedSize(double bytes) {
   return common::PadLeft(Fixed(bytes, 0), 10);
 }
 
-common::ShortString FormatMarkedCount(std::uint16_t count) {
-  return common::PadLeft(common::LongToText(count), 5);
+common::ShortString FormatMarkedCount(std::uint32_t count) {
+  return common::PadLeft(common::LongToText(static_cast<std::int32_t>(count)), 5);
 }
 
-void MarkedTotals::Toggle(ArticleEntry& article) {
+void MarkedTotals::Change(ArticleEntry& article) {
   double value = ArticleSizeBytes(article.SizeText());
   if (article.Marked) value = -value;
   bytes_ += value;
   if (bytes_ < 0) bytes_ = 0;
-  count_ = static_cast<std::uint16_t>(article.Marked ? count_ - 1 : count_ + 1);
-  size_text_ = FormatMarkedSize(bytes_);
+  count_ = article.Marked ? count_ - 1 : count_ + 1;
   article.Marked = !article.Marked;
+}
+
+void MarkedTotals::Toggle(ArticleEntry& article) {
+  Change(article);
+  size_text_ = FormatMarkedSize(bytes_);
+}
+
+std::size_t MarkedTotals::MarkAll(ArticleTable& articles, bool marked) {
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < articles.Count(); ++i) {
+    ArticleEntry& article = articles.At(i);
+    if (article.Marked == marked) continue;
+    Change(article);
+    ++changed;
+  }
+  if (changed != 0) size_text_ = FormatMarkedSize(bytes_);
+  return changed;
 }
 
 MarkedTotals& RunningTotals() {

@@ -18,22 +18,29 @@ double ArticleSizeBytes(const common::ShortString& size_text);
 // else whole bytes in 10 characters: "     12.8K", "       800".
 common::ShortString FormatMarkedSize(double bytes);
 // The count right-aligned in 5 characters.
-common::ShortString FormatMarkedCount(std::uint16_t count);
+common::ShortString FormatMarkedCount(std::uint32_t count);
 
 class MarkedTotals {
  public:
   // Toggles article.Marked and updates the totals. Afterwards the screen
   // broadcasts MarkedSizeText() and MarkedCountText().
   void Toggle(ArticleEntry& article);
+  // Marks (or unmarks) every article of the table that is not so already,
+  // with one size text for all; returns how many changed.
+  std::size_t MarkAll(ArticleTable& articles, bool marked);
 
-  std::uint16_t MarkedCount() const { return count_; }
+  // Wider than a 16-bit count: a group may hold more articles than that,
+  // and all of them can be marked at once.
+  std::uint32_t MarkedCount() const { return count_; }
   double MarkedBytes() const { return bytes_; }
   // The last total-size text; empty before the first toggle.
   const common::ShortString& MarkedSizeText() const { return size_text_; }
   common::ShortString MarkedCountText() const { return FormatMarkedCount(count_); }
 
  private:
-  std::uint16_t count_ = 0;
+  void Change(ArticleEntry& article);
+
+  std::uint32_t count_ = 0;
   double bytes_ = 0;
   common::ShortString size_text_;
 };

@@ -102,6 +102,29 @@ TEST(MarkedTotalsTest, TogglesKeepCountSizeAndText) {
   }
 }
 
+// A whole group at once, more articles than a 16-bit count holds; the ones
+// already marked are not counted twice, and unmarking gives back zero.
+TEST(MarkedTotalsTest, MarkAllCountsOnlyWhatChanges) {
+  ArticleTable table;
+  const std::size_t kArticles = 70000;
+  for (std::size_t i = 0; i < kArticles; ++i)
+    table.Insert(
+        ArticleEntry(static_cast<std::int32_t>(i), " ", ' ', "1K", "a", std::to_string(i)));
+  MarkedTotals totals;
+  totals.Toggle(table.At(5));
+  EXPECT_EQ(totals.MarkAll(table, true), kArticles - 1);
+  EXPECT_EQ(totals.MarkedCount(), kArticles);
+  EXPECT_EQ(totals.MarkedBytes(), 1024.0 * kArticles);
+  EXPECT_EQ(totals.MarkedSizeText().str(), "  70000.0K");
+  EXPECT_EQ(totals.MarkedCountText().str(), "70000");
+  EXPECT_EQ(totals.MarkAll(table, true), 0u);
+  totals.Toggle(table.At(7));
+  EXPECT_EQ(totals.MarkAll(table, false), kArticles - 1);
+  EXPECT_EQ(totals.MarkedCount(), 0u);
+  EXPECT_EQ(totals.MarkedSizeText().str(), "         0");
+  for (std::size_t i = 0; i < kArticles; ++i) ASSERT_FALSE(table.At(i).Marked) << i;
+}
+
 TEST(MarkedTotalsTest, RunningTotalsAreOneSet) {
   EXPECT_EQ(&RunningTotals(), &RunningTotals());
   EXPECT_EQ(RunningTotals().MarkedCount(), 0);

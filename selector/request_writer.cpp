@@ -12,9 +12,11 @@
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/little_endian.h"
+#include "common/russian_plural.h"
 #include "common/text.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/file_access.h"
 #include "platform/file_io.h"
 #include "selector/message_stream.h"
 #include "selector/stored_message_format.h"
@@ -107,17 +109,48 @@ void DeleteProcessedMessages(const ShortString& folder, const ListFiles& lists) 
     common::FatalError(std::string("Как удалить "_cp866) + common::ShownName(pattern) + "?");
 }
 
+// Any entry counts as taken, a folder or a dangling link too: the rename
+// never replaces one, and a failed rename after the deletions would leave
+// the marks nowhere.
+bool IsTaken(const ShortString& name) {
+  int dos_error = 0;
+  return platform::GetEntryKind(name.view(), false, &dos_error) != platform::EntryKind::kMissing;
+}
+
 ShortString FreeMessageName(const ShortString& folder) {
   std::int32_t n = kFirstRequestNumber;
-  while (common::FileExists(folder + common::LongToText(n) + ".MSG"sv)) ++n;
+  while (IsTaken(folder + common::LongToText(n) + ".MSG"sv)) ++n;
   return folder + common::LongToText(n) + ".MSG"sv;
+}
+
+// REQUEST, or when that name is held by anything but a regular file (a
+// folder, a FIFO that would block the open, a link), REQUEST1, REQUEST2...
+// An old regular REQUEST is what an earlier run left: it is overwritten.
+ShortString RequestName(const ShortString& folder) {
+  constexpr int kMaxTries = 1000;
+  ShortString name = folder + "REQUEST"sv;
+  for (int n = 1; n < kMaxTries; ++n) {
+    int dos_error = 0;
+    platform::EntryKind kind = platform::GetEntryKind(name.view(), false, &dos_error);
+    if (kind == platform::EntryKind::kMissing || kind == platform::EntryKind::kRegular) break;
+    name = folder + "REQUEST"sv + common::LongToText(n);
+  }
+  return name;
 }
 
 }  // namespace
 
+ShortString RequestSummary(const MarkedTotals& totals) {
+  static constexpr common::RussianForms kArticles = {"статья"_cp866, "статьи"_cp866,
+                                                     "статей"_cp866};
+  return common::LongToText(static_cast<std::int32_t>(totals.MarkedCount())) + " "sv +
+         common::RussianPlural(totals.MarkedCount(), kArticles) + " ("sv +
+         common::TrimBoth(totals.MarkedSizeText()) + ")... "sv;
+}
+
 void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
                   const MarkedTotals& totals, const ListFiles& lists) {
-  ShortString request = config.NewsFolder + "REQUEST"sv;
+  ShortString request = RequestName(config.NewsFolder);
   int written = 0;
   {
     common::CheckedStream stream(request, platform::kOpenCreate);
@@ -133,9 +166,7 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
     platform::DeleteFile(request.view(), &dos_error);
     common::FatalError("ничего не выбрал"_cp866);
   }
-  platform::ConsoleWrite((common::LongToText(totals.MarkedCount()) + " статей ("_cp866 +
-                          common::TrimBoth(totals.MarkedSizeText()) + ")... "sv)
-                             .view());
+  platform::ConsoleWrite(RequestSummary(totals).view());
   DeleteProcessedMessages(config.NewsFolder, lists);
   ShortString target = FreeMessageName(config.NewsFolder);
   int dos_error = 0;

@@ -11,7 +11,11 @@
 
 namespace vornik {
 
-// Writes NewsFolder REQUEST from the marks, releases the groups, deletes the
+// The summary printed before the deletions: "2 статьи (12.8K)... ".
+common::ShortString RequestSummary(const MarkedTotals& totals);
+
+// Writes NewsFolder REQUEST (REQUEST1, 2... while the name is held by
+// anything but a regular file) from the marks, releases the groups, deletes the
 // messages already sent and the received ones among lists (files shorter
 // than a message header are left alone), renames the request to the lowest free
 // number from 2 on and prints the summary; then releases the

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/cp866.h"
 #include "common/dates.h"
 #include "selector/stored_message_format.h"
 #include "tests/support/byte_files.h"
@@ -20,6 +22,7 @@
 namespace vornik {
 namespace {
 
+using common::operator""_cp866;
 using test_support::CatchFatal;
 using test_support::ListNames;
 using test_support::ReadBytes;
@@ -27,6 +30,7 @@ using test_support::RunInChild;
 using test_support::StoredMessage;
 using test_support::TestFolder;
 using test_support::WriteBytes;
+using std::string_literals::operator""s;
 using std::string_view_literals::operator""sv;
 
 constexpr std::uint16_t kLocal = stored_message::kAttrLocal;
@@ -79,7 +83,7 @@ TEST(WriteRequestTest, RequestByteForByte) {
     WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Output, "4 статей (12.8K)... OK\n");
+  EXPECT_EQ(result.Output, "4 статьи (12.8K)... OK\n");
   ASSERT_EQ(ListNames(folder.Path()), std::vector<std::string>{"2.msg"});
   std::string bytes = ReadBytes(folder / "2.msg");
   const std::string_view text = "GROU a.one\rART -3\rART 0\rGROU b.two\rART 17\rART 5\rQUIT\r\0"sv;
@@ -148,7 +152,7 @@ TEST(WriteRequestTest, DeletesListsAndSentMessagesAndTakesTheFreeNumber) {
       WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
     });
     EXPECT_EQ(result.ExitCode, 0) << c.Name;
-    EXPECT_EQ(result.Output, "1 статей (1)... OK\n") << c.Name;
+    EXPECT_EQ(result.Output, "1 статья (1)... OK\n") << c.Name;
     EXPECT_EQ(ListNames(folder.Path()), c.After) << c.Name;
   }
 }
@@ -184,7 +188,7 @@ TEST(WriteRequestTest, FileShorterThanTheHeaderIsNoMessage) {
     WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Output, "1 статей (2.0K)... OK\n");
+  EXPECT_EQ(result.Output, "1 статья (2.0K)... OK\n");
   EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
   EXPECT_EQ(ReadBytes(folder / "2.msg"), short_sent);
 }
@@ -216,23 +220,72 @@ TEST(WriteRequestTest, UndeletableMessageStopsTheRenameButNotTheOtherDeletions) 
   });
   SetImmutable(folder / "2.msg", false);
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(result.Output, "1 статей (1)... Как удалить " + folder.Prefix() + "*.msg?\n");
+  EXPECT_EQ(result.Output, "1 статья (1)... Как удалить " + folder.Prefix() + "*.msg?\n");
   EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"2.msg", "request"}));
 }
 
-TEST(WriteRequestTest, FailedRenameIsFatal) {
+TEST(WriteRequestTest, SummarySaysArticlesInTheFormOfTheirCount) {
+  const struct {
+    std::uint32_t count;
+    std::string_view summary;
+  } cases[] = {
+      {1, "1 статья (1.0K)... "_cp866},       {2, "2 статьи (2.0K)... "_cp866},
+      {5, "5 статей (5.0K)... "_cp866},       {11, "11 статей (11.0K)... "_cp866},
+      {21, "21 статья (21.0K)... "_cp866},    {22, "22 статьи (22.0K)... "_cp866},
+      {111, "111 статей (111.0K)... "_cp866},
+  };
+  for (const auto& c : cases) {
+    ArticleTable table;
+    for (std::uint32_t i = 0; i < c.count; ++i)
+      table.Insert(ArticleEntry(1, " ", ' ', "1K", "a", std::to_string(i)));
+    MarkedTotals totals;
+    totals.MarkAll(table, true);
+    EXPECT_EQ(RequestSummary(totals).str(), c.summary) << c.count;
+  }
+}
+
+// Names held by what is no regular file (a folder, a FIFO, which would
+// block the open, a link) are passed over, for the request while it is
+// written and for its number: the marks always end in a request.
+TEST(WriteRequestTest, NamesHeldByOtherEntriesArePassedOver) {
   TestFolder folder;
   WriteBytes(folder / "1.msg", StoredMessage("User", "", kLocal));
+  std::filesystem::create_directory(folder / "2.msg");
+  std::filesystem::create_directory(folder / "request");
+  ASSERT_EQ(::mkfifo((folder / "request1").c_str(), 0600), 0);
+  std::filesystem::create_symlink("nowhere", folder / "request2");
+  std::filesystem::create_symlink("1.msg", folder / "3.msg");
   auto result = CatchFatal([&] {
     Selection s;
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
-    // A folder named like the free number: FileExists is false, the rename fails.
-    std::filesystem::create_directory(folder / "2.msg");
     WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Output, "1 статья (1)... OK\n");
+  EXPECT_EQ(ListNames(folder.Path()),
+            (std::vector<std::string>{"1.msg", "2.msg", "3.msg", "4.msg", "request", "request1",
+                                      "request2"}));
+  EXPECT_EQ(ReadBytes(folder / "4.msg").substr(190), "GROU g\rART 1\rQUIT\r"s + '\0');
+}
+
+// A request that cannot be written is said with its name before anything
+// is deleted.
+TEST(WriteRequestTest, UnwritableRequestNamesItAndKeepsTheLists) {
+  TestFolder folder;
+  WriteBytes(folder / "1.msg", StoredMessage("User", "", 0));
+  WriteBytes(folder / "request", "left by an earlier run");
+  if (!SetImmutable(folder / "request", true)) GTEST_SKIP() << "no immutable files here";
+  auto result = CatchFatal([&] {
+    Selection s;
+    Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
+    s.Lists = {folder.Prefix() + "1.msg"};
+    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
+  });
+  SetImmutable(folder / "request", false);
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(result.Output, "1 статей (1)... Как переименовать " + folder.Prefix() + "request?\n");
-  EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"1.msg", "2.msg", "request"}));
+  EXPECT_EQ(result.Output.rfind("Ошибка работы с \"" + folder.Prefix() + "request\" (", 0), 0u)
+      << result.Output;
+  EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"1.msg", "request"}));
 }
 
 }  // namespace

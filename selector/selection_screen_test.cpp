@@ -9,6 +9,7 @@
 #include "selector/marked_totals.h"
 #include "selector/selection_window.h"
 #include "selector/selector_app.h"
+#include "tui/keys.h"
 #include "tui/scripted_terminal.h"
 #include "tui/scroll_bar.h"
 
@@ -81,16 +82,18 @@ class SelectionScreenTest : public ::testing::Test {
   SelectionWindow* window_ = nullptr;
 };
 
-TEST(GroupTitleText, PlacesTheCounterAtCharacter76) {
+// The counter follows the name; a long name is cut so that it ends at
+// character 76.
+TEST(GroupTitleText, PlacesTheCounterBesideTheName) {
   struct Case {
     std::string Name;
     int Page, Pages;
     std::string Expected;
   } cases[] = {
-      {"fido.test", 1, 1, "fido.test" + std::string(62, ' ') + "(1/1) "},
-      {"", 12, 345, std::string(68, ' ') + "(12/345) "},
-      {std::string(80, 'n'), 1, 1, std::string(71, 'n') + "(1/1) "},
-      {std::string(75, 'n'), 2, 3, std::string(71, 'n') + "(2/3) "},
+      {"fido.test", 1, 1, "fido.test (1/1)" + std::string(62, ' ')},
+      {"", 12, 345, "(12/345)" + std::string(69, ' ')},
+      {std::string(80, 'n'), 1, 1, std::string(70, 'n') + " (1/1) "},
+      {std::string(75, 'n'), 2, 3, std::string(70, 'n') + " (2/3) "},
   };
   for (const Case& c : cases) {
     common::ShortString text = GroupTitleText(common::ShortString(c.Name), c.Page, c.Pages);
@@ -107,23 +110,28 @@ TEST_F(SelectionScreenTest, StartShowsTitleInfoLinesAndRows) {
   // Frame with the close icon; rows 1, 3 and 6 stay empty.
   EXPECT_EQ(s.At(0, 0).Char, 0xC9);
   EXPECT_EQ(s.RowText(0, 2, 3), "[\xFE]");
-  EXPECT_EQ(s.At(3, 0).Attr, 0x7A);
-  EXPECT_EQ(s.At(2, 0).Attr, 0x7F);
+  EXPECT_EQ(s.At(3, 0).Attr, 0x71);
+  EXPECT_EQ(s.At(2, 0).Attr, 0x70);
   for (int y : {1, 3, 6}) EXPECT_EQ(s.RowText(y, 1, 78), std::string(78, ' ')) << y;
 
-  EXPECT_EQ(s.RowText(2, 1, 78), " fido.test" + std::string(62, ' ') + "(1/1) ");
-  EXPECT_EQ(s.RowAttrs(2, 1, 78), Attrs({{78, 0x7F}}));
-  // Author and count, size and total.
-  EXPECT_EQ(s.RowText(4, 1, 71), " ivan" + std::string(66, ' '));
-  EXPECT_EQ(s.RowText(4, 72, 6), "     0");
+  EXPECT_EQ(s.RowText(2, 1, 78), " fido.test (1/1)" + std::string(62, ' '));
+  EXPECT_EQ(s.RowAttrs(2, 1, 78), Attrs({{78, 0x70}}));
+  // Author and the labelled count, size and the labelled total.
+  EXPECT_EQ(s.RowText(4, 1, 61), " ivan" + std::string(56, ' '));
+  EXPECT_EQ(s.RowText(4, 62, 16), std::string(" Отмечено:     0"_cp866));
   EXPECT_EQ(s.RowText(5, 1, 5), " 12K ");
-  EXPECT_EQ(s.RowText(5, 67, 11), "          0");
-  EXPECT_EQ(s.RowAttrs(5, 67, 11), Attrs({{11, 0x7F}}));
+  EXPECT_EQ(s.RowText(5, 60, 18), std::string(" Объём:          0"_cp866));
+  EXPECT_EQ(s.RowAttrs(5, 60, 18), Attrs({{18, 0x70}}));
+  // The key line above the bottom edge, its keys in their own colour.
+  std::string keys(
+      " Пробел Отметить +/- Все Tab Группа / Найти n Дальше F1 Помощь Esc Запрос"_cp866);
+  EXPECT_EQ(s.RowText(23, 1, 78), keys + std::string(78 - keys.size(), ' '));
+  EXPECT_EQ(s.RowAttrs(23, 1, 8), Attrs({{1, 0x70}, {6, 0x71}, {1, 0x70}}));
 
   // Rows: name right-aligned in 10, divider at 12, flag at 14, subject at 16.
   std::string row0 = "      Vanya \xB3   Alpha";
   EXPECT_EQ(s.RowText(7, 1, 78), row0 + std::string(78 - row0.size(), ' '));
-  EXPECT_EQ(s.RowAttrs(7, 1, 78), Attrs({{12, 0x2F}, {1, 0x31}, {65, 0x2F}}));
+  EXPECT_EQ(s.RowAttrs(7, 1, 78), Attrs({{12, 0x1F}, {1, 0x31}, {65, 0x1F}}));
   std::string row1 = "            \xB3 r Beta";
   EXPECT_EQ(s.RowText(8, 1, 78), row1 + std::string(78 - row1.size(), ' '));
   EXPECT_EQ(s.RowAttrs(8, 1, 78), Attrs({{12, 0x30}, {1, 0x31}, {65, 0x30}}));
@@ -135,7 +143,7 @@ TEST_F(SelectionScreenTest, StartShowsTitleInfoLinesAndRows) {
   EXPECT_EQ(s.RowText(10, 1, 78), std::string(12, ' ') + "\xB3" + std::string(65, ' '));
   // Scroll bars of the focused page on the frame.
   EXPECT_EQ(s.At(79, 7).Char, 0x1E);
-  EXPECT_EQ(s.At(79, 23).Char, 0x1F);
+  EXPECT_EQ(s.At(79, 22).Char, 0x1F);
   EXPECT_EQ(s.At(17, 24).Char, 0x11);
   EXPECT_EQ(s.At(78, 24).Char, 0x10);
   EXPECT_EQ(s.At(16, 24).Char, 0xCD);
@@ -148,8 +156,8 @@ TEST_F(SelectionScreenTest, SpaceEnterAndDoubleClickMarkAndCount) {
   EXPECT_EQ(S().RowText(4, 72, 6), "     1");
   EXPECT_EQ(S().RowText(5, 67, 11), "      12.0K");
   // The marked row in the marked colour, the focus on the next one.
-  EXPECT_EQ(S().At(5, 7).Attr, 0x3E);
-  EXPECT_EQ(S().At(5, 8).Attr, 0x2F);
+  EXPECT_EQ(S().At(5, 7).Attr, 0x0E);
+  EXPECT_EQ(S().At(5, 8).Attr, 0x1F);
   EXPECT_EQ(S().RowText(4, 1, 6), " petr ");
 
   Keys({tui::kbEnter});
@@ -160,8 +168,8 @@ TEST_F(SelectionScreenTest, SpaceEnterAndDoubleClickMarkAndCount) {
   EXPECT_EQ(S().RowText(4, 72, 6), "     1");  // the first article is unmarked again
   EXPECT_FALSE(groups_.At(0).Articles.At(0).Marked);
   EXPECT_TRUE(groups_.At(0).Articles.At(1).Marked);
-  // The focus moved on to the marked second row: yellow on green.
-  EXPECT_EQ(S().At(20, 8).Attr, 0x2E);
+  // The focus moved on to the marked second row: yellow on blue.
+  EXPECT_EQ(S().At(20, 8).Attr, 0x1E);
   EXPECT_EQ(RunningTotals().MarkedCount(), 1);
 }
 
@@ -170,18 +178,18 @@ TEST_F(SelectionScreenTest, MarkingTheLastVisibleRowScrollsAndTheLastArticleKeep
   for (int i = 0; i < 20; ++i) many.push_back({" ", ' ', "1", "a", "s" + std::to_string(10 + i)});
   AddGroup("g", many);
   Start();
-  Keys({tui::kbEnd, tui::kbSpace});  // row 16 is the last visible one
+  Keys({tui::kbEnd, tui::kbSpace});  // row 15 is the last visible one, above the key line
   ArticleListView* list = FocusedList();
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->Focused(), 17);
+  EXPECT_EQ(list->Focused(), 16);
   EXPECT_EQ(list->TopItem(), 1);
   EXPECT_EQ(S().RowText(7, 17, 3), "s11");
   Keys({tui::kbCtrlPgDn, tui::kbSpace});
   EXPECT_EQ(list->Focused(), 19);
   EXPECT_TRUE(list->IsMarked(19));
   Keys({tui::kbCtrlPgUp, tui::kbPgDn});
-  EXPECT_EQ(list->Focused(), 17);
-  EXPECT_EQ(list->VScrollBar()->Value(), 17);
+  EXPECT_EQ(list->Focused(), 16);
+  EXPECT_EQ(list->VScrollBar()->Value(), 16);
 }
 
 TEST_F(SelectionScreenTest, IndentShiftsSubjectsBehindTheLeftTriangle) {
@@ -214,8 +222,8 @@ TEST_F(SelectionScreenTest, TabAndShiftTabOrdersWithThreeGroups) {
   };
   for (const Step& step : steps) {
     Keys({step.Key});
-    EXPECT_EQ(Title().substr(71, 5), step.Counter);
-    EXPECT_EQ(S().RowAttrs(2, 1, 78), Attrs({{78, 0x7F}}));
+    EXPECT_EQ(Title().substr(Title().find(' ') + 1, 5), step.Counter);
+    EXPECT_EQ(S().RowAttrs(2, 1, 78), Attrs({{78, 0x70}}));
   }
 }
 
@@ -232,7 +240,7 @@ TEST_F(SelectionScreenTest, OneGroupStaysOnTabAndShiftTab) {
   AddGroup("only", kArticles);
   Start();
   Keys({tui::kbTab, tui::kbShiftTab});
-  EXPECT_EQ(Title().substr(71, 5), "(1/1)");
+  EXPECT_EQ(Title().substr(0, 10), "only (1/1)");
   EXPECT_EQ(FocusedList(), window_->Lists()[0]);
 }
 
@@ -247,7 +255,7 @@ TEST_F(SelectionScreenTest, MarksAndInfoLinesFollowThePages) {
   // Only the focused page shows its scroll bars: page 2 has one article.
   EXPECT_EQ(S().At(79, 8).Char, 0xB2);
   Keys({tui::kbTab});
-  EXPECT_EQ(S().At(5, 7).Attr, 0x3E);
+  EXPECT_EQ(S().At(5, 7).Attr, 0x0E);
   EXPECT_EQ(S().RowText(4, 1, 6), " petr ");
 }
 
@@ -265,7 +273,7 @@ TEST_F(SelectionScreenTest, WideScreenKeepsTheTitleWidth) {
   AddGroup(std::string(80, 'w'), kArticles);
   Start(132, 30);
   Run({});
-  EXPECT_EQ(S().RowText(2, 1, 79), " " + std::string(71, 'w') + "(1/1)  ");
+  EXPECT_EQ(S().RowText(2, 1, 79), " " + std::string(70, 'w') + " (1/1)  ");
   EXPECT_EQ(S().RowText(2, 79, 52), std::string(52, ' '));
   EXPECT_EQ(S().RowText(4, 124, 6), "     0");
   EXPECT_EQ(S().RowText(5, 119, 11), "          0");
@@ -282,7 +290,7 @@ TEST_F(SelectionScreenTest, AltWithTheCyrillicHotkeySelectsItsPage) {
   // Ж lies on the key of scan code 0x27.
   Keys({0x2700});
   EXPECT_EQ(FocusedList(), window_->Lists()[1]);
-  EXPECT_EQ(S().At(2, 2).Attr, 0x7E);
+  EXPECT_EQ(S().At(2, 2).Attr, 0x71);
 }
 
 // Every resize redraws the whole window at the new size, with the list's
@@ -345,6 +353,113 @@ TEST_F(SelectionScreenTest, MonochromeRowsShowFocusAndMarksApart) {
   Keys({tui::kbUp});
   EXPECT_EQ(S().At(20, 7).Attr, 0x79);  // focused and marked
   EXPECT_EQ(S().At(20, 8).Attr, 0x07);  // plain
+}
+
+// F1 shows the help box over the page and the help's keys on the key line;
+// while it is up Esc closes it instead of ending the selection, and so does
+// F1 again.
+TEST_F(SelectionScreenTest, F1OpensTheHelpAndEscOrF1ClosesIt) {
+  AddGroup("fido.test", kArticles);
+  Start();
+  auto shows_help = [this] {
+    return S().RowText(6, 2, 76).find(" Клавиши "_cp866) != std::string::npos;
+  };
+  for (std::uint16_t close : {tui::kbEsc, tui::kbF1}) {
+    terminal_->Push(tui::Event::Key(tui::kbF1));
+    terminal_->Push(tui::Event::Key(tui::kbSpace));  // does nothing behind the box
+    terminal_->Push(tui::Event::Key(close));
+    Run({});
+    EXPECT_FALSE(shows_help());
+    EXPECT_EQ(RunningTotals().MarkedCount(), 0u);
+    const tui::Screen& open = terminal_->History()[terminal_->History().size() - 3];
+    EXPECT_NE(open.RowText(4, 2, 76).find(" Клавиши "_cp866), std::string::npos);
+    EXPECT_EQ(open.RowText(6, 4, 13), std::string("Пробел, Enter"_cp866));
+    std::string help_keys(" Esc или F1 Закрыть помощь"_cp866);
+    EXPECT_EQ(open.RowText(23, 1, help_keys.size()), help_keys);
+  }
+  EXPECT_EQ(window_->CurrentMode(), SelectionWindow::Mode::kBrowse);
+}
+
+std::vector<std::uint16_t> Typed(std::string_view text) {
+  std::vector<std::uint16_t> keys;
+  for (char c : text) keys.push_back(tui::KeyCodeOfChar(static_cast<unsigned char>(c)));
+  return keys;
+}
+
+// The text is looked for in subjects and authors, in any letter case
+// (Cyrillic too), from the focused article on, through the following
+// groups and round again; the page of the article found is shown.
+TEST_F(SelectionScreenTest, SlashFindsAcrossGroupsAndNFindsTheNext) {
+  AddGroup("a.one",
+           {{" ", ' ', "1", "ivan", "Про модемы"_cp866.data()}, {" ", ' ', "1", "x", "Zzz"}});
+  AddGroup("b.two",
+           {{" ", ' ', "1", "olga", "Alpha"}, {" ", ' ', "1", "МОДЕМщик"_cp866.data(), "Beta"}});
+  Start();
+  for (std::uint16_t k : Typed("/")) terminal_->Push(tui::Event::Key(k));
+  for (std::uint16_t k : Typed("мод"_cp866)) terminal_->Push(tui::Event::Key(k));
+  terminal_->Push(tui::Event::Key(tui::kbEnter));
+  Run({});
+  // From the first article (Zzz sorts first) on: page 1's other article,
+  // then the author of page 2's Beta, then round to page 1 again.
+  EXPECT_EQ(FocusedList(), window_->Lists()[0]);
+  EXPECT_EQ(FocusedList()->Focused(), 1);
+  Keys({tui::KeyCodeOfChar('n')});
+  EXPECT_EQ(FocusedList(), window_->Lists()[1]);
+  EXPECT_EQ(FocusedList()->Focused(), 1);
+  EXPECT_EQ(Title().substr(0, 11), "b.two (2/2)");
+  Keys({tui::KeyCodeOfChar('n')});
+  EXPECT_EQ(FocusedList(), window_->Lists()[0]);
+  EXPECT_EQ(FocusedList()->Focused(), 1);
+  // A text that no article holds says so (until the next key) and leaves
+  // the focus.
+  for (std::uint16_t k : Typed("/qq")) terminal_->Push(tui::Event::Key(k));
+  terminal_->Push(tui::Event::Key(tui::kbEnter));
+  Run({});
+  EXPECT_EQ(FocusedList(), window_->Lists()[0]);
+  std::string said(" Не найдено: qq"_cp866);
+  const tui::Screen& after = terminal_->History()[terminal_->History().size() - 2];
+  EXPECT_EQ(after.RowText(23, 1, said.size()), said);
+  // Esc gives up the prompt without ending the selection; the screen
+  // ends only with the Esc that Run adds.
+  for (std::uint16_t k : Typed("/x")) terminal_->Push(tui::Event::Key(k));
+  terminal_->Push(tui::Event::Key(tui::kbEsc));
+  Run({});
+  EXPECT_EQ(window_->CurrentMode(), SelectionWindow::Mode::kBrowse);
+}
+
+// + marks the whole group and - unmarks it, whatever was marked before,
+// and the totals follow.
+TEST_F(SelectionScreenTest, PlusAndMinusMarkAndUnmarkTheGroup) {
+  AddGroup("a.one", kArticles);
+  AddGroup("b.two", {{" ", ' ', "5", "zoe", "Zeta"}});
+  Start();
+  Keys({tui::kbSpace, tui::KeyCodeOfChar('+')});
+  EXPECT_EQ(S().RowText(4, 72, 6), "     3");
+  EXPECT_EQ(S().RowText(5, 67, 11), "      15.8K");
+  EXPECT_EQ(S().At(5, 9).Attr, 0x0E);
+  Keys({tui::kbTab, tui::KeyCodeOfChar('+'), tui::kbTab, tui::KeyCodeOfChar('-')});
+  EXPECT_EQ(S().RowText(4, 72, 6), "     1");
+  EXPECT_EQ(S().RowText(5, 67, 11), "          5");
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(groups_.At(0).Articles.At(i).Marked) << i;
+  EXPECT_TRUE(groups_.At(1).Articles.At(0).Marked);
+}
+
+// Alt with a letter goes to the next page whose group starts with it (by
+// the key's Latin or Cyrillic letter), round again from the last.
+TEST_F(SelectionScreenTest, AltWithALetterGoesToTheGroupOfThatLetter) {
+  for (const char* name : {"alt.one", "fido.two", "fido.three", "relcom.four"})
+    AddGroup(name, kArticles);
+  const struct {
+    std::uint16_t Key;
+    std::size_t Page;  // in group order: alt.one, fido.three, fido.two, relcom.four
+  } steps[] = {{tui::AltKeyCodeOfChar('F'), 1}, {tui::AltKeyCodeOfChar('F'), 2},
+               {tui::AltKeyCodeOfChar('F'), 1}, {tui::AltKeyCodeOfChar('R'), 3},
+               {tui::AltKeyCodeOfChar('A'), 0}, {tui::AltKeyCodeOfChar('Q'), 0}};
+  Start();
+  for (const auto& step : steps) {
+    Keys({step.Key});
+    EXPECT_EQ(FocusedList(), window_->Lists()[step.Page]) << step.Page;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,32 @@ constexpr unsigned char kAppPalette[129] = {
     0x70, 0x2F, 0x7E, 0x71, 0x13, 0x38, 0x00, 0x2E, 0x3E,
 };
 
+// The colours that the selection window reaches, changed from the table
+// above so that every text stands out from its background by at least
+// 4.5:1 (WCAG 2) in the usual terminal palettes: white or yellow on light
+// grey, cyan or green did not.
+struct ColorChange {
+  int Color;
+  unsigned char Attr;
+};
+constexpr ColorChange kReadableColors[] = {
+    {33, 0x70},   // the frame of the active window
+    {34, 0x71},   // its close icon
+    {39, 0x70},   // information lines, the title of the shown page
+    {40, 0x71},   // keys between tildes: key line, help
+    {58, 0x1F},   // the focused row
+    {59, 0x70},   // the focused row of a passive list
+    {128, 0x1E},  // the focused row, marked
+    {129, 0x0E},  // a marked row
+};
+
+std::string ColorPalette() {
+  std::string palette(reinterpret_cast<const char*>(kAppPalette), sizeof kAppPalette);
+  for (const ColorChange& c : kReadableColors)
+    palette[static_cast<std::size_t>(c.Color - 1)] = static_cast<char>(c.Attr);
+  return palette;
+}
+
 // Without colours: bright text bold, the rest plain, and the list rows
 // apart by the monochrome attributes (reverse for the focus, bold and
 // underline for the marks) rather than by colour.
@@ -49,7 +75,7 @@ std::string MonochromePalette() {
 
 SelectorApp::SelectorApp(tui::Terminal& terminal) : tui::Application(terminal) {
   if (terminal.HasColors())
-    SetPalette(std::string_view(reinterpret_cast<const char*>(kAppPalette), sizeof kAppPalette));
+    SetPalette(ColorPalette());
   else
     SetPalette(MonochromePalette());
 }

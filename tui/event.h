@@ -71,6 +71,7 @@ inline constexpr std::uint16_t kbTab = 0x0F09;
 inline constexpr std::uint16_t kbShiftTab = 0x0F00;
 inline constexpr std::uint16_t kbEnter = 0x1C0D;
 inline constexpr std::uint16_t kbSpace = 0x3920;
+inline constexpr std::uint16_t kbF1 = 0x3B00;
 inline constexpr std::uint16_t kbHome = 0x4700;
 inline constexpr std::uint16_t kbUp = 0x4800;
 inline constexpr std::uint16_t kbPgUp = 0x4900;

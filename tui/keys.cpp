@@ -38,8 +38,9 @@ constexpr unsigned char kCyrillicByScan[] = {
 };
 constexpr unsigned char kFirstLetterScan = 0x10;
 
+// The sv literal keeps the NULs of the keys that type no character.
 constexpr std::string_view kLatinByScan =
-    "QWERTYUIOP[]\0\0ASDFGHJKL;'`\0\\ZXCVBNM,./";  // from scan code 0x10 on
+    std::string_view("QWERTYUIOP[]\0\0ASDFGHJKL;'`\0\\ZXCVBNM,./", 38);  // from scan code 0x10 on
 constexpr std::string_view kDigitRow = "1234567890-=";
 constexpr unsigned char kFirstDigitScan = 0x02;
 constexpr unsigned char kFirstAltDigitScan = 0x78;
@@ -79,6 +80,14 @@ unsigned char GetAltChar(std::uint16_t key_code) {
   if (scan >= kFirstAltDigitScan && scan < kFirstAltDigitScan + kDigitRow.size())
     return static_cast<unsigned char>(kDigitRow[scan - kFirstAltDigitScan]);
   return 0;
+}
+
+unsigned char GetAltLatinChar(std::uint16_t key_code) {
+  if ((key_code & 0xFF) != 0) return 0;
+  unsigned scan = key_code >> 8;
+  if (scan < kFirstLetterScan || scan >= kFirstLetterScan + kLatinByScan.size()) return 0;
+  auto c = static_cast<unsigned char>(kLatinByScan[scan - kFirstLetterScan]);
+  return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
 unsigned char ScanCodeOf(unsigned char c) {

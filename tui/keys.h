@@ -17,6 +17,8 @@ std::uint16_t CtrlToArrow(std::uint16_t key_code);
 std::uint16_t GetAltCode(unsigned char c);
 // The character an Alt key code stands for; 0 for none.
 unsigned char GetAltChar(std::uint16_t key_code);
+// The Latin capital that the key of an Alt key code types; 0 for none.
+unsigned char GetAltLatinChar(std::uint16_t key_code);
 
 // CP866 upper case of ASCII and Cyrillic letters (hotkeys compare this way).
 unsigned char HotKeyUpper(unsigned char c);

@@ -21,6 +21,9 @@ namespace {
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kEscDelayMs = 25;
+// How long a key may follow Esc to count as Alt with that key (xterm's and
+// tmux's meta sends Esc first); a lone Esc acts once this has passed.
+constexpr int kMetaDelayMs = 60;
 
 // Set while the screen is up; the exit path puts the terminal back. Never
 // touched by a signal handler.
@@ -198,7 +201,7 @@ bool NcursesTerminal::TranslateFunctionKey(wint_t key, Event* event) {
       {KEY_UP, kbUp},          {KEY_DOWN, kbDown}, {KEY_LEFT, kbLeft},     {KEY_RIGHT, kbRight},
       {KEY_HOME, kbHome},      {KEY_END, kbEnd},   {KEY_PPAGE, kbPgUp},    {KEY_NPAGE, kbPgDn},
       {KEY_IC, kbIns},         {KEY_DC, kbDel},    {KEY_BTAB, kbShiftTab}, {KEY_ENTER, kbEnter},
-      {KEY_BACKSPACE, kbBack},
+      {KEY_BACKSPACE, kbBack}, {KEY_F(1), kbF1},
   };
   for (const KeyMap& k : kKeys) {
     if (static_cast<int>(key) == k.Curses) {
@@ -247,10 +250,10 @@ bool NcursesTerminal::TranslateChar(wint_t c, Event* event) {
       *event = Event::Key(kbBack);
       return true;
     case 27: {
-      nodelay(stdscr, TRUE);
+      wtimeout(stdscr, kMetaDelayMs);
       wint_t next = 0;
       int got = wget_wch(stdscr, &next);
-      nodelay(stdscr, FALSE);
+      wtimeout(stdscr, -1);
       if (got == OK) {
         std::uint16_t code = AltKeyCodeOfChar(HotKeyUpper(Cp866Of(next)));
         if (code != 0) {
@@ -259,6 +262,8 @@ bool NcursesTerminal::TranslateChar(wint_t c, Event* event) {
         }
         return false;
       }
+      // A function key right after Esc is Esc and then that key.
+      if (got == KEY_CODE_YES) ungetch(static_cast<int>(next));
       *event = Event::Key(kbEsc);
       return true;
     }

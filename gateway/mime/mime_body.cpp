@@ -4,6 +4,7 @@
 
 #include "common/cp866.h"
 #include "common/files.h"
+#include "common/russian_plural.h"
 #include "gateway/mime/charset_choice.h"
 #include "gateway/mime/delivery_report.h"
 #include "gateway/mime/gmime_session.h"
@@ -19,6 +20,12 @@ using common::operator""_cp866;
 
 // Deeper nesting is no mail a person wrote; it is not walked further.
 constexpr int kMaxDepth = 32;
+
+// "9 байт", "1 байт" and "2 байта" in the lines that stand for parts.
+std::string ByteCount(std::size_t count) {
+  static constexpr common::RussianForms kBytes = {"байт"_cp866, "байта"_cp866, "байт"_cp866};
+  return std::to_string(count) + " " + std::string(common::RussianPlural(count, kBytes));
+}
 // A body is held whole for the parser; past this much (an attachment of
 // tens of megabytes) the rest is counted, not kept.
 constexpr std::size_t kMaxBodySize = 32 * 1024 * 1024;
@@ -190,8 +197,7 @@ void AppendAttachmentLine(GMimePart* part, const std::string& type, const Attach
   *out += "Вложение: "_cp866;
   *out += name.empty() ? std::string("-") : name;
   *out += ", " + type + ", ";
-  *out += std::to_string(size);
-  *out += " байт"_cp866;
+  *out += ByteCount(size);
   if (files != nullptr) AppendSaved(part, size, *files, out);
   *out += "]\n";
 }
@@ -375,8 +381,7 @@ void AppendDroppedLine(std::size_t dropped, std::string* text) {
   TrimPartScratch();
   if (dropped == 0) return;
   *text += "[Остаток письма не разобран: "_cp866;
-  *text += std::to_string(dropped);
-  *text += " байт]\n"_cp866;
+  *text += ByteCount(dropped) + "]\n";
 }
 
 constexpr std::size_t kKeptBodyRoom = 1024 * 1024;

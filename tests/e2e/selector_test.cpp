@@ -129,7 +129,7 @@ TEST(Selector, MarkedArticlesBecomeTheRequest) {
   std::string pane = Tmux({"capture-pane", "-p", "-J"}).Output;
   Tmux({"kill-server"});
   ASSERT_TRUE(e2e::Exists(dir / "done"));
-  EXPECT_NE(pane.find("2 статей (14.0K)... OK"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("2 статьи (14.0K)... OK"), std::string::npos) << pane;
   EXPECT_EQ(e2e::ListFolder(dir / "news"), (std::vector<std::string>{"2.msg", "4.msg"}));
   std::string header(190, '\0');
   header.replace(0, 11, "Ivan Petrov");

@@ -65,6 +65,11 @@ class Tmux {
     }
     return false;
   }
+  // Text typed as it is (no key names).
+  void Type(const std::string& text) {
+    Cmd({"send-keys", "-l", text});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   void Keys(const std::vector<std::string>& keys) {
     for (const std::string& k : keys) {
       Cmd({"send-keys", k});
@@ -134,7 +139,7 @@ class VornikScreen : public ::testing::Test {
 
 TEST_F(VornikScreen, ShowsTheFirstPageAndWritesTheMarkedArticles) {
   std::string screen = tmux_.Capture();
-  EXPECT_NE(screen.find("║ alt.second" + std::string(61, ' ') + "(1/2) ║"), std::string::npos)
+  EXPECT_NE(screen.find("║ alt.second (1/2)" + std::string(61, ' ') + "║"), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("║ masha "), std::string::npos) << screen;
   EXPECT_NE(screen.find("║            │   Second group"), std::string::npos) << screen;
@@ -147,7 +152,7 @@ TEST_F(VornikScreen, ShowsTheFirstPageAndWritesTheMarkedArticles) {
   ASSERT_TRUE(tmux_.WaitFor("12.8K")) << tmux_.Capture();
   tmux_.Keys({"Escape"});
   ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
-  EXPECT_NE(tmux_.Capture().find("2 статей (12.8K)... OK"), std::string::npos) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("2 статьи (12.8K)... OK"), std::string::npos) << tmux_.Capture();
   EXPECT_EQ(RequestText(), std::string("GROU fido.test\rART 102\rART 101\rQUIT\r") + '\0');
 }
 
@@ -178,8 +183,8 @@ TEST_F(VornikScreen, ResizeRedrawsAtTheNewSizeKeepingFocusAndMarks) {
     };
     const std::vector<std::string> rows = {"╔═[■]",
                                            "║ fido.test ",
-                                           padded("║ ivan", "1 ║", 9),
-                                           padded("║ 12K", "800 ║", 10),
+                                           padded("║ ivan", "Отмечено:     1 ║", 23),
+                                           padded("║ 12K", "Объём:        800 ║", 24),
                                            padded("║      Vanya │   Hello world", "▒", 29),
                                            "╚════════════════◄■" +
                                                [&] {
@@ -205,6 +210,119 @@ TEST_F(VornikScreen, ResizeRedrawsAtTheNewSizeKeepingFocusAndMarks) {
   tmux_.Keys({"Escape"});
   ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
   EXPECT_EQ(RequestText(), std::string("GROU fido.test\rART 102\rART 101\rQUIT\r") + '\0');
+}
+
+// The row of the capture that holds text, empty when none does.
+std::string RowWith(const std::string& screen, const std::string& text) {
+  std::size_t at = screen.find(text);
+  if (at == std::string::npos) return "";
+  std::size_t begin = screen.rfind('\n', at);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  return screen.substr(begin, screen.find('\n', at) - begin);
+}
+
+// The keys, the counters' labels and the page beside the group's name, at
+// 80 columns and at 132: the key line above the bottom edge, the labels
+// left of the counters at the right edge.
+TEST_F(VornikScreen, KeyLineAndLabelsAtEightyAndAHundredThirtyTwoColumns) {
+  const std::string keys =
+      "║ Пробел Отметить +/- Все Tab Группа / Найти n Дальше F1 Помощь Esc Запрос";
+  struct Size {
+    int Width, Height;
+  };
+  for (Size size : {Size{80, 25}, Size{132, 43}}) {
+    if (size.Width != 80) tmux_.Resize(size.Width, size.Height);
+    auto blanks = [&size](int shown) {
+      return std::string(static_cast<std::size_t>(size.Width - shown), ' ');
+    };
+    const std::vector<std::string> rows = {
+        "║ alt.second (1/2)" + blanks(20) + " ║",
+        "║ masha" + blanks(24) + "Отмечено:     0 ║",
+        "║ 1K" + blanks(23) + "Объём:          0 ║",
+        keys + blanks(76) + " ║",
+    };
+    auto shown = [&](const std::string& screen) {
+      std::size_t lines = 0;
+      for (char c : screen) lines += c == '\n';
+      if (lines != static_cast<std::size_t>(size.Height)) return false;
+      for (const std::string& row : rows)
+        if (screen.find(row + "\n") == std::string::npos) return false;
+      // The key line lies just above the bottom edge.
+      std::size_t key_row = screen.find(keys);
+      return key_row != std::string::npos &&
+             screen.find("\n╚", key_row) == screen.find('\n', key_row);
+    };
+    EXPECT_TRUE(tmux_.WaitUntil(shown)) << size.Width << "\n" << tmux_.Capture();
+  }
+}
+
+TEST_F(VornikScreen, F1OpensTheHelpAndEscOrF1ClosesIt) {
+  for (const char* close : {"Escape", "F1"}) {
+    tmux_.Keys({"F1"});
+    ASSERT_TRUE(tmux_.WaitFor("Клавиши")) << tmux_.Capture();
+    std::string screen = tmux_.Capture();
+    EXPECT_NE(RowWith(screen, "Пробел, Enter").find("отметить статью или снять отметку"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("║ Esc или F1 Закрыть помощь"), std::string::npos) << screen;
+    tmux_.Keys({close});
+    EXPECT_TRUE(tmux_.WaitUntil([](const std::string& s) {
+      return s.find("Клавиши") == std::string::npos &&
+             s.find("F1 Помощь Esc Запрос") != std::string::npos;
+    })) << close
+        << "\n"
+        << tmux_.Capture();
+  }
+  EXPECT_EQ(tmux_.Capture().find("EXIT="), std::string::npos);  // Esc closed the help only
+}
+
+// "hello" in any case: page 2's two articles in turn, round past page 1.
+TEST_F(VornikScreen, SlashAndNFindAcrossGroups) {
+  tmux_.Type("/");
+  ASSERT_TRUE(tmux_.WaitFor("║ Найти: _")) << tmux_.Capture();
+  tmux_.Type("HeLLo");
+  tmux_.Keys({"Enter"});
+  ASSERT_TRUE(tmux_.WaitFor("(2/2)")) << tmux_.Capture();
+  EXPECT_NE(RowWith(tmux_.Capture(), "║ petr ").find("Отмечено:"), std::string::npos)
+      << tmux_.Capture();
+  tmux_.Type("n");
+  ASSERT_TRUE(tmux_.WaitFor("║ ivan ")) << tmux_.Capture();
+  tmux_.Type("n");
+  ASSERT_TRUE(tmux_.WaitFor("║ petr ")) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("(2/2)"), std::string::npos);
+  tmux_.Keys({"Space", "Escape"});
+  ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
+  EXPECT_EQ(RequestText(), std::string("GROU fido.test\rART 102\rQUIT\r") + '\0');
+}
+
+TEST_F(VornikScreen, PlusAndMinusMarkWholeGroupsAndTheTotalsFollow) {
+  tmux_.Keys({"Tab"});
+  ASSERT_TRUE(tmux_.WaitFor("(2/2)")) << tmux_.Capture();
+  tmux_.Type("+");
+  ASSERT_TRUE(tmux_.WaitFor("Отмечено:     2 ║")) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("Объём:      12.8K ║"), std::string::npos) << tmux_.Capture();
+  tmux_.Keys({"Tab"});
+  ASSERT_TRUE(tmux_.WaitFor("(1/2)")) << tmux_.Capture();
+  tmux_.Type("+");
+  ASSERT_TRUE(tmux_.WaitFor("Отмечено:     3 ║")) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("Объём:      13.8K ║"), std::string::npos) << tmux_.Capture();
+  tmux_.Type("-");
+  ASSERT_TRUE(tmux_.WaitFor("Отмечено:     2 ║")) << tmux_.Capture();
+  tmux_.Keys({"Escape"});
+  ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("2 статьи (12.8K)... OK"), std::string::npos) << tmux_.Capture();
+  EXPECT_EQ(RequestText(), std::string("GROU fido.test\rART 102\rART 101\rQUIT\r") + '\0');
+}
+
+// Alt as tmux sends it, Esc and the letter; a lone Esc still ends the run.
+TEST_F(VornikScreen, AltWithALetterGoesToItsGroup) {
+  tmux_.Keys({"M-f"});
+  ASSERT_TRUE(tmux_.WaitFor("║ fido.test (2/2)")) << tmux_.Capture();
+  tmux_.Keys({"M-a"});
+  ASSERT_TRUE(tmux_.WaitFor("║ alt.second (1/2)")) << tmux_.Capture();
+  tmux_.Keys({"Escape"});
+  ASSERT_TRUE(tmux_.WaitFor("EXIT=1")) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("ничего не выбрал"), std::string::npos);
 }
 
 // A killed pane hangs the terminal up: the marks are not sent, the lists
@@ -308,7 +426,7 @@ TEST_F(VornikOnTheSample, WritesTheRequestOfTheReadme) {
   EXPECT_NE(screen.find("║       Olga │   Welcome to fido.talk"), std::string::npos) << screen;
   tmux_.Keys({"Space", "Tab", "Enter", "Escape"});
   ASSERT_TRUE(tmux_.WaitFor("EXIT=0")) << tmux_.Capture();
-  EXPECT_NE(tmux_.Capture().find("2 статей (49.0K)... OK"), std::string::npos) << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("2 статьи (49.0K)... OK"), std::string::npos) << tmux_.Capture();
   // The lists are gone, the robot's complaint stays, the request took 2.
   EXPECT_EQ(e2e::ListFolder(dir_ / "news"), (std::vector<std::string>{"2.msg", "3.msg"}));
   EXPECT_EQ(
