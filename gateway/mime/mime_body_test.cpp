@@ -257,7 +257,7 @@ TEST(MimeBody, AttachmentsWithinTheLimitAreSavedUnderNamesOfOurOwn) {
   EXPECT_EQ(test_support::ReadBytes(dir / saved[0]), "abc");
   EXPECT_EQ(text,
             std::string(
-                "See the files.\n[Вложение: a.TXT, application/octet-stream, 3 байт, файл "_cp866) +
+                "See the files.\n[Вложение: a.TXT, application/octet-stream, 3 байта, файл "_cp866) +
                 (dir / saved[0]) +
                 std::string("]\n[Вложение: ../../x.sh;rm -rf, application/x-sh, 5 байт]\n"_cp866));
 
@@ -275,7 +275,7 @@ TEST(MimeBody, AttachmentsWithinTheLimitAreSavedUnderNamesOfOurOwn) {
 TEST(MimeBody, AnAttachmentThatCannotBeSavedSaysWhy) {
   test_support::TestFolder dir;
   const std::string text = DecodeSaving({dir.Path() + "/missing/", 1024});
-  EXPECT_NE(text.find(", 3 байт, не сохранено ("_cp866), std::string::npos) << text;
+  EXPECT_NE(text.find(", 3 байта, не сохранено ("_cp866), std::string::npos) << text;
   EXPECT_TRUE(test_support::ListNames(dir.Path()).empty());
 }
 
