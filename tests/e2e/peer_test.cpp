@@ -389,3 +389,72 @@ TEST(Peer, TzutcAndTheOriginLineSurviveTheTosser) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mbox form of what the stand-in mail program took: an envelope line and
+// the text with LF line ends.
+std::string AsMboxMessage(const std::string& envelope_from, const std::string& mail) {
+  std::string message = "From " + envelope_from + " Tue Dec 22 10:00:00 2026\n";
+  for (char c : mail)
+    if (c != '\r') message += c;
+  return message + "\n";
+}
+
+// A point's replies go out and come back in (to a second point, whose tosser
+// has seen none of them): the writer's zone, the parent and the one origin
+// line survive both directions.
+TEST(Peer, ZoneParentAndOriginSurviveOutAndIn) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point writer;
+  e2e::WriteFile(writer.root / "msg/netmail/2.msg",
+                 LocalMessage("Point User", "Ann Smith", "Re: Netmail for the point",
+                              "\x01INTL 2:250/100 2:250/100\r\x01"
+                              "FMPT 5\r"
+                              "\x01MSGID: 2:250/100.5 0000beef\r"
+                              "\x01REPLY: <ann.1@b.example.org> 1a2b3c4d\r\x01TZUTC: 0200\r"
+                              "TO: ann@b.example.org\r\rThanks.\r"));
+  e2e::WriteFile(writer.root / "msg/test.echo/2.msg",
+                 LocalMessage("Point User", "Olga", "Re: An article",
+                              "\x01MSGID: 2:250/100.5 0000bef0\r"
+                              "\x01REPLY: 2:250/100.5 0badcafe\r\x01TZUTC: -0530\r"
+                              "Agreed.\r--- \r * Origin: a point (2:250/100.5)\r"));
+  ASSERT_EQ(writer.Crashmail("SCAN").ExitCode, 0);
+  e2e::RunResult out = writer.Zelta("OUT");
+  ASSERT_EQ(out.ExitCode, 0) << out.Output;
+
+  std::string box;
+  for (const std::string& name : e2e::ListFolder(writer.root / "spool")) {
+    if (!name.ends_with(".mail")) continue;
+    const std::string text = e2e::ReadFile(writer.root / ("spool/" + name));
+    const bool news = text.find("\nNewsgroups: ") != std::string::npos;
+    box += AsMboxMessage(news ? "news@srv.example.org" : "point@gate.example.org", text);
+  }
+  Point reader;
+  e2e::WriteFile(reader.root / "uucp/mail/boxes/point", box);
+  e2e::RunResult in = reader.Zelta("IN");
+  ASSERT_EQ(in.ExitCode, 0) << in.Output;
+  ASSERT_EQ(reader.Crashmail("TOSS").ExitCode, 0);
+  const std::string log = e2e::ReadFile(reader.root / "crashmail.log");
+  const std::vector<std::string> netmail = StoredMessages(reader.root, "netmail");
+  const std::vector<std::string> echo = StoredMessages(reader.root, "test.echo");
+  ASSERT_EQ(netmail.size(), 1u) << log;
+  ASSERT_EQ(echo.size(), 1u) << log;
+  EXPECT_EQ(reader.AreaText("bad"), "") << log;
+
+  EXPECT_EQ(KludgeValue(netmail[0], "TZUTC:"), "0200") << netmail[0];
+  EXPECT_TRUE(KludgeValue(netmail[0], "REPLY:").starts_with("<ann.1@b.example.org> "))
+      << netmail[0];
+  EXPECT_EQ(KludgeValue(echo[0], "TZUTC:"), "-0530") << echo[0];
+  EXPECT_EQ(KludgeValue(echo[0], "MSGID:"), "2:250/100.5 0000bef0") << echo[0];
+  EXPECT_EQ(KludgeValue(echo[0], "REPLY:"), "2:250/100.5 0badcafe") << echo[0];
+  const std::string origin = " * Origin: ";
+  const std::size_t first = echo[0].find(origin);
+  ASSERT_NE(first, std::string::npos) << echo[0];
+  EXPECT_EQ(echo[0].find(origin, first + 1), std::string::npos) << "a second origin line\n"
+                                                                << echo[0];
+  EXPECT_NE(echo[0].find("Agreed.\r--- \r * Origin: a point (2:250/100.5)\r"), std::string::npos)
+      << echo[0];
+}
+
+}  // namespace
