@@ -255,11 +255,12 @@ TEST(MimeBody, AttachmentsWithinTheLimitAreSavedUnderNamesOfOurOwn) {
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_TRUE(saved[0].ends_with(".txt")) << saved[0];
   EXPECT_EQ(test_support::ReadBytes(dir / saved[0]), "abc");
-  EXPECT_EQ(text,
-            std::string(
-                "See the files.\n[Вложение: a.TXT, application/octet-stream, 3 байта, файл "_cp866) +
-                (dir / saved[0]) +
-                std::string("]\n[Вложение: ../../x.sh;rm -rf, application/x-sh, 5 байт]\n"_cp866));
+  EXPECT_EQ(
+      text,
+      std::string(
+          "See the files.\n[Вложение: a.TXT, application/octet-stream, 3 байта, файл "_cp866) +
+          (dir / saved[0]) +
+          std::string("]\n[Вложение: ../../x.sh;rm -rf, application/x-sh, 5 байт]\n"_cp866));
 
   const std::string both = DecodeSaving({dir.Path() + "/", 5});
   const std::vector<std::string> now = test_support::ListNames(dir.Path());
