@@ -245,24 +245,30 @@ TEST(Peer, TheTosserTakesEveryMessageOfTheHardCuts) {
 
 namespace {
 
-// What a point's editor writes in a reply, its zone and the parent's MSGID,
-// passes the tosser's scan and reaches the mail: the Date in the writer's
-// zone (not the gate's TIMEZONE) and both thread headers.
-TEST(Peer, TheWritersZoneAndParentReachTheMail) {
-  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
-  Point p;
-  e2e::WriteFile(p.root / "msg/netmail/2.msg",
+// A point's editor's replies, one netmail and one article, each with the
+// writer's zone and the parent's MSGID, stored unsent.
+void WriteTheWritersReplies(const e2e::TempFolder& root) {
+  e2e::WriteFile(root / "msg/netmail/2.msg",
                  LocalMessage("Point User", "Ann Smith", "Re: Netmail for the point",
                               "\x01INTL 2:250/100 2:250/100\r\x01"
                               "FMPT 5\r"
                               "\x01MSGID: 2:250/100.5 0000beef\r"
                               "\x01REPLY: <ann.1@b.example.org> 1a2b3c4d\r\x01TZUTC: 0200\r"
                               "TO: ann@b.example.org\r\rThanks.\r"));
-  e2e::WriteFile(p.root / "msg/test.echo/2.msg",
+  e2e::WriteFile(root / "msg/test.echo/2.msg",
                  LocalMessage("Point User", "Olga", "Re: An article",
                               "\x01MSGID: 2:250/100.5 0000bef0\r"
                               "\x01REPLY: 2:250/100.5 0badcafe\r\x01TZUTC: -0530\r"
                               "Agreed.\r--- \r * Origin: a point (2:250/100.5)\r"));
+}
+
+// What a point's editor writes in a reply, its zone and the parent's MSGID,
+// passes the tosser's scan and reaches the mail: the Date in the writer's
+// zone (not the gate's TIMEZONE) and both thread headers.
+TEST(Peer, TheWritersZoneAndParentReachTheMail) {
+  if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
+  Point p;
+  WriteTheWritersReplies(p.root);
   e2e::RunResult scan = p.Crashmail("SCAN");
   ASSERT_EQ(scan.ExitCode, 0) << scan.Output;
   e2e::RunResult out = p.Zelta("OUT");
@@ -407,18 +413,7 @@ std::string AsMboxMessage(const std::string& envelope_from, const std::string& m
 TEST(Peer, ZoneParentAndOriginSurviveOutAndIn) {
   if (!HaveCrashmail()) GTEST_SKIP() << "needs crashmail";
   Point writer;
-  e2e::WriteFile(writer.root / "msg/netmail/2.msg",
-                 LocalMessage("Point User", "Ann Smith", "Re: Netmail for the point",
-                              "\x01INTL 2:250/100 2:250/100\r\x01"
-                              "FMPT 5\r"
-                              "\x01MSGID: 2:250/100.5 0000beef\r"
-                              "\x01REPLY: <ann.1@b.example.org> 1a2b3c4d\r\x01TZUTC: 0200\r"
-                              "TO: ann@b.example.org\r\rThanks.\r"));
-  e2e::WriteFile(writer.root / "msg/test.echo/2.msg",
-                 LocalMessage("Point User", "Olga", "Re: An article",
-                              "\x01MSGID: 2:250/100.5 0000bef0\r"
-                              "\x01REPLY: 2:250/100.5 0badcafe\r\x01TZUTC: -0530\r"
-                              "Agreed.\r--- \r * Origin: a point (2:250/100.5)\r"));
+  WriteTheWritersReplies(writer.root);
   ASSERT_EQ(writer.Crashmail("SCAN").ExitCode, 0);
   e2e::RunResult out = writer.Zelta("OUT");
   ASSERT_EQ(out.ExitCode, 0) << out.Output;
