@@ -6,6 +6,7 @@
 #include "common/cp866.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "gateway/export/hand_to_smtp.h"
 #include "gateway/import/import_user_mailbox.h"
 #include "platform/file_access.h"
 #include "platform/file_io.h"
@@ -139,6 +140,10 @@ std::vector<std::string> CheckSetup(const GatewayConfig& config) {
     CheckMailbox(findings, config, user);
   }
   CheckMailProgram(findings, config.RmailPath);
+  if (!config.SmtpHost.empty()) {
+    std::string smtp = CheckSmtp(config);
+    if (!smtp.empty()) findings.AddLine(std::move(smtp));
+  }
   std::string temp = common::TempDir();
   if (temp.empty()) temp = platform::CurrentFolder();
   CheckFolder(findings, "", kTempFolder, temp, platform::kMayWrite);
