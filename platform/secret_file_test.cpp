@@ -19,9 +19,9 @@ TEST(ReadSecretFile, OnlyTheOwnersFileIsRead) {
     mode_t mode;
     SecretFileState state;
   } cases[] = {
-      {0600, SecretFileState::kRead},     {0400, SecretFileState::kRead},
-      {0640, SecretFileState::kTooOpen},  {0620, SecretFileState::kTooOpen},
-      {0604, SecretFileState::kTooOpen},  {0602, SecretFileState::kTooOpen},
+      {0600, SecretFileState::kRead},    {0400, SecretFileState::kRead},
+      {0640, SecretFileState::kTooOpen}, {0620, SecretFileState::kTooOpen},
+      {0604, SecretFileState::kTooOpen}, {0602, SecretFileState::kTooOpen},
       {0610, SecretFileState::kRead},
   };
   const std::string path = dir / "pass";
