@@ -252,8 +252,7 @@ SmtpSession::~SmtpSession() { Close(); }
 bool SmtpSession::Open(SmtpServer server, std::string* failure) {
   Close();
   server_ = std::move(server);
-  if (!IsHostName(server_.Host) || !IsHostName(server_.HelloName) || server_.Port < 1 ||
-      server_.Port > 65535) {
+  if (!IsHostName(server_.Host) || server_.Port < 1 || server_.Port > 65535) {
     *failure = "bad server name";
     Wipe(&server_.Password);
     return false;
@@ -272,10 +271,14 @@ bool SmtpSession::Open(SmtpServer server, std::string* failure) {
   }
   curl_ = curl;
   const bool v6 = server_.Host.find(':') != std::string::npos;
-  // The path of an SMTP URL is the name said in EHLO.
+  // The path of an SMTP URL is the name said in EHLO, which libcurl
+  // decodes: escaped, no byte of the name can change the URL.
+  char* hello =
+      curl_easy_escape(curl, server_.HelloName.data(), static_cast<int>(server_.HelloName.size()));
   url_ = std::string(server_.Tls == SmtpTls::kTls ? "smtps://" : "smtp://") +
          (v6 ? "[" + server_.Host + "]" : server_.Host) + ":" + std::to_string(server_.Port) + "/" +
-         server_.HelloName;
+         (hello != nullptr ? hello : "");
+  curl_free(hello);
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   // The environment's proxies are not for a mail server.

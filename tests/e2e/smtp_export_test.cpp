@@ -196,13 +196,20 @@ TEST(ZeltaSmtp, EachMessageArrivesOnceOrGoesBackOrWaits) {
        0,
        75,
        "(451 4.3.0 <refuse4-v@example.org>: try again later)?"},
+      {"no reply within RMAILTIMEOUT, waits",
+       Message("TO: hang-u@example.org\rsilence\r"),
+       {},
+       "silence",
+       0,
+       75,
+       "Как отправить через SMTP 127.0.0.1:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SmtpGate gate;
     SmtpServer server(gate.dir / "server");
     ASSERT_FALSE(server.Port().empty()) << server.Log();
-    gate.Configure("SMTP 127.0.0.1:" + server.Port() + "\n");
+    gate.Configure("SMTP 127.0.0.1:" + server.Port() + "\nRMAILTIMEOUT 1\n");
     gate.Packet({c.message, Message("TO: after@example.org\rnext one\r")});
     e2e::RunResult first = gate.Out();
     EXPECT_EQ(first.ExitCode, c.first_run_exit) << first.Output;

@@ -10,6 +10,7 @@ a recipient scripts the reply to its RCPT:
   refuse5-*     550 for ever
   refuse4-*     451 for ever
   drop-*        the connection is closed without a reply, the first time
+  hang-*        no reply for a minute
   dropdata-*    the data is read and the connection closed without a reply
                 (the message not kept), the first time
   anything else 250
@@ -50,6 +51,8 @@ class Handler:
             return "550 5.1.1 <%s>: no such user" % address
         if local.startswith("refuse4-"):
             return "451 4.3.0 <%s>: try again later" % address
+        if local.startswith("hang-"):
+            await asyncio.sleep(60)
         if local.startswith("drop-") and self._once(address):
             server.transport.close()
             return None
