@@ -271,6 +271,28 @@ TEST(ZeltaSmtp, OneSessionPerRunAndReturnsCarryTheReply) {
   EXPECT_EQ(returns[0].find(" e@example.org refuse5-q"), std::string::npos) << returns[0];
 }
 
+// A server's reply is outside input: its control bytes become blanks and a
+// long one is cut, on the console, in the log and in the return.
+TEST(ZeltaSmtp, HostileRepliesAreCleanedAndCut) {
+  if (!NoServer().empty()) GTEST_SKIP() << NoServer();
+  SmtpGate gate;
+  SmtpServer server(gate.dir / "server");
+  ASSERT_FALSE(server.Port().empty()) << server.Log();
+  gate.Configure("SMTP 127.0.0.1:" + server.Port() + "\nLOG " + (gate.dir / "zelta.log") + "\n");
+  gate.Packet({Message("TO: weird-t@example.org\rodd\r")});
+  e2e::RunResult r = gate.Out();
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  const std::vector<std::string> returns = gate.ReturnTexts();
+  ASSERT_EQ(returns.size(), 1u);
+  const std::string log = e2e::ReadFile(gate.dir / "zelta.log");
+  for (const std::string& text : {r.Output, log, returns[0]}) {
+    EXPECT_NE(text.find("550 first   [2Jline xxx"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find("xxx end"), std::string::npos);  // cut before the last line
+    EXPECT_EQ(text.find(std::string(600, 'x')), std::string::npos);
+  }
+}
+
 // With nobody listening the message waits and the run says so.
 TEST(ZeltaSmtp, NoServerKeepsEverythingForLater) {
   SmtpGate gate;

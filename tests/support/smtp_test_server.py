@@ -11,6 +11,7 @@ a recipient scripts the reply to its RCPT:
   refuse4-*     451 for ever
   drop-*        the connection is closed without a reply, the first time
   hang-*        no reply for a minute
+  weird-*       a long multi-line 550 with control bytes in it
   dropdata-*    the data is read and the connection closed without a reply
                 (the message not kept), the first time
   anything else 250
@@ -51,6 +52,8 @@ class Handler:
             return "550 5.1.1 <%s>: no such user" % address
         if local.startswith("refuse4-"):
             return "451 4.3.0 <%s>: try again later" % address
+        if local.startswith("weird-"):
+            return "550-first\x01\x07\x1b[2Jline\r\n550-" + "x" * 3000 + "\r\n550 end"
         if local.startswith("hang-"):
             await asyncio.sleep(60)
         if local.startswith("drop-") and self._once(address):
