@@ -139,10 +139,11 @@ std::vector<std::string> CheckSetup(const GatewayConfig& config) {
                 platform::kMayRead | platform::kMayWrite);
     CheckMailbox(findings, config, user);
   }
-  CheckMailProgram(findings, config.RmailPath);
-  if (!config.SmtpHost.empty()) {
-    std::string smtp = CheckSmtp(config);
-    if (!smtp.empty()) findings.AddLine(std::move(smtp));
+  // With SMTP the mail program is never started: the server stands for it.
+  if (config.SmtpHost.empty()) {
+    CheckMailProgram(findings, config.RmailPath);
+  } else if (std::string smtp = CheckSmtp(config); !smtp.empty()) {
+    findings.AddLine(std::move(smtp));
   }
   std::string temp = common::TempDir();
   if (temp.empty()) temp = platform::CurrentFolder();

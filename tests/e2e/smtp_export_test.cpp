@@ -89,8 +89,8 @@ struct SmtpGate {
     for (const char* folder : {"run", "tmp", "spool", "ivan_out", "in", "server"})
       e2e::MakeFolder(dir / folder);
   }
-  void Configure(const std::string& smtp) {
-    e2e::WriteFile(dir / "ZELTA.CFG", e2e::GateConfigHead("2:5020/1234.0", STAND_IN_RMAIL) + smtp +
+  void Configure(const std::string& smtp, const std::string& rmail = STAND_IN_RMAIL) {
+    e2e::WriteFile(dir / "ZELTA.CFG", e2e::GateConfigHead("2:5020/1234.0", rmail) + smtp +
                                           "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") +
                                           " " + (dir / "ivan_out") +
                                           "\nAREA fido.talk TALK\nAREA FROMSERVER SRV.MAIL\n"
@@ -397,9 +397,12 @@ TEST(ZeltaSmtp, CheckConnectsAndSaysEhlo) {
     return e2e::Run({ZELTA_BIN, "--check"}, gate.dir / "run",
                     e2e::GateEnvironment(gate.dir.Path()));
   };
-  gate.Configure("SMTP 127.0.0.1:" + server.Port() + "\n");
+  // The mail program is not needed with SMTP: a missing one is no problem.
+  gate.Configure("SMTP 127.0.0.1:" + server.Port() + "\nMAILBOXES " + (gate.dir / "in") + "\n",
+                 "/nonexistent/rmail");
   e2e::RunResult good = check();
-  EXPECT_EQ(good.Output.find("SMTP"), std::string::npos) << good.Output;
+  EXPECT_EQ(good.ExitCode, 0) << good.Output;
+  EXPECT_NE(good.Output.find("Настройка в порядке"), std::string::npos) << good.Output;
   EXPECT_EQ(server.Sessions(), 1);
   gate.Configure("SMTP 127.0.0.1:" + std::to_string(free_port) + "\n");
   e2e::RunResult none = check();
