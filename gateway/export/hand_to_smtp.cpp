@@ -149,6 +149,22 @@ bool OpenSession(const GatewayConfig& config, platform::SmtpSession& session,
   return false;
 }
 
+// Those the server never saw go back with the ones it refused; a message
+// the others took is then handed over to them.
+void AddUnsendable(std::string_view server, const std::vector<std::string>& sendable,
+                   const std::vector<std::string>& unsendable, SmtpAnswer* sorted) {
+  if (sorted->Answer.Verdict == RmailVerdict::kHandedOver) {
+    *sorted = RefusedForGood(server, {}, std::string());
+    sorted->HandedTo = sendable;
+  }
+  for (const std::string& address : unsendable) {
+    sorted->Refused.push_back(address);
+    if (!sorted->Answer.Reason.empty()) sorted->Answer.Reason += "; ";
+    sorted->Answer.Reason += address + ": " + std::string(kNoAddress);
+  }
+  sorted->Answer.Failure = RefusedLine(server, sorted->Answer.Reason);
+}
+
 // A dropped connection: the message never reached the server when its data
 // had not ended, so it may be sent once more.
 bool MayResend(const platform::SmtpDelivery& delivery) {
@@ -217,19 +233,8 @@ MessageHandOver SmtpHandOver::Export(const GatewayConfig& config, const UserEntr
     }
     sorted = SortDelivery(delivery, sendable, server_);
   }
-  if (!unsendable.empty() && sorted.Answer.Verdict != RmailVerdict::kNotNow) {
-    // Those the server never saw go back with the ones it refused.
-    if (sorted.Answer.Verdict == RmailVerdict::kHandedOver) {
-      sorted = RefusedForGood(server_, {}, std::string());
-      sorted.HandedTo = sendable;
-    }
-    for (const std::string& address : unsendable) {
-      sorted.Refused.push_back(address);
-      if (!sorted.Answer.Reason.empty()) sorted.Answer.Reason += "; ";
-      sorted.Answer.Reason += address + ": " + std::string(kNoAddress);
-    }
-    sorted.Answer.Failure = RefusedLine(server_, sorted.Answer.Reason);
-  }
+  if (!sendable.empty() && !unsendable.empty() && sorted.Answer.Verdict != RmailVerdict::kNotNow)
+    AddUnsendable(server_, sendable, unsendable, &sorted);
   result.Answer = std::move(sorted.Answer);
   result.HandedTo = std::move(sorted.HandedTo);
   result.Recipients =

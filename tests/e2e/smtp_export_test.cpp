@@ -81,6 +81,13 @@ TestMessage Message(const std::string& text, std::uint16_t attribute = 0) {
   return m;
 }
 
+// A netmail without a TO: line, to the to-name's words.
+TestMessage ToName(const std::string& name, const std::string& text) {
+  TestMessage m = Message(text);
+  m.ToName = name;
+  return m;
+}
+
 // A gate whose user ivan hands his messages over through SMTP.
 struct SmtpGate {
   e2e::TempFolder dir;
@@ -196,6 +203,13 @@ TEST(ZeltaSmtp, EachMessageArrivesOnceOrGoesBackOrWaits) {
        0,
        75,
        "(451 4.3.0 <refuse4-v@example.org>: try again later)?"},
+      {"a to-name no RCPT can carry goes back",
+       ToName("\x88\xa2\xa0\xad", "no address\r"),
+       {},
+       "no address",
+       1,
+       0,
+       "(адрес нельзя передать по SMTP)?"},
       {"no reply within RMAILTIMEOUT, waits",
        Message("TO: hang-u@example.org\rsilence\r"),
        {},
