@@ -48,8 +48,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
 endif()
 ]=])
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/debian/cpack-checks.cmake)
-# adduser for the user ftn in postinst; the libraries come from dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+# adduser for the user ftn in postinst; the libraries come from dpkg-shlibdeps,
+# whose floor for libcurl is older than the SMTP options the export sets
+# (CURLOPT_PROTOCOLS_STR is of 7.85).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libcurl4 (>= 7.85.0)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dma | mail-transport-agent")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "uucp, crashmail")
 # /etc/zelta/zelta.cfg is the user's to edit: an upgrade keeps the changes.

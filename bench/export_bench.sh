@@ -2,6 +2,8 @@
 # Times `zelta OUT` on 10,000 messages in 100 packets, handed to a minimal
 # mail program, against the floor: a C driver that starts the same program
 # 10,000 times with the same arguments and a work file of the same size.
+# A last row hands the same 10,000 messages over SMTP, in one session, to a
+# minimal sink of the benchmark's own on 127.0.0.1, against the same floor.
 # Usage: bench/export_bench.sh PATH_TO_ZELTA [PACKETS MESSAGES_PER_PACKET]
 set -eu
 zelta=$(realpath "${1:?usage: $0 PATH_TO_ZELTA [PACKETS MESSAGES]}")
@@ -93,6 +95,44 @@ if command -v faketime > /dev/null; then
   full_temp_s=$(echo "$(now) - $start" | bc -l)
 fi
 
+# SMTP: one session for the run, to the sink (stopped when the script ends).
+# Each message costs four round trips (MAIL, RCPT, DATA, the data); on
+# loopback a round trip to a process that sleeps in read is mostly the
+# wake-up of an idle processor, so a second row runs the sink, zelta and
+# the spawn driver on one processor, where a round trip is a switch.
+cc -O2 -o "$work/smtp_sink" "$here/smtp_sink.c"
+sink=
+trap 'if [ -n "$sink" ]; then kill "$sink" 2>/dev/null; fi; rm -rf "$work"' EXIT
+cp "$work/ZELTA.CFG" "$work/ZELTA.RMAIL"
+# smtp_run [PIN...]: zelta OUT through a new sink; sets smtp_s, smtp_left,
+# smtp_taken.
+smtp_run() {
+  rm -rf "$work/sink"
+  mkdir "$work/sink"
+  "$@" "$work/smtp_sink" "$work/sink" &
+  sink=$!
+  while [ ! -s "$work/sink/port" ]; do sleep 0.05; done
+  { cat "$work/ZELTA.RMAIL"; echo "SMTP 127.0.0.1:$(cat "$work/sink/port")"; } > "$work/ZELTA.CFG"
+  "$work/driver" packets "$work/out" "$packets" "$per_packet"
+  start=$(now)
+  (cd "$work" && ZELTA="$work" TEMP="$work/tmp" "$@" "$zelta" OUT > /dev/null)
+  smtp_s=$(echo "$(now) - $start" | bc -l)
+  smtp_left=$(ls "$work/out" | wc -l)
+  kill "$sink"
+  wait "$sink" 2>/dev/null || true
+  sink=
+  smtp_taken=$(cat "$work/sink/count" 2>/dev/null || echo 0)
+}
+smtp_run
+free_s=$smtp_s free_left=$smtp_left free_taken=$smtp_taken
+if command -v taskset > /dev/null; then
+  cpu=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+  smtp_run taskset -c "$cpu"
+  start=$(now)
+  taskset -c "$cpu" "$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
+  pinned_limit_s=$(echo "$(now) - $start" | bc -l)
+fi
+
 printf 'messages:          %d in %d packets (%d packets left)\n' "$total" "$packets" "$left"
 printf 'zelta OUT (real clock): %.2f s, peak memory %s KB\n' "$zelta_s" "$zelta_kb"
 printf 'limit (C driver):  %.2f s\n' "$limit_s"
@@ -102,4 +142,10 @@ if [ -n "${fake_zelta_s:-}" ]; then
     "$fake_zelta_s" "$fake_limit_s" "$(echo "$fake_zelta_s / $fake_limit_s" | bc -l)"
   printf 'TEMP with 20,000 files: %.2f s, empty TEMP %.2f s, ratio %.2f (target 1.10)\n' \
     "$full_temp_s" "$empty_temp_s" "$(echo "$full_temp_s / $empty_temp_s" | bc -l)"
+fi
+printf 'SMTP, one session: %.2f s, %s messages taken (%d packets left); C spawn driver %.2f s: %.1fx faster\n' \
+  "$free_s" "$free_taken" "$free_left" "$limit_s" "$(echo "$limit_s / $free_s" | bc -l)"
+if [ -n "${pinned_limit_s:-}" ]; then
+  printf 'SMTP on one processor: %.2f s, %s taken (%d packets left); C spawn driver %.2f s: %.1fx faster (target 5x)\n' \
+    "$smtp_s" "$smtp_taken" "$smtp_left" "$pinned_limit_s" "$(echo "$pinned_limit_s / $smtp_s" | bc -l)"
 fi

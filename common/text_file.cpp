@@ -89,6 +89,15 @@ bool TextWriter::Create(std::string_view name) { return Open(name, platform::kOp
 
 bool TextWriter::OpenCreated(std::string_view name) { return Open(name, platform::kOpenReadWrite); }
 
+void TextWriter::OpenInMemory(std::string* text) {
+  Close();
+  name_.clear();
+  used_ = 0;
+  error_ = 0;
+  failed_ = false;
+  memory_ = text;
+}
+
 bool TextWriter::Open(std::string_view name, std::uint16_t mode) {
   Close();
   name_ = name;
@@ -100,6 +109,11 @@ bool TextWriter::Open(std::string_view name, std::uint16_t mode) {
 }
 
 void TextWriter::Write(std::string_view text) {
+  if (memory_ != nullptr) {
+    written_ += text.size();
+    memory_->append(text);
+    return;
+  }
   if (fd_ < 0) {
     failed_ = true;
     return;
@@ -120,6 +134,7 @@ void TextWriter::WriteLine(std::string_view text) {
 }
 
 bool TextWriter::Close() {
+  memory_ = nullptr;
   if (fd_ < 0) return !failed_;
   FlushBuffer();
   int dos_error = 0;

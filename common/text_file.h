@@ -63,6 +63,9 @@ class TextWriter {
   // emptying it again: ext4 flushes a file that was truncated and rewritten
   // at its close, which cost an export a disk write for every message.
   bool OpenCreated(std::string_view name);
+  // Writes into *text instead of a file (the SMTP hand-over needs no work
+  // file); text must outlive the writing.
+  void OpenInMemory(std::string* text);
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
   // Writes out and closes; false when any write or the close failed.
@@ -83,6 +86,7 @@ class TextWriter {
 
   std::string name_;
   int fd_ = -1;
+  std::string* memory_ = nullptr;
   bool failed_ = false;
   int error_ = 0;
   std::size_t used_ = 0;

@@ -102,6 +102,88 @@ void ReadPositive(ConfigReader& reader, int* value) {
   reader.ExpectLineEnd();
 }
 
+// A port from 1 to 65535, in decimal.
+bool ParsePort(std::string_view text, int* port) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  *port = value;
+  return value >= 1 && value <= 65535;
+}
+
+// Letters, digits, '.', '-' and '_' (and ':' inside brackets): nothing that
+// could change the meaning of the URL the host goes into.
+bool IsHostText(std::string_view host, bool v6) {
+  if (host.empty()) return false;
+  for (char c : host) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
+    if (!plain && !(v6 && c == ':')) return false;
+  }
+  return true;
+}
+
+// "host", "host:port", "[v6]" or "[v6]:port".
+void ReadSmtp(ConfigReader& reader, GatewayConfig& config) {
+  reader.NextWord();
+  std::string_view word = reader.Word().view();
+  std::string_view host = word;
+  std::string_view port;
+  bool v6 = false;
+  if (word.starts_with('[')) {
+    const std::size_t close = word.find(']');
+    v6 = close != std::string_view::npos;
+    host = v6 ? word.substr(1, close - 1) : std::string_view();
+    if (v6 && close + 1 < word.size()) {
+      if (word[close + 1] != ':') host = std::string_view();
+      port = word.substr(close + 2);
+      if (port.empty()) host = std::string_view();
+    }
+  } else if (const std::size_t colon = word.find(':'); colon != std::string_view::npos) {
+    host = word.substr(0, colon);
+    port = word.substr(colon + 1);
+    if (port.empty()) host = std::string_view();
+  }
+  int number = 25;
+  if (!IsHostText(host, v6) || (!port.empty() && !ParsePort(port, &number)))
+    reader.LineError("Странный адрес SMTP на строке "_cp866);
+  config.SmtpHost = std::string(host);
+  config.SmtpPort = number;
+  reader.ExpectLineEnd();
+}
+
+void ReadSmtpTls(ConfigReader& reader, GatewayConfig& config) {
+  reader.NextWord();
+  const ShortString word = reader.UpperWord();
+  if (word == "STARTTLS")
+    config.SmtpSecurity = SmtpTls::kStartTls;
+  else if (word == "TLS")
+    config.SmtpSecurity = SmtpTls::kTls;
+  else
+    reader.LineError("Странный SMTPTLS на строке "_cp866);
+  reader.ExpectLineEnd();
+}
+
+// A single word (a path or a name without blanks), as SERIALFILE.
+void ReadWord(ConfigReader& reader, ShortString* value) {
+  reader.NextWord();
+  *value = reader.Word();
+  reader.ExpectLineEnd();
+}
+
+// A password sent over a plain connection could be read on the way, and
+// AUTH without one cannot be.
+void RequireSafeSmtpAuth(const GatewayConfig& config) {
+  if (config.SmtpUser.empty() && config.SmtpPassFile.empty()) return;
+  if (config.SmtpUser.empty() || config.SmtpPassFile.empty())
+    common::FatalError("SMTPUSER и SMTPPASSFILE нужны вместе"_cp866);
+  if (config.SmtpSecurity == SmtpTls::kNone)
+    common::FatalError("SMTPUSER без SMTPTLS: пароль пошёл бы открытым текстом"_cp866);
+}
+
 struct Keyword {
   std::string_view Name;
   void (*Handle)(ConfigReader&, GatewayConfig&);
@@ -140,6 +222,12 @@ constexpr Keyword kKeywords[] = {
        c.Log = r.Word();
        r.ExpectLineEnd();
      }},
+    // Optional: the mail server of the SMTP hand-over and its submission.
+    {"SMTP", ReadSmtp},
+    {"SMTPTLS", ReadSmtpTls},
+    {"SMTPUSER", [](ConfigReader& r, GatewayConfig& c) { ReadWord(r, &c.SmtpUser); }},
+    {"SMTPPASSFILE", [](ConfigReader& r, GatewayConfig& c) { ReadWord(r, &c.SmtpPassFile); }},
+    {"SMTPCAFILE", [](ConfigReader& r, GatewayConfig& c) { ReadWord(r, &c.SmtpCaFile); }},
 };
 constexpr std::size_t kKeywordCount = std::size(kKeywords);
 
@@ -217,6 +305,7 @@ void GatewayConfig::LoadFrom(const ShortString& path, ZoneReader zone_minutes) {
     missing += kKeywords[k].Name;
   }
   if (!missing.empty()) common::FatalError(std::string(kIncomplete) + missing);
+  RequireSafeSmtpAuth(*this);
   // Kept as the offset: export writes it into Date:, import counts with it.
   std::optional<int> minutes = OffsetMinutes(TimeZone.view());
   if (!minutes && zone_minutes != nullptr) minutes = zone_minutes(TimeZone.view());

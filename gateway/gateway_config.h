@@ -27,6 +27,9 @@ struct AreaEntry {
 
 inline constexpr std::string_view kSerialFileName = "zelta.seq";
 
+// SMTPTLS: none, STARTTLS on the plain port, or TLS from the first byte.
+enum class SmtpTls { kNone, kStartTls, kTls };
+
 struct GatewayConfig {
   common::ShortString Domain;
   common::FidoAddress GateAddress;
@@ -63,6 +66,19 @@ struct GatewayConfig {
   common::ShortString FilesFolder;
   // FILESLIMIT: the largest attachment saved or sent, in KB.
   int FilesLimitKb = 10240;
+  // SMTP host[:port]: the export hands its messages to this mail server in
+  // one session instead of running RMAIL; empty: RMAIL. An IPv6 address is
+  // kept without its brackets.
+  std::string SmtpHost;
+  int SmtpPort = 25;
+  SmtpTls SmtpSecurity = SmtpTls::kNone;
+  // SMTPUSER and SMTPPASSFILE: AUTH, only over TLS; the password is read
+  // from the file at the run's start, never from the configuration.
+  common::ShortString SmtpUser;
+  common::ShortString SmtpPassFile;
+  // SMTPCAFILE: the CA certificates the server's is checked against
+  // instead of the system's store.
+  common::ShortString SmtpCaFile;
 
   // The export's progress (ExportProgress), the import's journal and the
   // folder of returned messages waiting for the users' next import packets.

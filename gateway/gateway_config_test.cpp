@@ -259,5 +259,73 @@ TEST(GatewayConfig, LogNamesSyslogOrAFileAsWritten) {
   }
 }
 
+TEST(GatewayConfig, SmtpNamesTheServerAndItsSubmission) {
+  GatewayConfig none = LoadText(kRequired);
+  EXPECT_TRUE(none.SmtpHost.empty());
+  EXPECT_EQ(none.SmtpSecurity, SmtpTls::kNone);
+  struct Case {
+    const char* lines;
+    const char* host;
+    int port;
+    SmtpTls tls;
+  } cases[] = {
+      {"smtp localhost ; the local server", "localhost", 25, SmtpTls::kNone},
+      {"SMTP mail.example.net:587\nSMTPTLS starttls", "mail.example.net", 587, SmtpTls::kStartTls},
+      {"SMTP 127.0.0.1:2525\nSMTPTLS TLS", "127.0.0.1", 2525, SmtpTls::kTls},
+      {"SMTP [::1]", "::1", 25, SmtpTls::kNone},
+      {"SMTP [2001:db8::5]:465", "2001:db8::5", 465, SmtpTls::kNone},
+      {"SMTP a:1\nSMTP b:65535", "b", 65535, SmtpTls::kNone},
+  };
+  for (const Case& c : cases) {
+    GatewayConfig config = LoadText(kRequired + c.lines + "\n");
+    EXPECT_EQ(config.SmtpHost, c.host) << c.lines;
+    EXPECT_EQ(config.SmtpPort, c.port) << c.lines;
+    EXPECT_EQ(config.SmtpSecurity, c.tls) << c.lines;
+  }
+  GatewayConfig submission = LoadText(kRequired +
+                                      "SMTP smtp.example.net:587\nSMTPTLS starttls\n"
+                                      "SMTPUSER ivan.petrov\nSMTPPASSFILE /etc/zelta/smtp.pass\n"
+                                      "SMTPCAFILE /etc/zelta/ca.pem\n");
+  EXPECT_EQ(submission.SmtpUser, "ivan.petrov");
+  EXPECT_EQ(submission.SmtpPassFile, "/etc/zelta/smtp.pass");
+  EXPECT_EQ(submission.SmtpCaFile, "/etc/zelta/ca.pem");
+}
+
+// A server word that could change the URL it goes into is refused, and so
+// is a password that would cross a plain connection.
+TEST(GatewayConfig, SmtpMistakesAreRefused) {
+  struct Case {
+    const char* lines;
+    const char* message;
+  } cases[] = {
+      {"SMTP", "Неожиданный конец строки 9\n"},
+      {"SMTP host:0", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP host:65536", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP host:", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP host:25x", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP :25", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP user@host", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP host/path", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP host:25:26", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP ::1", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP [::1", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP [::1]25", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP [::1]:", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP []", "Странный адрес SMTP на строке 9\n"},
+      {"SMTP host 25", "Лишние символы на строке 9\n"},
+      {"SMTPTLS ssl", "Странный SMTPTLS на строке 9\n"},
+      {"SMTPUSER ivan", "SMTPUSER и SMTPPASSFILE нужны вместе\n"},
+      {"SMTPPASSFILE /p", "SMTPUSER и SMTPPASSFILE нужны вместе\n"},
+      {"SMTPUSER ivan\nSMTPPASSFILE /p",
+       "SMTPUSER без SMTPTLS: пароль пошёл бы открытым текстом\n"},
+  };
+  for (const Case& c : cases) {
+    test_support::ChildResult outcome =
+        test_support::CatchFatal([&] { LoadText(kRequired + c.lines + "\n"); });
+    EXPECT_EQ(outcome.ExitCode, 1) << c.lines;
+    EXPECT_EQ(outcome.Output, c.message) << c.lines;
+  }
+}
+
 }  // namespace
 }  // namespace zelta

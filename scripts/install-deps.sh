@@ -4,11 +4,13 @@
 set -euo pipefail
 
 # time and bc are for the benchmarks; uucp (uux, uuxqt) runs an inbound
-# mail job in the round-trip test.
+# mail job in the round-trip test; python3-aiosmtpd is the SMTP tests'
+# server and openssl makes its certificate.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev faketime tmux clang libclang-rt-14-dev crashmail python3
           libgmime-3.0-dev liblockfile-dev zlib1g-dev scdoc man-db shellcheck
-          dpkg-dev file clang-format time bc lintian uucp)
+          dpkg-dev file clang-format time bc lintian uucp libcurl4-openssl-dev
+          python3-aiosmtpd openssl)
 # dma is the mail server of the round-trip test. Installing it would remove
 # any other mail server, so a machine that has one keeps it (the test then
 # skips itself).

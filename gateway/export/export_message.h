@@ -31,6 +31,9 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
 struct MessageHandOver {
   RmailAnswer Answer;
   std::vector<std::string> Recipients;  // as the mail program got them
+  // Through SMTP, when some recipients took the message and others refused
+  // it for good: those that took it (Recipients are then the refused).
+  std::vector<std::string> HandedTo;
   // The work file could not be made (Answer is then kNotNow, its Failure
   // the line naming the file): the message is not to blame for it.
   bool WorkFileFailed = false;

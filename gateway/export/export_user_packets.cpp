@@ -51,6 +51,7 @@ struct UserExport {
   const UserEntry& user;
   ExportProgress& progress;
   RunReport& report;
+  SmtpHandOver* smtp;  // null: the mail program
 };
 
 bool IsFromUserToGate(const GatewayConfig& config, const UserEntry& user,
@@ -90,6 +91,12 @@ void LogHandOver(const MessageHandOver& hand_over, std::string_view direction, L
   record.Direction = direction;
   record.Result = std::move(result);
   LogMessage(priority, record);
+}
+
+std::string Joined(const std::vector<std::string>& addresses) {
+  std::string text;
+  for (const std::string& address : addresses) text += (text.empty() ? "" : ", ") + address;
+  return text;
 }
 
 // Why a message waits, for its log record.
@@ -221,11 +228,21 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
       run.report.Later();
       return ExportFlow::kStop;
     }
-    MessageHandOver hand_over = ExportMessage(run.config, run.user, *message);
+    MessageHandOver hand_over = run.smtp != nullptr
+                                    ? run.smtp->Export(run.config, run.user, *message)
+                                    : ExportMessage(run.config, run.user, *message);
     message->Close();
     const bool stopped = hand_over.Answer.Stopped;
+    // Some recipients took it: sent again it would reach them twice, so it
+    // is taken even when the return for the others could not be written.
+    if (!hand_over.HandedTo.empty()) {
+      MessageHandOver taken_by = hand_over;
+      taken_by.Record.To = Joined(hand_over.HandedTo);
+      LogHandOver(taken_by, "out", LogPriority::kInfo, "handed over");
+    }
     if (hand_over.Answer.Verdict != RmailVerdict::kHandedOver &&
-        Answered(run, path, index, hand_over, &first_failure) == Taken::kNo) {
+        Answered(run, path, index, hand_over, &first_failure) == Taken::kNo &&
+        hand_over.HandedTo.empty()) {
       // The first failure is kept, so that RETRYHOURS counts from it.
       if (!stopped && !run.progress.Note(taken, first_failure, &dos_error))
         return ProgressFailed(run, dos_error);
@@ -259,8 +276,8 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
 }  // namespace
 
 ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
-                             ExportProgress& progress, RunReport& report) {
-  UserExport run{config, user, progress, report};
+                             ExportProgress& progress, RunReport& report, SmtpHandOver* smtp) {
+  UserExport run{config, user, progress, report, smtp};
   platform::ConsoleWrite("  " + user.Login + ": ");
   platform::ConsoleFlush();
   bool nothing_matched = true;

@@ -4,6 +4,7 @@
 #define GATEWAY_EXPORT_EXPORT_USER_PACKETS_H_
 
 #include "gateway/export/export_progress.h"
+#include "gateway/export/hand_to_smtp.h"
 #include "gateway/gateway_config.h"
 #include "gateway/run_report.h"
 
@@ -21,9 +22,11 @@ enum class ExportFlow { kGoOn, kStop };
 // end is renamed to ".bad"; one that cannot be read is named with the
 // reason; entries that are not regular files are left alone. kStop when the
 // mail program cannot take mail now, the progress cannot be written or a
-// stop was asked for: the message in hand and all after it wait.
+// stop was asked for: the message in hand and all after it wait. With smtp
+// the messages go through that session instead of the mail program.
 ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
-                             ExportProgress& progress, RunReport& report);
+                             ExportProgress& progress, RunReport& report,
+                             SmtpHandOver* smtp = nullptr);
 
 }  // namespace zelta
 

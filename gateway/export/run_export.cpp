@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "gateway/export/export_progress.h"
 #include "gateway/export/export_user_packets.h"
+#include "gateway/export/hand_to_smtp.h"
 #include "gateway/export/leftovers.h"
 #include "gateway/run_log.h"
 #include "platform/console.h"
@@ -31,8 +32,21 @@ void RunExport(const GatewayConfig& config, RunReport& report) {
                 common::FailureText(kCannotWrite, config.ExportProgressFile(), dos_error));
     report.NeedsOperator();
   }
+  // One session for the whole run; without it nothing could be handed
+  // over, so no packet is touched.
+  SmtpHandOver smtp;
+  if (!config.SmtpHost.empty()) {
+    std::string failure;
+    if (!smtp.Open(config, &failure)) {
+      ShowFailure(LogPriority::kErr, failure);
+      report.NeedsOperator();
+      return;
+    }
+  }
+  SmtpHandOver* through = config.SmtpHost.empty() ? nullptr : &smtp;
   for (const UserEntry& user : config.Users)
-    if (ExportUserPackets(config, user, progress, report) == ExportFlow::kStop) return;
+    if (ExportUserPackets(config, user, progress, report, through) == ExportFlow::kStop) break;
+  smtp.Close();
 }
 
 }  // namespace zelta

@@ -6,6 +6,7 @@
 #include "common/cp866.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "gateway/export/hand_to_smtp.h"
 #include "gateway/import/import_user_mailbox.h"
 #include "platform/file_access.h"
 #include "platform/file_io.h"
@@ -138,7 +139,12 @@ std::vector<std::string> CheckSetup(const GatewayConfig& config) {
                 platform::kMayRead | platform::kMayWrite);
     CheckMailbox(findings, config, user);
   }
-  CheckMailProgram(findings, config.RmailPath);
+  // With SMTP the mail program is never started: the server stands for it.
+  if (config.SmtpHost.empty()) {
+    CheckMailProgram(findings, config.RmailPath);
+  } else if (std::string smtp = CheckSmtp(config); !smtp.empty()) {
+    findings.AddLine(std::move(smtp));
+  }
   std::string temp = common::TempDir();
   if (temp.empty()) temp = platform::CurrentFolder();
   CheckFolder(findings, "", kTempFolder, temp, platform::kMayWrite);

@@ -14,8 +14,9 @@ namespace zelta {
 // in-folders (a writable folder) and out-folders (readable and writable),
 // the mailboxes (a missing one is fine; else a regular file, readable and
 // writable, in a writable folder for the dot-lock), the mail program (found
-// and executable), the work folder (TEMP, else the current one) and the
-// serial file (writable, or makable in its folder). Empty when all is well.
+// and executable) or with SMTP the server (it answers EHLO, STARTTLS, AUTH
+// and NOOP), the work folder (TEMP, else the current one) and the serial
+// file (writable, or makable in its folder). Empty when all is well.
 std::vector<std::string> CheckSetup(const GatewayConfig& config);
 
 }  // namespace zelta

@@ -6,9 +6,12 @@
 // leaves the machine. The other way in, a UUCP job that uuxqt runs through
 // the gateway's rmail into dma, needs Taylor UUCP. One test runs the gateway
 // as the packaged unit does, as the user ftn (made when missing).
+#include <arpa/inet.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/packet_bytes.h"
 
 namespace {
 
@@ -47,6 +51,19 @@ std::string Missing() {
   if (!Have("crashmail")) return "needs crashmail";
   if (!Have("python3")) return "needs python3 for the sample packet";
   return "";
+}
+
+// True when something takes connections on 127.0.0.1:25.
+bool SmtpdListens() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(25);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool listens = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return listens;
 }
 
 // A local user made for the test and removed with its mailboxes after it.
@@ -421,6 +438,39 @@ TEST(MailServer, AsTheUnitsUserTheGatewayImportsTheMailboxesTheSysopMadeForDma) 
   EXPECT_EQ(e2e::ReadFile(unprepared.Mailbox()), delivered);
   EXPECT_EQ(OwnerAndMode(unprepared.Mailbox()), unprepared.Name() + ":mail 620");
   EXPECT_TRUE(e2e::ListFolder(root / "inbound2").empty());
+}
+
+// The SMTP hand-over to the machine's own smtpd on loopback, which delivers
+// into the local user's mailbox for zelta IN. dma, the round trip's server,
+// has no SMTP listener: the case runs where a server such as postfix or
+// exim4 listens on 127.0.0.1:25.
+TEST(MailServer, SmtpHandOverToTheLoopbackSmtpdReachesTheMailbox) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: it adds a local user and reads /var/mail";
+  if (!SmtpdListens())
+    GTEST_SKIP() << "no mail server listens on 127.0.0.1:25 (dma has no SMTP listener)";
+  LocalUser user("s");
+  ASSERT_TRUE(user.Made()) << "useradd " << user.Name() << " failed";
+  e2e::TempFolder root;
+  for (const char* d : {"out", "run", "inbound", "tmp"})
+    std::filesystem::create_directories(root / d);
+  e2e::WriteFile(root / "ZELTA.CFG",
+                 e2e::GateConfigHead("2:5020/1234.0", "rmail") + "SMTP 127.0.0.1:25\nMAILBOXES " +
+                     kMailFolder + "\nUSER " + user.Name() + " 2:5020/1234.1 Ivan_Petrov " +
+                     (root / "inbound") + " " + (root / "out") +
+                     "\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
+  test_support::TestMessage message;
+  message.Text = "TO: " + user.Name() + "@localhost\rThrough the local smtpd\r";
+  e2e::WriteFile(root / "out/a.pkt",
+                 test_support::PacketBytes({2, 5020, 1234, 1}, {2, 5020, 1234, 0}, {message}));
+  const std::map<std::string, std::string> env = {{"ZELTA", root.Path()}, {"TEMP", root / "tmp"}};
+  e2e::RunResult out = e2e::Run({ZELTA_BIN, "OUT"}, root / "run", env);
+  ASSERT_EQ(out.ExitCode, 0) << out.Output;
+  const std::string mailbox = WaitForMailbox(user.Mailbox(), "Through the local smtpd");
+  EXPECT_NE(mailbox.find("Through the local smtpd"), std::string::npos) << mailbox;
+  EXPECT_NE(mailbox.find(user.Name() + "@gate.example.org"), std::string::npos) << mailbox;
+  e2e::RunResult in = e2e::Run({ZELTA_BIN, "IN"}, root / "run", env);
+  EXPECT_EQ(in.ExitCode, 0) << in.Output;
+  EXPECT_EQ(e2e::ListFolder(root / "inbound").size(), 1u);
 }
 
 }  // namespace
