@@ -212,11 +212,21 @@ MessageHandOver SmtpHandOver::Export(const GatewayConfig& config, const UserEntr
   std::string text;
   common::TextWriter writer;
   writer.OpenInMemory(&text);
+  AttachRefusal refusal;
   const std::vector<std::string> all =
-      WriteWorkFile(config, user, message, writer, &result.Record).Arguments;
+      WriteWorkFile(config, user, message, writer, &result.Record, &refusal).Arguments;
   writer.Close();
   platform::ConsoleWrite(".");
   platform::ConsoleFlush();
+  if (!refusal.Failure.empty()) {
+    // A file it may not send: nothing goes, the message goes back.
+    result.FileRefused = true;
+    result.Recipients = all;
+    result.Answer.Verdict = RmailVerdict::kRefused;
+    result.Answer.Failure = refusal.Failure;
+    result.Answer.Reason = refusal.Reason;
+    return result;
+  }
   std::vector<std::string> sendable;
   std::vector<std::string> unsendable;
   for (const std::string& address : all)

@@ -285,6 +285,35 @@ TEST(ZeltaSmtp, OneSessionPerRunAndReturnsCarryTheReply) {
   EXPECT_EQ(returns[0].find(" e@example.org refuse5-q"), std::string::npos) << returns[0];
 }
 
+// A file-attach netmail over SMTP: its file goes along, and one it may not
+// send sends it back with nothing said to the server.
+TEST(ZeltaSmtp, FileAttachesGoAlongOrTheMessageGoesBack) {
+  if (!NoServer().empty()) GTEST_SKIP() << NoServer();
+  SmtpGate gate;
+  SmtpServer server(gate.dir / "server");
+  ASSERT_FALSE(server.Port().empty()) << server.Log();
+  gate.Configure("SMTP 127.0.0.1:" + server.Port() + "\nCHARSET UTF-8\nFILES " +
+                 (gate.dir / "files") + "\n");
+  e2e::MakeFolder(gate.dir / "files");
+  e2e::WriteFile(gate.dir / "ivan_out/report.txt", "the report\n");
+  TestMessage good = Message("TO: a@example.org\rSee the file.\r", 0x0010);
+  good.Subject = "report.txt";
+  TestMessage bad = Message("TO: b@example.org\rAnd this one.\r", 0x0010);
+  bad.Subject = "..\\..\\etc\\passwd";
+  gate.Packet({good, bad});
+  e2e::RunResult r = gate.Out();
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  const std::vector<std::string> mail = server.Mail();
+  ASSERT_EQ(mail.size(), 1u) << r.Output;
+  EXPECT_NE(mail[0].find("Subject: report.txt"), std::string::npos) << mail[0];
+  EXPECT_NE(mail[0].find("filename=report.txt"), std::string::npos) << mail[0];
+  EXPECT_NE(mail[0].find("dGhlIHJlcG9ydAo="), std::string::npos) << mail[0];  // the file's base64
+  EXPECT_EQ(Joined(mail).find("b@example.org"), std::string::npos);
+  const std::vector<std::string> returns = gate.ReturnTexts();
+  ASSERT_EQ(returns.size(), 1u) << r.Output;
+  EXPECT_NE(returns[0].find("And this one."), std::string::npos) << returns[0];
+}
+
 // A server's reply is outside input: its control bytes become blanks and a
 // long one is cut, on the console, in the log and in the return.
 TEST(ZeltaSmtp, HostileRepliesAreCleanedAndCut) {
