@@ -1,6 +1,7 @@
 #include "platform/cpu_count.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <thread>
 
@@ -84,6 +85,25 @@ TEST(CpuCount, UsableProcessorsAreAtLeastOneAndNoMoreThanTheMachinesOwn) {
   if (machine > 0) {
     EXPECT_LE(usable, static_cast<int>(machine));
   }
+}
+
+// As under taskset: a thread bound to one CPU of many may use one, whatever
+// the machine has.
+TEST(CpuCount, UsableProcessorsFollowTheAffinityMask) {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &mask)) ++first;
+  ASSERT_LT(first, CPU_SETSIZE);
+  int bound = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) bound = UsableProcessors();
+  }).join();
+  EXPECT_EQ(bound, 1);
 }
 
 }  // namespace
