@@ -11,6 +11,7 @@ namespace {
 
 // A cgroup's files are small; more than this is not one.
 constexpr std::size_t kMaxFileBytes = 64 * 1024;
+constexpr std::size_t kMaxPathBytes = 4096;
 
 std::string ReadSmallFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,8 +57,11 @@ std::string CgroupLinePath(std::string_view text, Accept accept) {
     const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
     if (second == std::string_view::npos) continue;
     const std::string_view path = line.substr(second + 1);
-    // A path that climbs out of the hierarchy is not to be followed.
-    if (path.empty() || path.front() != '/' || path.find("..") != std::string_view::npos) continue;
+    // A path that climbs out of the hierarchy, or longer than any path
+    // could be, is not to be followed.
+    if (path.empty() || path.front() != '/' || path.find("..") != std::string_view::npos ||
+        path.size() > kMaxPathBytes)
+      continue;
     if (accept(line.substr(0, first), line.substr(first + 1, second - first - 1)))
       return std::string(path);
   }
@@ -71,12 +75,24 @@ int AffinityCount() {
   return CPU_COUNT(&set);
 }
 
-// The lowest positive limit of the cpu.max files at path and its ancestors up
-// to root: a parent's cpu.max binds its children too.
-double LowestV2Limit(const std::string& root, std::string path) {
+double V2Limit(const std::string& folder) {
+  return CpuMaxLimit(ReadSmallFile(folder + "/cpu.max"));
+}
+
+double V1Limit(const std::string& folder) {
+  return CfsQuotaLimit(ReadSmallFile(folder + "/cpu.cfs_quota_us"),
+                       ReadSmallFile(folder + "/cpu.cfs_period_us"));
+}
+
+// The lowest positive limit of the cgroup at path under mount and of its
+// ancestors: a parent's limit binds its children too, and in a container
+// the mount may be the container's own cgroup rather than the path's root.
+double LowestLimit(const std::string& mount, std::string path,
+                   double (*limit_of)(const std::string&)) {
+  if (path == "/") path.clear();
   double lowest = 0;
   for (;;) {
-    const double limit = CpuMaxLimit(ReadSmallFile(root + path + "/cpu.max"));
+    const double limit = limit_of(mount + path);
     if (limit > 0 && (lowest == 0 || limit < lowest)) lowest = limit;
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return lowest;
@@ -84,25 +100,22 @@ double LowestV2Limit(const std::string& root, std::string path) {
   }
 }
 
-double CgroupLimit() {
-  const std::string self = ReadSmallFile("/proc/self/cgroup");
-  const std::string unified = UnifiedCgroupPath(self);
+}  // namespace
+
+double CgroupCpuLimit(std::string_view proc_self_cgroup, const std::string& cgroup_root) {
+  const std::string unified = UnifiedCgroupPath(proc_self_cgroup);
   if (!unified.empty()) {
-    const double limit = LowestV2Limit("/sys/fs/cgroup", unified == "/" ? "" : unified);
+    const double limit = LowestLimit(cgroup_root, unified, V2Limit);
     if (limit > 0) return limit;
   }
-  const std::string v1 = CpuCgroupV1Path(self);
+  const std::string v1 = CpuCgroupV1Path(proc_self_cgroup);
   if (v1.empty()) return 0;
-  for (const char* mount : {"/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/cpu"}) {
-    const std::string folder = std::string(mount) + (v1 == "/" ? "" : v1);
-    const double limit = CfsQuotaLimit(ReadSmallFile(folder + "/cpu.cfs_quota_us"),
-                                       ReadSmallFile(folder + "/cpu.cfs_period_us"));
+  for (const char* mount : {"/cpu,cpuacct", "/cpu"}) {
+    const double limit = LowestLimit(cgroup_root + mount, v1, V1Limit);
     if (limit > 0) return limit;
   }
   return 0;
 }
-
-}  // namespace
 
 int LimitProcessors(int affinity, double cpu_limit) {
   if (affinity < 1) affinity = 1;
@@ -143,6 +156,9 @@ std::string CpuCgroupV1Path(std::string_view proc_self_cgroup) {
   });
 }
 
-int UsableProcessors() { return LimitProcessors(AffinityCount(), CgroupLimit()); }
+int UsableProcessors() {
+  return LimitProcessors(AffinityCount(),
+                         CgroupCpuLimit(ReadSmallFile("/proc/self/cgroup"), "/sys/fs/cgroup"));
+}
 
 }  // namespace platform

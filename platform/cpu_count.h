@@ -19,6 +19,12 @@ int UsableProcessors();
 // non-positive affinity counts as 1.
 int LimitProcessors(int affinity, double cpu_limit);
 
+// The CPU limit of the cgroups that /proc/self/cgroup's text names, read
+// under cgroup_root (/sys/fs/cgroup; v1 hierarchies in its "cpu,cpuacct" or
+// "cpu" folder): the lowest of the process's cgroup and its ancestors, v2
+// first, 0 when none is set or readable.
+double CgroupCpuLimit(std::string_view proc_self_cgroup, const std::string& cgroup_root);
+
 // The CPUs that a cgroup v2 "cpu.max" text ("max 100000", "150000 100000")
 // allows, or 0 for no limit or text that says nothing sane.
 double CpuMaxLimit(std::string_view cpu_max);

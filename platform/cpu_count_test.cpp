@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <filesystem>
+#include <string>
 #include <thread>
+
+#include "tests/support/byte_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -60,6 +65,8 @@ TEST(CpuCount, CgroupPathsOfProcSelfCgroup) {
       {"0:", "", ""},
       {"::::\n\n\n0::", "", ""},
   };
+  const std::string deep = "0::" + std::string(5000, '/') + "\n";
+  EXPECT_EQ(UnifiedCgroupPath(deep), "");
   for (const auto& c : cases) {
     EXPECT_EQ(UnifiedCgroupPath(c.Text), c.Unified) << c.Text;
     EXPECT_EQ(CpuCgroupV1Path(c.Text), c.CpuV1) << c.Text;
@@ -84,6 +91,45 @@ TEST(CpuCount, UsableProcessorsAreAtLeastOneAndNoMoreThanTheMachinesOwn) {
   const unsigned machine = std::thread::hardware_concurrency();
   if (machine > 0) {
     EXPECT_LE(usable, static_cast<int>(machine));
+  }
+}
+
+// Fake cgroup trees: the lowest limit on the way up counts, v2 before v1,
+// and files that are missing or hold nonsense count as no limit.
+TEST(CpuCount, CgroupLimitOfTheProcessesCgroupAndItsAncestors) {
+  const struct {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Files;
+    const char* ProcSelfCgroup;
+    double Expected;
+  } cases[] = {
+      {"v2 own", {{"a/b/cpu.max", "200000 100000\n"}}, "0::/a/b\n", 2},
+      {"v2 parent lower",
+       {{"a/b/cpu.max", "400000 100000\n"}, {"a/cpu.max", "150000 100000\n"}},
+       "0::/a/b\n",
+       1.5},
+      {"v2 no limit", {{"a/b/cpu.max", "max 100000\n"}}, "0::/a/b\n", 0},
+      {"v2 in a container's own root", {{"cpu.max", "100000 100000\n"}}, "0::/docker/x\n", 1},
+      {"v2 nonsense", {{"a/cpu.max", "\x01\xff 12"}}, "0::/a\n", 0},
+      {"v1 cpu,cpuacct",
+       {{"cpu,cpuacct/d/cpu.cfs_quota_us", "300000\n"},
+        {"cpu,cpuacct/d/cpu.cfs_period_us", "100000\n"}},
+       "3:cpu,cpuacct:/d\n0::/\n",
+       3},
+      {"v1 cpu alone, unlimited",
+       {{"cpu/cpu.cfs_quota_us", "-1\n"}, {"cpu/cpu.cfs_period_us", "100000\n"}},
+       "1:cpu:/\n",
+       0},
+      {"v1 period missing", {{"cpu/d/cpu.cfs_quota_us", "300000\n"}}, "1:cpu:/d\n", 0},
+      {"nothing", {}, "", 0},
+  };
+  for (const auto& c : cases) {
+    test_support::TestFolder root;
+    for (const auto& [path, text] : c.Files) {
+      std::filesystem::create_directories(std::filesystem::path(root / path).parent_path());
+      test_support::WriteBytes(root / path, text);
+    }
+    EXPECT_DOUBLE_EQ(CgroupCpuLimit(c.ProcSelfCgroup, root.Path()), c.Expected) << c.Name;
   }
 }
 
