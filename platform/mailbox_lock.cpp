@@ -18,18 +18,21 @@
 namespace platform {
 namespace {
 
-constexpr long kRetryNanoseconds = 100 * 1000 * 1000;
+constexpr long long kRetryNanoseconds = 100 * 1000 * 1000;
 constexpr std::size_t kMoveChunk = 1024 * 1024;
 
-void PauseBeforeRetry() {
-  struct timespec pause = {0, kRetryNanoseconds};
-  nanosleep(&pause, nullptr);
-}
-
-long long NowMilliseconds() {
+long long NowNanoseconds() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Never past the deadline, so that a short wait is as short as asked.
+void PauseBeforeRetry(long long left_nanoseconds) {
+  const long long pause =
+      left_nanoseconds < kRetryNanoseconds ? left_nanoseconds : kRetryNanoseconds;
+  struct timespec interval = {0, static_cast<long>(pause)};
+  nanosleep(&interval, nullptr);
 }
 
 // The dot-lock held, removed also when a fatal error ends the program with
@@ -110,7 +113,7 @@ int CopyRange(int in, std::uint64_t from, int out, std::uint64_t to, std::uint64
 
 MailboxLock::~MailboxLock() { Unlock(); }
 
-MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) {
+MailboxLock::Outcome MailboxLock::Lock(std::string_view name, std::chrono::milliseconds wait) {
   Unlock();
   refused_ = Kind::kRegular;
   refused_error_ = 0;
@@ -118,7 +121,8 @@ MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) 
   path_ = HostPath(name);
   if (path_.empty() || path_.find('\0') != std::string::npos) return Outcome::kNoMailbox;
   lock_path_ = path_ + ".lock";
-  const long long deadline = NowMilliseconds() + wait_seconds * 1000LL;
+  const long long deadline =
+      NowNanoseconds() + std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
   for (;;) {
     if (fd_ < 0) {
       // Non-blocking while opening, so that a FIFO cannot stop the run; no
@@ -155,8 +159,9 @@ MailboxLock::Outcome MailboxLock::Lock(std::string_view name, int wait_seconds) 
       close(fd_);
       fd_ = -1;
     }
-    if (NowMilliseconds() >= deadline) break;
-    PauseBeforeRetry();
+    const long long left = deadline - NowNanoseconds();
+    if (left <= 0) break;
+    PauseBeforeRetry(left);
   }
   Unlock();
   return Outcome::kBusy;

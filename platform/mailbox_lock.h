@@ -7,6 +7,7 @@
 #ifndef PLATFORM_MAILBOX_LOCK_H_
 #define PLATFORM_MAILBOX_LOCK_H_
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,14 +29,14 @@ class MailboxLock {
   MailboxLock& operator=(const MailboxLock&) = delete;
 
   // Opens the mailbox (a DOS-form name) for reading and writing and takes
-  // all three locks, trying without blocking for at most wait_seconds.
+  // all three locks, trying without blocking for at most wait.
   // kNoMailbox when nothing of that name exists; kBusy when the locks were
   // not had in time; kRefused for anything but a regular file (Refused
   // says what) or a file that cannot be opened for reading and writing
   // (RefusedError gives the DOS error). One mailbox is locked at a time; its
   // dot-lock goes also at exit(). A folder that takes no dot-lock (read-only
   // or not ours to write) leaves the other two locks to do the holding.
-  Outcome Lock(std::string_view name, int wait_seconds);
+  Outcome Lock(std::string_view name, std::chrono::milliseconds wait);
   Kind Refused() const { return refused_; }
   int RefusedError() const { return refused_error_; }
   // The mailbox's host path, as given to the system.

@@ -24,6 +24,9 @@ using test_support::ReadBytes;
 using test_support::TestFolder;
 using test_support::WriteBytes;
 
+// Long enough to take free locks, short enough for a busy case to wait out.
+constexpr std::chrono::milliseconds kWait{50};
+
 // A process id that is surely not running: a child that has been reaped.
 pid_t DeadPid() {
   pid_t pid = fork();
@@ -36,7 +39,7 @@ TEST(MailboxLock, HoldsTheDotLockWhileLockedAndRemovesIt) {
   TestFolder dir;
   WriteBytes(dir / "ivan", "mail");
   MailboxLock lock;
-  ASSERT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked);
+  ASSERT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked);
   EXPECT_TRUE(std::filesystem::exists(dir / "ivan.lock"));
   char byte = 0;
   EXPECT_EQ(read(lock.Descriptor(), &byte, 1), 1);
@@ -70,7 +73,7 @@ TEST(MailboxLock, OnlyARegularFileReadAndWritableIsTaken) {
   for (const auto& c : cases) {
     if (c.Error != 0 && root_writes_anyway) continue;
     MailboxLock lock;
-    EXPECT_EQ(lock.Lock(dir / c.Name, 1), c.Expected) << c.Name;
+    EXPECT_EQ(lock.Lock(dir / c.Name, kWait), c.Expected) << c.Name;
     EXPECT_EQ(lock.Refused(), c.What) << c.Name;
     EXPECT_EQ(lock.RefusedError(), c.Error) << c.Name;
     EXPECT_EQ(lock.Descriptor(), -1) << c.Name;
@@ -86,7 +89,7 @@ TEST(MailboxLock, BreaksTheLockOfADeadProcess) {
   WriteBytes(dir / "ivan", "mail");
   WriteBytes(dir / "ivan.lock", std::to_string(DeadPid()) + "\n");
   MailboxLock lock;
-  EXPECT_EQ(lock.Lock(dir / "ivan", 5), Outcome::kLocked);
+  EXPECT_EQ(lock.Lock(dir / "ivan", std::chrono::seconds(5)), Outcome::kLocked);
 }
 
 TEST(MailboxLock, ALiveHolderMakesItBusyAfterTheWait) {
@@ -95,8 +98,8 @@ TEST(MailboxLock, ALiveHolderMakesItBusyAfterTheWait) {
   WriteBytes(dir / "ivan.lock", std::to_string(getpid()) + "\n");
   MailboxLock lock;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kBusy);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kBusy);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kWait);
   EXPECT_EQ(ReadBytes(dir / "ivan.lock"), std::to_string(getpid()) + "\n") << "not ours to remove";
 }
 
@@ -132,11 +135,11 @@ TEST(MailboxLock, AHolderOfAnyOneLockMakesItBusy) {
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1) << c.Name;
     MailboxLock lock;
-    EXPECT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kBusy) << c.Name;
+    EXPECT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kBusy) << c.Name;
     EXPECT_FALSE(std::filesystem::exists(dir / "ivan.lock")) << c.Name;
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
-    EXPECT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked) << c.Name;
+    EXPECT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked) << c.Name;
     EXPECT_EQ(lock.Size(), 4u);
     close(ready[0]);
     close(ready[1]);
@@ -161,7 +164,7 @@ TEST(MailboxLock, TakeFrontKeepsWhatCameAfterTheBytesTaken) {
     TestFolder dir;
     WriteBytes(dir / "ivan", c.Locked);
     MailboxLock lock;
-    ASSERT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked) << c.Name;
+    ASSERT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked) << c.Name;
     EXPECT_EQ(lock.Size(), c.Locked.size()) << c.Name;
     // A writer that takes no lock appends meanwhile.
     int fd = open((dir / "ivan").c_str(), O_WRONLY | O_APPEND);
@@ -181,7 +184,7 @@ TEST(MailboxLock, TakeFrontLeavesAFileShortenedMeanwhile) {
   TestFolder dir;
   WriteBytes(dir / "ivan", "mail");
   MailboxLock lock;
-  ASSERT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked);
+  ASSERT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked);
   ASSERT_EQ(truncate((dir / "ivan").c_str(), 2), 0);
   EXPECT_EQ(lock.TakeFront(4), 0);
   EXPECT_EQ(ReadBytes(dir / "ivan"), "ma");
@@ -192,7 +195,7 @@ TEST(MailboxLock, AFailedBackupGivesItsErrorAndLeavesTheMailbox) {
   WriteBytes(dir / "ivan", "mail");
   std::filesystem::create_directories(dir / "ivan.bak/full");
   MailboxLock lock;
-  ASSERT_EQ(lock.Lock(dir / "ivan", 1), Outcome::kLocked);
+  ASSERT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked);
   EXPECT_NE(lock.CopyTo(dir / "ivan.bak", 4), 0);
   EXPECT_EQ(ReadBytes(dir / "ivan"), "mail");
   EXPECT_EQ(test_support::ListNames(dir.Path()),

@@ -1,10 +1,10 @@
 #include "gateway/import/import_mailbox.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "gateway/import/held_import.h"
 #include "gateway/import/streamed_import.h"
+#include "platform/cpu_count.h"
 
 namespace zelta {
 namespace {
@@ -27,7 +27,8 @@ int DefaultImportWorkers() {
   // Cutting and writing are about a fifth of the work of converting mail,
   // so each core gets a worker. One core gets none: plain mail is then
   // imported by one thread, and with a CHARSET the cutting thread converts.
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  // The cores are the ones this process may use (affinity, cgroup limit).
+  const int cores = platform::UsableProcessors();
   return cores <= 1 ? 0 : std::min(cores, kMaxWorkers);
 }
 

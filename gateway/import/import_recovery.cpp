@@ -54,7 +54,8 @@ bool FinishImport(const GatewayConfig& config, platform::MailboxLock* lock,
   return true;
 }
 
-bool RecoverImport(const GatewayConfig& config, RunReport& report, int lock_wait_seconds) {
+bool RecoverImport(const GatewayConfig& config, RunReport& report,
+                   std::chrono::milliseconds lock_wait) {
   ConsoleLine line(false);
   ImportJournal journal;
   int error = 0;
@@ -88,7 +89,7 @@ bool RecoverImport(const GatewayConfig& config, RunReport& report, int lock_wait
   platform::MailboxLock lock;
   bool untaken = false;
   if (!journal.Mailbox.empty()) {
-    switch (lock.Lock(journal.Mailbox, lock_wait_seconds)) {
+    switch (lock.Lock(journal.Mailbox, lock_wait)) {
       case platform::MailboxLock::Outcome::kNoMailbox:
         break;
       case platform::MailboxLock::Outcome::kBusy:

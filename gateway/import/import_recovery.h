@@ -29,6 +29,8 @@
 #ifndef GATEWAY_IMPORT_IMPORT_RECOVERY_H_
 #define GATEWAY_IMPORT_IMPORT_RECOVERY_H_
 
+#include <chrono>
+
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_journal.h"
 #include "gateway/import/import_lines.h"
@@ -49,7 +51,7 @@ bool FinishImport(const GatewayConfig& config, platform::MailboxLock* lock,
 // failure. False when the journal stays (a busy or refused mailbox, a file
 // that cannot be read or written): the run's import then waits.
 bool RecoverImport(const GatewayConfig& config, RunReport& report,
-                   int lock_wait_seconds = kMailboxLockWaitSeconds);
+                   std::chrono::milliseconds lock_wait = kMailboxLockWait);
 
 // True when no journal is left for RecoverImport to finish.
 bool ImportJournalClear(const GatewayConfig& config);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ struct Recovery {
   test_support::ChildResult Recover() {
     return test_support::CatchFatal([this] {
       RunReport report;
-      const bool finished = RecoverImport(config, report, 1);
+      const bool finished = RecoverImport(config, report, std::chrono::milliseconds(50));
       platform::ExitProcess(finished ? report.ExitCode() : 10 + report.ExitCode());
     });
   }

@@ -59,10 +59,10 @@ class UserImportRun {
         report_(report),
         line_(user.Login.str() + ": ") {}
 
-  UserImport Run(const ShortString& mailbox_name, int lock_wait_seconds) {
+  UserImport Run(const ShortString& mailbox_name, std::chrono::milliseconds lock_wait) {
     if (run_.Records != nullptr) run_.Records->clear();
     bool have_mailbox = false;
-    switch (lock_.Lock(mailbox_name, lock_wait_seconds)) {
+    switch (lock_.Lock(mailbox_name, lock_wait)) {
       case platform::MailboxLock::Outcome::kNoMailbox:
         break;
       case platform::MailboxLock::Outcome::kBusy:
@@ -207,10 +207,10 @@ class UserImportRun {
 
 UserImport ImportUserMailbox(const ImportRun& run, const UserEntry& user,
                              const ShortString& mailbox_folder, RunReport& report,
-                             int lock_wait_seconds) {
+                             std::chrono::milliseconds lock_wait) {
   platform::ConsoleWrite("  " + user.Login + ": ");
   platform::ConsoleFlush();
-  return UserImportRun(run, user, report).Run(MailboxName(mailbox_folder, user), lock_wait_seconds);
+  return UserImportRun(run, user, report).Run(MailboxName(mailbox_folder, user), lock_wait);
 }
 
 }  // namespace zelta

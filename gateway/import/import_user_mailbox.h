@@ -3,6 +3,8 @@
 #ifndef GATEWAY_IMPORT_IMPORT_USER_MAILBOX_H_
 #define GATEWAY_IMPORT_IMPORT_USER_MAILBOX_H_
 
+#include <chrono>
+
 #include "common/short_string.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_message.h"
@@ -18,7 +20,7 @@ common::ShortString MailboxFolder(const common::ShortString& rmail_path);
 common::ShortString MailboxName(const common::ShortString& mailbox_folder, const UserEntry& user);
 
 // How long a run waits for a mailbox held by someone else.
-inline constexpr int kMailboxLockWaitSeconds = 60;
+inline constexpr std::chrono::milliseconds kMailboxLockWait = std::chrono::seconds(60);
 
 enum class UserImport {
   kDone,         // imported, or failed alone: the next user may follow
@@ -28,7 +30,7 @@ enum class UserImport {
 
 // Prints the user's console line. Without mail (no mailbox or an empty one)
 // and returns: "Ничего", nothing made. A mailbox whose locks are not had in
-// lock_wait_seconds is left for the next run (report.Later), and so is one
+// lock_wait is left for the next run (report.Later), and so is one
 // refused (report.NeedsOperator); the user's returns then wait with it.
 // Otherwise the mailbox's first Size() bytes, then the returns' messages go
 // into a packet in InFolder; once it is final ".pkt" the mailbox's backup
@@ -37,7 +39,7 @@ enum class UserImport {
 // mailbox and the returns as they were.
 UserImport ImportUserMailbox(const ImportRun& run, const UserEntry& user,
                              const common::ShortString& mailbox_folder, RunReport& report,
-                             int lock_wait_seconds = kMailboxLockWaitSeconds);
+                             std::chrono::milliseconds lock_wait = kMailboxLockWait);
 
 }  // namespace zelta
 

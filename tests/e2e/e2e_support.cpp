@@ -24,8 +24,7 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
   return Wait(Start(argv, cwd, env, stdin_file), cwd);
 }
 
-int Start(const std::vector<std::string>& argv, const std::string& cwd,
-          const std::map<std::string, std::string>& env, const std::string& stdin_file) {
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string kv = *e;
@@ -40,6 +39,12 @@ int Start(const std::vector<std::string>& argv, const std::string& cwd,
   }
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : vars) env_strings.push_back(k + "=" + v);
+  return env_strings;
+}
+
+int Start(const std::vector<std::string>& argv, const std::string& cwd,
+          const std::map<std::string, std::string>& env, const std::string& stdin_file) {
+  std::vector<std::string> env_strings = EnvironmentWith(env);
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);

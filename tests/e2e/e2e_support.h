@@ -24,6 +24,10 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
               const std::map<std::string, std::string>& env = {},
               const std::string& stdin_file = "");
 
+// This process's environment with env's variables set (an empty value
+// unsets one), as NAME=VALUE strings.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env);
+
 // Run without the wait: the process id, for Wait or a signal.
 int Start(const std::vector<std::string>& argv, const std::string& cwd,
           const std::map<std::string, std::string>& env = {}, const std::string& stdin_file = "");

@@ -22,6 +22,7 @@
 
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/import_gate.h"
+#include "tests/e2e/kill_point.h"
 
 namespace {
 
@@ -85,33 +86,32 @@ void KillAnywhereAndRerun(const std::string& extra_lines) {
     return n > final_packets;
   };
   auto journal_written = [&] { return !e2e::ReadFile(g.dir / "zelta.seq.in").empty(); };
-  auto mailbox_emptied = [&] { return e2e::ReadFile(g.Box("ivan")).empty(); };
+  auto mailbox_emptied = [&] {
+    std::error_code ignored;
+    return std::filesystem::file_size(g.Box("ivan"), ignored) == 0;
+  };
   const std::vector<std::function<bool()>> kill_points = {
       [] { return true; }, working_share(0.01), working_share(0.3),
       working_share(0.6),  working_share(0.9),  working_share(0.99),
       journal_written,     packet_final,        mailbox_emptied,
   };
-  // An import of these takes milliseconds: the points are gone through
-  // again and again, so that the kills land all over the steps.
+  // The points are gone through again and again, so that the kills land
+  // all over the steps whatever mail the mailbox holds.
   constexpr int kRounds = 15;
-  int killed = 0;
   for (std::size_t k = 0; k < kRounds * kill_points.size(); ++k) {
     if (e2e::ReadFile(g.Box("ivan")).empty()) new_mail();
     final_packets = 0;
     for (const std::string& name : e2e::ListFolder(g.dir / "in"))
       final_packets += name.ends_with(".pkt");
-    const int pid = e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const std::function<bool()>& kill_point = kill_points[k % kill_points.size()];
-    while (!kill_point() && Running(pid) && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    kill(pid, SIGKILL);
-    killed += e2e::Wait(pid, g.dir / "run").ExitCode == 128 + SIGKILL ? 1 : 0;
-    RemoveFakeClockLeftovers(pid);
+    const e2e::KillPointRun run =
+        e2e::RunToKillPoint(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g),
+                            kill_points[k % kill_points.size()]);
+    RemoveFakeClockLeftovers(run.Pid);
+    EXPECT_TRUE(run.Killed) << "run " << k << " ended before its kill point: " << run.Result.Output;
+    EXPECT_EQ(run.Result.ExitCode, 128 + SIGKILL) << k;
     for (const auto& [name, bytes] : g.Packets())
       EXPECT_TRUE(name.ends_with(".pkt") || name.ends_with(".ppp")) << name;
   }
-  EXPECT_GE(killed, kRounds * 6) << "the runs were to be killed while they ran";
   e2e::RunResult last = e2e::Wait(
       e2e::Start(FakeClockZelta(), g.dir / "run", FakeClockEnvironment(g)), g.dir / "run");
   EXPECT_EQ(last.ExitCode, 0) << last.Output;
