@@ -61,6 +61,7 @@ class HeldImport {
         message.TrimRoom();
         if (!message.Whole) GiveBackMailbox();
       }
+      Written();
       batch->Used = 0;
       batch->Bytes = 0;
       spare_.Give(std::move(batch));
@@ -75,7 +76,7 @@ class HeldImport {
     while (!mailbox_.AtEnd()) {
       if (batch->Used == batch->Messages.size()) batch->Messages.emplace_back();
       HeldMessage& message = batch->Messages[batch->Used++];
-      CutMessage(mailbox_, &message);
+      CutMessage(mailbox_, &message, [this] { WaitUntilWritten(); });
       batch->Bytes += message.HeldBytes();
       if (!message.Whole) {
         // The rest of its body is read while it is written: the mailbox is
@@ -100,7 +101,26 @@ class HeldImport {
       return;
     }
     const std::size_t bytes = batch->Bytes;
+    {
+      std::lock_guard lock(lend_mutex_);
+      ++put_;
+    }
     work_.Put(std::move(batch), bytes);
+  }
+
+  // A large message is collected only once every batch handed on before it
+  // is written: one such message is held at a time, whatever the mailbox.
+  void WaitUntilWritten() {
+    std::unique_lock lock(lend_mutex_);
+    given_back_.wait(lock, [this] { return written_ == put_; });
+  }
+
+  void Written() {
+    {
+      std::lock_guard lock(lend_mutex_);
+      ++written_;
+    }
+    given_back_.notify_one();
   }
 
   void LendMailbox() {
@@ -130,6 +150,8 @@ class HeldImport {
   std::mutex lend_mutex_;
   std::condition_variable given_back_;
   bool lent_ = false;
+  std::size_t put_ = 0;      // batches handed on by the cutter
+  std::size_t written_ = 0;  // and written
 };
 
 }  // namespace

@@ -61,7 +61,7 @@ std::size_t HeldMessage::HeldBytes() const {
   std::size_t bytes = h.From.size() + h.To.size() + h.Subject.size() + h.Date.size() +
                       h.Organization.size() + h.Newsgroups.size() + h.MessageId.size() +
                       h.InReplyTo.size() + h.References.size() + h.ContentType.size();
-  return bytes + Plain.size() + (UsesMime ? Mime.BodySize() : 0);
+  return bytes + Plain.size() + (UsesMime ? Mime.ParseCost() : 0);
 }
 
 void HeldMessage::TrimRoom() {
@@ -73,7 +73,7 @@ void HeldMessage::TrimRoom() {
   Mime.TrimRoom(kKeptBodyRoom);
 }
 
-void CutMessage(Mailbox& mailbox, HeldMessage* message) {
+void CutMessage(Mailbox& mailbox, HeldMessage* message, const std::function<void()>& before_large) {
   message->Headers = mailbox.ReadHeaders();
   message->Envelope = mailbox.Envelope();
   message->Plain.clear();
@@ -86,7 +86,13 @@ void CutMessage(Mailbox& mailbox, HeldMessage* message) {
   message->UsesMime = mime::NeedsMimeParser(mime_headers);
   if (message->UsesMime) {
     message->Mime.Restart(mime_headers);
-    while (mailbox.ReadBody(&piece, &ends)) message->Mime.AppendPiece(piece, ends);
+    bool large = false;
+    while (mailbox.ReadBody(&piece, &ends)) {
+      message->Mime.AppendPiece(piece, ends);
+      if (large || message->Mime.ParseCost() <= kMaxHeldBody) continue;
+      large = true;
+      before_large();
+    }
     return;
   }
   message->Declared = mime::DeclaredCharset(mime_headers);

@@ -5,6 +5,7 @@
 #define GATEWAY_IMPORT_HELD_MESSAGE_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "common/short_string.h"
@@ -44,8 +45,9 @@ inline constexpr std::size_t kMaxHeldBody = 1024 * 1024;
 
 // Reads the next message of the mailbox into *message, reusing its room: a
 // body that needs the MIME parser is collected whole (up to the parser's
-// limit), any other is held up to kMaxHeldBody.
-void CutMessage(Mailbox& mailbox, HeldMessage* message);
+// limit), any other is held up to kMaxHeldBody. before_large is called once
+// a body for the parser costs more than kMaxHeldBody, before it grows on.
+void CutMessage(Mailbox& mailbox, HeldMessage* message, const std::function<void()>& before_large);
 // Works out the message's start and its text: decoded, or converted line
 // by line in the set its Content-Type declares, else the configured one.
 // Uses only the message, the user and the run: safe beside other threads.
