@@ -537,7 +537,8 @@ std::size_t MimeBody::ParseCost() const {
 std::string MimeBody::TakeCp866(std::string_view configured, const AttachmentFiles* files) {
   if (bytes_ == nullptr) Restart(headers_);
   const std::string_view raw =
-      std::string_view(reinterpret_cast<const char*>(bytes_->data), bytes_->len).substr(header_size_);
+      std::string_view(reinterpret_cast<const char*>(bytes_->data), bytes_->len)
+          .substr(header_size_);
   if (IsSingleTextPart(headers_)) {
     std::string text = SinglePartCp866(headers_, raw, configured);
     NormalizeLines(&text);

@@ -92,7 +92,7 @@ class MimeBody {
   std::size_t dropped_ = 0;
   std::size_t part_lines_ = 0;  // lines that begin with "--"
   bool line_start_ = true;      // the next piece begins a line
-  bool has_parts_ = false;      // not a single text part  // bytes past the size the parser is given
+  bool has_parts_ = false;  // not a single text part  // bytes past the size the parser is given
   std::string returned_message_id_;
 };
 

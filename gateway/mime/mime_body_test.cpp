@@ -198,9 +198,9 @@ TEST(MimeBody, ABodyOfTooManyPartsIsParsedUpToItsLimitAndSaysWhatWasLeft) {
   EXPECT_EQ(text.find("p5000"), std::string::npos);
   // The left lines: "--m", "" and "pN" of parts 5000 to 5999, and "--m--".
   const std::size_t left = 1000 * (4 + 1 + 6) + 6;
-  EXPECT_NE(text.find(std::string("[Остаток письма не разобран: "_cp866) + std::to_string(left) +
-                      " "),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(std::string("[Остаток письма не разобран: "_cp866) + std::to_string(left) + " "),
+      std::string::npos)
       << text.substr(text.size() - 200);
 }
 
