@@ -1,5 +1,7 @@
 #include "common/fido_address.h"
 
+#include <cstdio>
+
 #include "common/cp866.h"
 #include "common/fatal_error.h"
 #include "common/text.h"
@@ -27,15 +29,14 @@ void ParseFidoAddress(const ShortString& text, FidoAddress* address) {
   if (!TryParseFidoAddress(text, address)) FatalError("Странное число"_cp866);
 }
 
+// Formatted here rather than through the process-wide capture channel, so
+// that any thread may call it.
 ShortString FidoAddressToText(const FidoAddress& address) {
-  CaptureWrite(static_cast<std::int32_t>(address.Zone));
-  CaptureWrite(":");
-  CaptureWrite(static_cast<std::int32_t>(address.Net));
-  CaptureWrite("/");
-  CaptureWrite(static_cast<std::int32_t>(address.Node));
-  CaptureWrite(".");
-  CaptureWrite(static_cast<std::int32_t>(address.Point));
-  return TakeCaptured();
+  char text[4 * 6];
+  const int size =
+      std::snprintf(text, sizeof text, "%u:%u/%u.%u", unsigned{address.Zone}, unsigned{address.Net},
+                    unsigned{address.Node}, unsigned{address.Point});
+  return ShortString(std::string_view(text, static_cast<std::size_t>(size)));
 }
 
 }  // namespace common

@@ -22,7 +22,7 @@ struct FidoAddress {
 void ParseFidoAddress(const ShortString& text, FidoAddress* address);
 // The same, false instead of fatal (fields read so far are set).
 bool TryParseFidoAddress(const ShortString& text, FidoAddress* address);
-// "2:463/12.0": the point is always written.
+// "2:463/12.0": the point is always written. Safe on any thread.
 ShortString FidoAddressToText(const FidoAddress& address);
 
 }  // namespace common

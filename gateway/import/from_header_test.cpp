@@ -4,7 +4,7 @@
 
 #include "common/cp866.h"
 #include "gateway/import/import_message.h"
-#include "gateway/import/import_testing.h"
+#include "tests/support/import_testing.h"
 
 namespace zelta {
 namespace {
@@ -27,11 +27,11 @@ void ExpectFrom(const FromCase& c, const std::string& charset) {
   const ImportRun run(config);
   MailHeaders headers;
   headers.From = c.Header;
-  MessageStart netmail;
-  StartOf(headers, common::ShortString(), config.Users[0], run, &netmail);
+  PackedHead netmail;
+  MakePackedHead(headers, common::ShortString(), config.Users[0], run, &netmail);
   headers.Newsgroups = "fido.talk";
-  MessageStart echo;
-  StartOf(headers, common::ShortString(), config.Users[0], run, &echo);
+  PackedHead echo;
+  MakePackedHead(headers, common::ShortString(), config.Users[0], run, &echo);
   EXPECT_EQ(netmail.AreaTag.str(), "");
   EXPECT_EQ(echo.AreaTag.str(), "TALK");
   EXPECT_EQ(netmail.FromName.str(), c.Netmail) << c.Header;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "gateway/import/held_import.h"
-#include "gateway/import/streamed_import.h"
 #include "platform/cpu_count.h"
 
 namespace zelta {
@@ -15,9 +13,9 @@ constexpr int kMaxWorkers = 6;
 
 std::size_t ImportMailbox(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                           const ImportRun& run) {
-  if (!run.Config.Charset.empty()) return ImportHeld(mailbox, packet, user, run);
-  if (run.Workers > 0) return ImportStreamed(mailbox, packet, user, run);
-  MessageStart start;
+  if (!run.Config.Charset.empty()) return ImportWithCharset(mailbox, packet, user, run);
+  if (run.Workers > 0) return ImportPlain(mailbox, packet, user, run);
+  PackedHead start;
   std::size_t count = 0;
   for (; !mailbox.AtEnd(); ++count) ImportMessage(mailbox, packet, user, run, &start);
   return count;

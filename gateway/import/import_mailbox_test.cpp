@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "gateway/import/import_testing.h"
 #include "gateway/import/mailbox.h"
+#include "tests/support/import_testing.h"
 #include "tests/support/packet_bytes.h"
 
 namespace zelta {

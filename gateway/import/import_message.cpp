@@ -68,7 +68,7 @@ void RouteNews(const GatewayConfig& config, const NewsArea& area, Route* route) 
 
 // The kludges carry their values whole; the subject is the one whose
 // "[News] " is gone.
-void WriteKludges(PacketMessage& message, const ImportRun& run, const MessageStart& start) {
+void WriteKludges(PacketMessage& message, const ImportRun& run, const PackedHead& start) {
   message.WriteKludgeValue("REPLYADDR", start.ReplyAddress);
   message.WriteKludgeValue("REPLYTO", run.ReplyTo);
   message.WriteKludgeValue("RFC-From:", start.RfcFrom);
@@ -140,15 +140,15 @@ ImportRun::ImportRun(const GatewayConfig& config)
                                   static_cast<std::size_t>(config.FilesLimitKb) * kKb};
 }
 
-void TrimStartRoom(MessageStart* start) {
+void TrimHeadRoom(PackedHead* start) {
   constexpr std::size_t kKeptRoom = 4 * 1024;
   for (std::string* text : {&start->ReplyAddress, &start->RfcFrom, &start->Organization,
                             &start->LongSubject, &start->Newsgroups})
     if (text->capacity() > kKeptRoom) std::string().swap(*text);
 }
 
-void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEntry& user,
-             const ImportRun& run, MessageStart* start_room) {
+void MakePackedHead(const MailHeaders& read, const ShortString& envelope, const UserEntry& user,
+                    const ImportRun& run, PackedHead* start_room) {
   const GatewayConfig& config = run.Config;
   // Without a CHARSET the values are used as they came, without a copy.
   MailHeaders decoded;
@@ -172,7 +172,7 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
   else
     RouteMail(config, user, sender, subject, &route);
 
-  MessageStart& start = *start_room;
+  PackedHead& start = *start_room;
   start.AreaTag = *route.AreaTag;
   start.BadGroup = *route.BadGroup;
   start.FromName = ShortString(route.AreaTag->empty() ? sender.Address : sender.DisplayName);
@@ -203,7 +203,7 @@ void StartOf(const MailHeaders& read, const ShortString& envelope, const UserEnt
   }
 }
 
-void ReplyToReported(const ImportRun& run, std::string_view returned_id, MessageStart* start) {
+void ReplyToReported(const ImportRun& run, std::string_view returned_id, PackedHead* start) {
   constexpr std::string_view kOwnPrefix = "<MSGID_";
   const std::string own_suffix = "@" + run.Config.Domain.str() + ">";
   if (!returned_id.starts_with(kOwnPrefix) || !returned_id.ends_with(own_suffix)) return;
@@ -211,7 +211,7 @@ void ReplyToReported(const ImportRun& run, std::string_view returned_id, Message
     start->Ids.Reply = *msgid;
 }
 
-PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
+PacketMessage BeginMessage(Packet& packet, const PackedHead& start, const UserEntry& user,
                            const ImportRun& run) {
   const GatewayConfig& config = run.Config;
   if (run.Records != nullptr) run.Records->push_back({start.Logged, packet.Stream().Position()});
@@ -230,7 +230,7 @@ PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const User
   return message;
 }
 
-void EndMessage(PacketMessage& message, const MessageStart& start) {
+void EndMessage(PacketMessage& message, const PackedHead& start) {
   if (!start.Origin.empty() && !message.EndsWithOrigin()) {
     message.WriteLineBytes("---");
     message.WriteLineBytes(start.Origin);
@@ -239,8 +239,8 @@ void EndMessage(PacketMessage& message, const MessageStart& start) {
 }
 
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run,
-                   MessageStart* start) {
-  StartOf(mailbox.ReadHeaders(), mailbox.Envelope(), user, run, start);
+                   PackedHead* start) {
+  MakePackedHead(mailbox.ReadHeaders(), mailbox.Envelope(), user, run, start);
   platform::ConsoleWrite(".");
   PacketMessage message = BeginMessage(packet, *start, user, run);
   std::string_view piece;

@@ -44,8 +44,9 @@ struct ImportRun {
   int ZoneMinutes = 0;                  // TimeZone in minutes
   // Where attachments are saved: with a CHARSET and a FILES folder only.
   std::optional<mime::AttachmentFiles> Files;
-  // Threads that convert messages beside the one reading the mailbox (with
-  // a CHARSET only); 0: all in the caller's thread.
+  // The CHARSET import's workers (import_mailbox.h has the threads' rules);
+  // 0: its cutter converts. Without a CHARSET, more than 0 gives the plain
+  // import its two workers, 0 imports all in the caller's thread.
   int Workers = 0;
   // When set, each message begun in a packet is added here (on the thread
   // writing the packet); the caller owns and empties it.
@@ -54,7 +55,7 @@ struct ImportRun {
 
 // What a packed message begins with, worked out from the headers of a mail
 // message: its fields, identity lines and kludge values.
-struct MessageStart {
+struct PackedHead {
   common::ShortString AreaTag;   // empty for netmail
   common::ShortString BadGroup;  // empty unless bad mail
   common::ShortString FromName;
@@ -73,30 +74,30 @@ struct MessageStart {
 };
 
 // Gives up the room of values past what typical mail needs.
-void TrimStartRoom(MessageStart* start);
+void TrimHeadRoom(PackedHead* start);
 
 // Makes *start the start of the message whose headers and envelope line
 // these are, for the user, in the room of the start before; with a CHARSET
 // the header values are decoded first.
-void StartOf(const MailHeaders& headers, const common::ShortString& envelope, const UserEntry& user,
-             const ImportRun& run, MessageStart* start);
+void MakePackedHead(const MailHeaders& headers, const common::ShortString& envelope,
+                    const UserEntry& user, const ImportRun& run, PackedHead* start);
 // A delivery report on a message of ours (its Message-ID one the export
 // made from a MSGID) becomes a reply to that message.
-void ReplyToReported(const ImportRun& run, std::string_view returned_id, MessageStart* start);
+void ReplyToReported(const ImportRun& run, std::string_view returned_id, PackedHead* start);
 // Begins the message in the packet (open for writing), from GateAddress to
 // the user, and adds it to run.Records when set.
-PacketMessage BeginMessage(Packet& packet, const MessageStart& start, const UserEntry& user,
+PacketMessage BeginMessage(Packet& packet, const PackedHead& start, const UserEntry& user,
                            const ImportRun& run);
 
 // Ends the message begun with BeginMessage: an article whose text does not
 // end with an origin line gets a tear line and the start's origin line.
-void EndMessage(PacketMessage& message, const MessageStart& start);
+void EndMessage(PacketMessage& message, const PackedHead& start);
 
 // Reads the next message of the mailbox and writes it into the packet (open
 // for writing), its body as it came (no CHARSET); writes "." to the console.
 // *start is room kept from one message to the next.
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run,
-                   MessageStart* start);
+                   PackedHead* start);
 
 }  // namespace zelta
 

@@ -7,8 +7,8 @@
 
 #include "common/cp866.h"
 #include "common/dates.h"
-#include "gateway/import/import_testing.h"
 #include "platform/clock.h"
+#include "tests/support/import_testing.h"
 #include "tests/support/packet_bytes.h"
 
 namespace zelta {
@@ -329,7 +329,7 @@ TEST(ImportMessage, ADeliveryReportAnswersOnlyAMessageOfOurs) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    MessageStart start;
+    PackedHead start;
     ReplyToReported(run, c.Returned, &start);
     EXPECT_EQ(start.Ids.Reply.str(), c.Reply) << c.Returned;
   }

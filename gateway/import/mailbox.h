@@ -58,8 +58,9 @@ class Mailbox {
   // Makes every view handed out stay valid after later reads, until the
   // caller lets its buffer go: the bytes move through kViewBuffers buffers,
   // and before one is filled again, the one that held the bytes of
-  // generation g, before_reuse(g) is called, which must return only once no
-  // view of that generation is used any more. An empty function ends this.
+  // generation g, before_reuse(g) is called (on the reading thread), which
+  // must return only once no view of that generation is used any more. An
+  // empty function ends this. How the import uses it: import_mailbox.h.
   void KeepViews(std::function<void(std::uint64_t)> before_reuse);
   // The generation of the bytes the views handed out now lie in.
   std::uint64_t Generation() const { return generation_; }
@@ -84,7 +85,8 @@ class Mailbox {
   // the end of the message: a separator line (consumed, also right after
   // the header block) or the end of the file. The empty line in front of a
   // separator is not given; a line ">From ", ">>From " ... loses one '>'.
-  // The view stays valid until the next read.
+  // The view lives until the next call to the Mailbox, or while KeepViews
+  // keeps it.
   bool ReadBody(std::string_view* piece, bool* ends);
 
  private:

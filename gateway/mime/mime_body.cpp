@@ -1,5 +1,6 @@
 #include "gateway/mime/mime_body.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/cp866.h"
@@ -29,6 +30,11 @@ std::string ByteCount(std::size_t count) {
 // A body is held whole for the parser; past this much (an attachment of
 // tens of megabytes) the rest is counted, not kept.
 constexpr std::size_t kMaxBodySize = 32 * 1024 * 1024;
+// Each part costs the parser about 2.4 KB of objects (a message of 100,000
+// tiny parts took 245 MB): a body is parsed up to this many lines that may
+// begin one, about 12 MB of them.
+constexpr std::size_t kMaxPartLines = 5000;
+constexpr std::size_t kPartObjectBytes = 2500;
 
 std::string_view Trimmed(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t");
@@ -386,7 +392,7 @@ void AppendDroppedLine(std::size_t dropped, std::string* text) {
 
 constexpr std::size_t kKeptBodyRoom = 1024 * 1024;
 
-// The parser and its array serve one message after another: made anew for
+// The parser serves one message after another: made anew for
 // each multipart message they cost 2.6% of the instructions of the MIME
 // benchmark import. Between messages the parser reads an empty stream. Each
 // thread that decodes has its own.
@@ -399,29 +405,17 @@ struct ReusedParsing {
   ~ReusedParsing() {
     g_object_unref(parser);
     g_object_unref(empty);
-    if (bytes != nullptr) g_byte_array_unref(bytes);
   }
   ReusedParsing(const ReusedParsing&) = delete;
   ReusedParsing& operator=(const ReusedParsing&) = delete;
 
   GMimeStream* empty;
   GMimeParser* parser;
-  GByteArray* bytes = nullptr;
 };
 
 ReusedParsing& Parsing() {
   thread_local ReusedParsing parsing;
   return parsing;
-}
-
-GByteArray* ParserBytes() {
-  if (Parsing().bytes == nullptr) Parsing().bytes = g_byte_array_new();
-  return Parsing().bytes;
-}
-
-void ReleaseParserBytes() {
-  g_byte_array_unref(Parsing().bytes);
-  Parsing().bytes = nullptr;
 }
 
 GMimeStream* EmptyStream() { return Parsing().empty; }
@@ -477,62 +471,82 @@ std::string DeclaredCharset(const MimeHeaders& headers) {
   return result;
 }
 
+void MimeBody::Unref::operator()(GByteArray* bytes) const { g_byte_array_unref(bytes); }
+
 MimeBody::MimeBody(const MimeHeaders& headers) { Restart(headers); }
+
+void MimeBody::Append(std::string_view bytes) {
+  g_byte_array_append(bytes_.get(), reinterpret_cast<const guint8*>(bytes.data()),
+                      static_cast<guint>(bytes.size()));
+  if (bytes_->len > room_) room_ = bytes_->len;
+}
 
 void MimeBody::Restart(const MimeHeaders& headers) {
   headers_ = headers;
   dropped_ = 0;
+  part_lines_ = 0;
+  line_start_ = true;
+  has_parts_ = !IsSingleTextPart(headers);
   returned_message_id_.clear();
-  if (bytes_.capacity() > kKeptBodyRoom) std::string().swap(bytes_);
-  bytes_.clear();
+  TrimRoom(kKeptBodyRoom);
+  if (bytes_ == nullptr) bytes_.reset(g_byte_array_new());
+  g_byte_array_set_size(bytes_.get(), 0);
   ParserOptions();
-  if (!headers.ContentType.empty())
-    bytes_.append("Content-Type: ").append(headers.ContentType) += '\n';
-  if (!headers.TransferEncoding.empty())
-    bytes_.append("Content-Transfer-Encoding: ").append(headers.TransferEncoding) += '\n';
-  bytes_ += '\n';
-  header_size_ = bytes_.size();
+  if (!headers.ContentType.empty()) {
+    Append("Content-Type: ");
+    Append(headers.ContentType);
+    Append("\n");
+  }
+  if (!headers.TransferEncoding.empty()) {
+    Append("Content-Transfer-Encoding: ");
+    Append(headers.TransferEncoding);
+    Append("\n");
+  }
+  Append("\n");
+  header_size_ = bytes_->len;
 }
 
 void MimeBody::TrimRoom(std::size_t kept) {
-  if (bytes_.capacity() <= kept) return;
-  std::string().swap(bytes_);
+  if (room_ <= kept) return;
+  bytes_.reset();
+  room_ = 0;
   header_size_ = 0;
 }
 
 void MimeBody::AppendPiece(std::string_view piece, bool ends) {
   const std::size_t size = piece.size() + (ends ? 1 : 0);
-  if (dropped_ != 0 || BodySize() + size >= kMaxBodySize) {
+  const bool starts_line = line_start_;
+  line_start_ = ends;
+  if (has_parts_ && starts_line && piece.starts_with("--")) ++part_lines_;
+  if (dropped_ != 0 || BodySize() + size >= kMaxBodySize || part_lines_ > kMaxPartLines) {
     dropped_ += size;
     return;
   }
-  bytes_ += piece;
-  if (ends) bytes_ += '\n';
+  Append(piece);
+  if (ends) Append("\n");
 }
 
-std::size_t MimeBody::BodySize() const { return bytes_.size() - header_size_; }
+std::size_t MimeBody::BodySize() const {
+  return bytes_ == nullptr ? 0 : bytes_->len - header_size_;
+}
+
+std::size_t MimeBody::ParseCost() const {
+  return BodySize() + std::min(part_lines_, kMaxPartLines) * kPartObjectBytes;
+}
 
 std::string MimeBody::TakeCp866(std::string_view configured, const AttachmentFiles* files) {
-  std::string_view raw = std::string_view(bytes_).substr(header_size_);
+  if (bytes_ == nullptr) Restart(headers_);
+  const std::string_view raw =
+      std::string_view(reinterpret_cast<const char*>(bytes_->data), bytes_->len)
+          .substr(header_size_);
   if (IsSingleTextPart(headers_)) {
     std::string text = SinglePartCp866(headers_, raw, configured);
     NormalizeLines(&text);
     AppendDroppedLine(dropped_, &text);
     return text;
   }
-  // One copy for the parser; the parts refer into it instead of copying
-  // again.
-  GByteArray* bytes = ParserBytes();
-  g_byte_array_set_size(bytes, 0);
-  g_byte_array_append(bytes, reinterpret_cast<const guint8*>(bytes_.data()),
-                      static_cast<guint>(bytes_.size()));
-  raw =
-      std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len).substr(header_size_);
-  // A huge body is not held twice while it is parsed.
-  if (bytes_.capacity() > kKeptBodyRoom) {
-    std::string().swap(bytes_);
-    header_size_ = 0;
-  }
+  // The parts refer into the body instead of copying it.
+  GByteArray* bytes = bytes_.get();
   GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes);
   g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
   GMimeParser* parser = ReusedParser();
@@ -552,7 +566,7 @@ std::string MimeBody::TakeCp866(std::string_view configured, const AttachmentFil
   }
   g_mime_parser_init_with_stream(parser, EmptyStream());
   g_object_unref(stream);
-  if (bytes->len > kKeptBodyRoom) ReleaseParserBytes();
+  TrimRoom(kKeptBodyRoom);
   AppendDroppedLine(dropped_, &text);
   return text;
 }

@@ -3,8 +3,11 @@
 #define GATEWAY_MIME_MIME_BODY_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct _GByteArray;
 
 namespace zelta::mime {
 
@@ -30,8 +33,8 @@ bool NeedsMimeParser(const MimeHeaders& headers);
 std::string DeclaredCharset(const MimeHeaders& headers);
 
 // Collects one message body (header values first, then the body lines) and
-// turns it into CP866 text. Holds the body once (a multipart one twice
-// while it is parsed).
+// turns it into CP866 text. Holds the body once, also while it is parsed:
+// up to 32 MB and the parser's objects, whatever the body holds.
 class MimeBody {
  public:
   MimeBody() = default;
@@ -47,6 +50,9 @@ class MimeBody {
   // A piece of a line; ends is true for its last piece.
   void AppendPiece(std::string_view piece, bool ends);
   std::size_t BodySize() const;
+  // About what the parse of the body collected so far takes: its bytes and
+  // the parser's objects for its parts.
+  std::size_t ParseCost() const;
 
   // The text, each line ending in LF, no empty lines at its end:
   // multipart/alternative gives its text/plain part (else its HTML as text);
@@ -54,7 +60,8 @@ class MimeBody {
   // (file name, type, decoded size); message/rfc822 its From, To, Date and
   // Subject and its text. Text parts are read in their declared charset,
   // else the configured one (ToUtf8). What cannot be parsed comes raw. A
-  // body past 32 MB is parsed up to there, and a last line says how many
+  // body past 32 MB, or past 5,000 lines that begin with "--" (each may
+  // begin a part), is parsed up to there, and a last line says how many
   // bytes were left.
   // A delivery report (multipart/report, report-type=delivery-status)
   // gives its text, each recipient's address, action, status and
@@ -71,10 +78,21 @@ class MimeBody {
   const std::string& ReturnedMessageId() const { return returned_message_id_; }
 
  private:
+  struct Unref {
+    void operator()(_GByteArray* bytes) const;
+  };
+  void Append(std::string_view bytes);
+
   MimeHeaders headers_;
-  std::string bytes_;  // a head of the MIME header values, then the body
+  // A head of the MIME header values, then the body: the buffer the parser
+  // reads, so that the body is not copied for it.
+  std::unique_ptr<_GByteArray, Unref> bytes_;
+  std::size_t room_ = 0;  // the largest size bytes_ had since it was made
   std::size_t header_size_ = 0;
-  std::size_t dropped_ = 0;  // bytes past the size the parser is given
+  std::size_t dropped_ = 0;
+  std::size_t part_lines_ = 0;  // lines that begin with "--"
+  bool line_start_ = true;      // the next piece begins a line
+  bool has_parts_ = false;  // not a single text part  // bytes past the size the parser is given
   std::string returned_message_id_;
 };
 

@@ -181,6 +181,38 @@ TEST(MimeBody, AHugeBodyIsParsedUpToItsLimitAndSaysWhatWasLeft) {
       << text.substr(0, 200);
 }
 
+// The parser's objects for each part cost far more than the part's bytes:
+// past 5,000 lines that may begin one, the rest of a body is counted.
+TEST(MimeBody, ABodyOfTooManyPartsIsParsedUpToItsLimitAndSaysWhatWasLeft) {
+  MimeBody mime({"1.0", "multipart/mixed; boundary=m", ""});
+  const std::size_t parts = 6000;
+  for (std::size_t i = 0; i < parts; ++i) {
+    mime.AppendLine("--m");
+    mime.AppendLine("");
+    mime.AppendLine("p" + std::to_string(i));
+  }
+  mime.AppendLine("--m--");
+  const std::string text = mime.TakeCp866("UTF-8");
+  EXPECT_EQ(text.substr(0, 4), "p0\n\n");
+  EXPECT_NE(text.find("\np4999\n"), std::string::npos);
+  EXPECT_EQ(text.find("p5000"), std::string::npos);
+  // The left lines: "--m", "" and "pN" of parts 5000 to 5999, and "--m--".
+  const std::size_t left = 1000 * (4 + 1 + 6) + 6;
+  EXPECT_NE(
+      text.find(std::string("[Остаток письма не разобран: "_cp866) + std::to_string(left) + " "),
+      std::string::npos)
+      << text.substr(text.size() - 200);
+}
+
+// A single text part makes no objects: its lines are never counted.
+TEST(MimeBody, ATextBodyOfManyDashLinesIsTakenWhole) {
+  MimeBody mime({"1.0", "text/plain; charset=utf-8", "quoted-printable"});
+  for (int i = 0; i < 6000; ++i) mime.AppendLine("-- " + std::to_string(i));
+  const std::string text = mime.TakeCp866("UTF-8");
+  EXPECT_NE(text.find("\n-- 5999\n"), std::string::npos);
+  EXPECT_EQ(text.find("["), std::string::npos);
+}
+
 TEST(MimeBody, TellsWhichBodiesNeedTheParser) {
   struct Case {
     MimeHeaders headers;

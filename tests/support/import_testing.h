@@ -1,7 +1,7 @@
 // For the import's tests: a gateway configuration and a mailbox imported
 // into one packet, read back as another FidoNet program reads it.
-#ifndef GATEWAY_IMPORT_IMPORT_TESTING_H_
-#define GATEWAY_IMPORT_IMPORT_TESTING_H_
+#ifndef TESTS_SUPPORT_IMPORT_TESTING_H_
+#define TESTS_SUPPORT_IMPORT_TESTING_H_
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ inline Imported ImportAll(const std::string& mailbox_bytes,
         mailbox.SkipLine();
         ImportRun run(config);
         run.Workers = workers;
-        MessageStart start;
+        PackedHead start;
         if (workers >= 0)
           ImportMailbox(mailbox, packet, user, run);
         else
@@ -77,4 +77,4 @@ inline Imported ImportAll(const std::string& mailbox_bytes,
 
 }  // namespace zelta::import_testing
 
-#endif  // GATEWAY_IMPORT_IMPORT_TESTING_H_
+#endif  // TESTS_SUPPORT_IMPORT_TESTING_H_

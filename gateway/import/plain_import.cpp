@@ -1,6 +1,7 @@
-#include "gateway/import/streamed_import.h"
-
+// The plain import (no CHARSET): bodies go from the mailbox's buffers into
+// the packet uncopied, under the rules of import_mailbox.h.
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,8 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "gateway/import/import_mailbox.h"
+#include "gateway/import/import_message.h"
 #include "gateway/import/ordered_work.h"
-#include "gateway/import/spare_batches.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/console.h"
 
@@ -22,7 +24,7 @@ namespace {
 // Without a CHARSET the bodies are not held: the cutting thread hands the
 // writer views into the mailbox's own buffers, which it fills again only
 // once the writer is past them, and workers work out the messages'
-// starts. The 100,000-message plain benchmark import took 0.23 to 0.27 s
+// heads. The 100,000-message plain benchmark import took 0.23 to 0.27 s
 // so, against 0.33 to 0.39 s on one thread (runs in turn); holding and
 // copying the bodies instead was no faster than one thread. Since the From
 // header goes through the RFC 5322 parser, one worker took 0.35 s and two
@@ -30,7 +32,7 @@ namespace {
 constexpr std::size_t kStreamBatchMessages = 64;
 constexpr std::size_t kStreamBatchPieces = 2048;
 constexpr std::size_t kStreamBatches = 8;
-constexpr int kStartWorkers = 2;
+constexpr int kHeadWorkers = 2;
 
 struct BodyPiece {
   const char* Data;
@@ -38,10 +40,10 @@ struct BodyPiece {
   bool Ends;
 };
 
-struct StreamedMessage {
+struct PlainMessage {
   MailHeaders Headers;
   common::ShortString Envelope;
-  MessageStart Start;
+  PackedHead Head;
   std::size_t FirstPiece = 0;  // where its body begins in the batch's pieces
 };
 
@@ -52,46 +54,46 @@ struct StreamBatch {
     Messages.reserve(kStreamBatchMessages);
     Pieces.reserve(kStreamBatchPieces);
   }
-  std::vector<StreamedMessage> Messages;
+  std::vector<PlainMessage> Messages;
   std::size_t Used = 0;
   std::vector<BodyPiece> Pieces;
   std::uint64_t FirstGeneration = 0;  // of the bytes the first piece views
 };
 
-class StreamedImport {
+class PlainImport {
  public:
-  StreamedImport(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run)
+  PlainImport(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run)
       : mailbox_(mailbox),
         packet_(packet),
         user_(user),
         run_(run),
-        work_(kStartWorkers, kStreamBatches, SIZE_MAX, [&user, &run](StreamBatch& batch) {
+        work_(kHeadWorkers, kStreamBatches, SIZE_MAX, [&user, &run](StreamBatch& batch) {
           for (std::size_t i = 0; i < batch.Used; ++i) {
-            StreamedMessage& message = batch.Messages[i];
-            StartOf(message.Headers, message.Envelope, user, run, &message.Start);
+            PlainMessage& message = batch.Messages[i];
+            MakePackedHead(message.Headers, message.Envelope, user, run, &message.Head);
           }
         }) {
     mailbox_.KeepViews([this](std::uint64_t generation) { BeforeReuse(generation); });
   }
-  ~StreamedImport() { mailbox_.KeepViews(nullptr); }
-  StreamedImport(const StreamedImport&) = delete;
-  StreamedImport& operator=(const StreamedImport&) = delete;
+  ~PlainImport() { mailbox_.KeepViews(nullptr); }
+  PlainImport(const PlainImport&) = delete;
+  PlainImport& operator=(const PlainImport&) = delete;
 
   std::size_t Run() {
     std::thread cutter([this] { Cut(); });
     std::size_t count = 0;
     std::optional<PacketMessage> open;
-    MessageStart open_start;  // what EndMessage needs of the open message
+    PackedHead open_head;  // what EndMessage needs of the open message
     while (std::unique_ptr<StreamBatch> batch = work_.Take()) {
       std::size_t next = 0;  // the next message to begin
       for (std::size_t k = 0; k <= batch->Pieces.size(); ++k) {
         for (; next < batch->Used && batch->Messages[next].FirstPiece == k; ++next, ++count) {
-          if (open) EndMessage(*open, open_start);
+          if (open) EndMessage(*open, open_head);
           platform::ConsoleWrite(".");
-          // The start stays for the message's end: its batch is recycled
+          // The head stays for the message's end: its batch is recycled
           // before the next message begins.
-          open_start.Origin = batch->Messages[next].Start.Origin;
-          open.emplace(BeginMessage(packet_, batch->Messages[next].Start, user_, run_));
+          open_head.Origin = batch->Messages[next].Head.Origin;
+          open.emplace(BeginMessage(packet_, batch->Messages[next].Head, user_, run_));
         }
         if (k == batch->Pieces.size()) break;
         const BodyPiece& piece = batch->Pieces[k];
@@ -100,7 +102,7 @@ class StreamedImport {
       if (!batch->Pieces.empty()) LetGo();
       Recycle(std::move(batch));
     }
-    if (open) EndMessage(*open, open_start);
+    if (open) EndMessage(*open, open_head);
     cutter.join();
     return count;
   }
@@ -111,7 +113,7 @@ class StreamedImport {
     while (!mailbox_.AtEnd()) {
       const MailHeaders& headers = mailbox_.ReadHeaders();
       if (batch_->Used == batch_->Messages.size()) batch_->Messages.emplace_back();
-      StreamedMessage& message = batch_->Messages[batch_->Used++];
+      PlainMessage& message = batch_->Messages[batch_->Used++];
       message.Headers = headers;
       message.Envelope = mailbox_.Envelope();
       message.FirstPiece = batch_->Pieces.size();
@@ -162,9 +164,9 @@ class StreamedImport {
   void Recycle(std::unique_ptr<StreamBatch> batch) {
     batch->Used = 0;
     batch->Pieces.clear();
-    for (StreamedMessage& message : batch->Messages) {
+    for (PlainMessage& message : batch->Messages) {
       TrimHeaderRoom(&message.Headers);
-      TrimStartRoom(&message.Start);
+      TrimHeadRoom(&message.Head);
     }
     spare_.Give(std::move(batch));
   }
@@ -185,9 +187,9 @@ class StreamedImport {
 
 }  // namespace
 
-std::size_t ImportStreamed(Mailbox& mailbox, Packet& packet, const UserEntry& user,
-                           const ImportRun& run) {
-  return StreamedImport(mailbox, packet, user, run).Run();
+std::size_t ImportPlain(Mailbox& mailbox, Packet& packet, const UserEntry& user,
+                        const ImportRun& run) {
+  return PlainImport(mailbox, packet, user, run).Run();
 }
 
 }  // namespace zelta
