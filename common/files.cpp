@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/text.h"
 #include "platform/ascii_case.h"
 #include "platform/clock.h"

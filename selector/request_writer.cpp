@@ -8,7 +8,7 @@
 
 #include "common/checked_stream.h"
 #include "common/cp866.h"
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/little_endian.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "selector/stored_message_format.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/run_in_child.h"

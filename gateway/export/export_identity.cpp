@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/text.h"
 #include "gateway/packets/message_id.h"
 #include "gateway/packets/message_serial.h"

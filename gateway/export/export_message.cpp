@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/cp866.h"
-#include "common/dates.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "gateway/export/export_identity.h"
@@ -148,9 +148,9 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
       "Organization: " + (mail ? mime::MailHeaderText(config.Organization.view(), own_text)
                                : config.Organization.str()),
       "From: " + FromValue(message, address, mail ? &*mail : nullptr),
-      "Date: " + MailDate(message.DateTime().view(), message.packet().Header(),
-                          platform::ReadClock(),
-                          MailZone(route.Tzutc.view(), config.TimeZone.view())),
+      "Date: " + DateHeaderText(message.DateTime().view(), message.packet().Header(),
+                                platform::ReadClock(),
+                                MailZone(route.Tzutc.view(), config.TimeZone.view())),
       "Subject: " + (mail ? mime::MailHeaderText(subject, *mail) : std::string(subject)),
   };
   // The id is made once: one made from the clock takes a serial.

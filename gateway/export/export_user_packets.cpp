@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/files.h"
 #include "common/short_string.h"
 #include "common/text.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/cp866.h"
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/files.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_format.h"

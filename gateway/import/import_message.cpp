@@ -93,17 +93,7 @@ void SetOrigin(const ImportRun& run, std::string_view organization, std::string*
   origin->assign(kOriginStart).append(name.substr(0, room)).append(run.OriginAddress);
 }
 
-MailDate Now() {
-  const platform::ClockReading now = platform::ReadClock();
-  MailDate date;
-  date.Year = now.Year;
-  date.Month = now.Month;
-  date.Day = now.Day;
-  date.Hour = now.Hour;
-  date.Minute = now.Minute;
-  date.Second = now.Second;
-  return date;
-}
+common::CalendarTime Now() { return common::CalendarTimeOf(platform::ReadClock()); }
 
 }  // namespace
 

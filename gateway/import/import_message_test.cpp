@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "gateway/import/import_testing.h"
 #include "platform/clock.h"
 #include "tests/support/packet_bytes.h"

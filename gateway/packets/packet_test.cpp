@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/little_endian.h"
 #include "common/text.h"
 #include "gateway/packets/packet_message.h"

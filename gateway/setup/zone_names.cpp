@@ -15,7 +15,7 @@ std::optional<int> MailZoneMinutes(std::string_view name) {
       (name.size() != 5 || name.find_first_not_of("0123456789", 1) != std::string_view::npos))
     return std::nullopt;
   const std::string date = "1 Jan 2000 12:00:00 " + std::string(name);
-  std::optional<MailDate> parsed = ParseMailDate(common::ShortString(date));
+  std::optional<HeaderDate> parsed = ParseMailDate(common::ShortString(date));
   if (!parsed) return std::nullopt;
   return parsed->ZoneMinutes;
 }
