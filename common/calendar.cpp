@@ -123,7 +123,7 @@ ShortString WeekdayOfFidoDate(const ShortString& fido_date) {
   ShortString date = fido_date.Copy(1, 9);
   int day = DateField(date.Copy(1, 2));
   // Compared after the old upper-casing, which also folds some high bytes.
-  int month = MonthNumber(UpperText(date.Copy(4, 3)).view());
+  int month = MonthNumber(Cp437UpperText(date.Copy(4, 3)).view());
   if (month == 0) month = 12;  // an unknown month name counts as December
   int year = FidoFullYear(DateField(date.Copy(8, 2)));
   return ShortString(kDayNames[DayOfWeek(Wrap16(day), Wrap16(month), Wrap16(year))]);
@@ -148,6 +148,9 @@ ShortString TodayMessageDateAt(const platform::ClockReading& reading) {
   out += kMonthNames[Clamp(reading.Month, 1, 12)];
   out += ' ';
   out += PadLeft(LongToText(TwoDigitYear(reading.Year)), '0', 2);
+  // A fixed time of day, not the clock's: the text stamps the day (the
+  // selector's request copies it into its date field), and a run at any hour
+  // writes the same bytes.
   out += " 10:00:00";
   return out;
 }

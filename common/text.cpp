@@ -8,7 +8,12 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// Results for 0x81 to 0xA7; every other byte but a to z stays as it is.
+// The old run-time's upper-case table, that of code page 437: its accented
+// small letters 0x81-0xA7 become their capitals, or the bare Latin capital
+// where that page has none. Kept as it was although our text is CP866 (so
+// Cyrillic is not upper-cased and a few small letters turn Latin): keywords,
+// area tags and names must compare as they did in the files users already
+// have. Results for 0x81 to 0xA7; every other byte but a to z stays.
 constexpr unsigned char kUpperHigh[0xA7 - 0x81 + 1] = {
     0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45,  // 81-8A
     0x49, 0x49, 0x49, 0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99,  // 8B-94
@@ -193,9 +198,9 @@ ShortString WithBackslash(const ShortString& folder) {
   return out;
 }
 
-unsigned char UpperChar(unsigned char c) { return kUpperTable[c]; }
+unsigned char Cp437UpperChar(unsigned char c) { return kUpperTable[c]; }
 
-ShortString UpperText(const ShortString& text) {
+ShortString Cp437UpperText(const ShortString& text) {
   char upper[ShortString::kCapacity];
   for (std::size_t i = 0; i < text.size(); ++i) upper[i] = static_cast<char>(kUpperTable[text[i]]);
   return ShortString(std::string_view(upper, text.size()));

@@ -1,5 +1,5 @@
 // Text operations on short strings: numbers, hexadecimal digits, trimming,
-// padding, words by delimiter sets, folder names, upper-casing, comparing.
+// padding, words by delimiter sets, folder names, code page 437 upper case, comparing.
 #ifndef COMMON_TEXT_H_
 #define COMMON_TEXT_H_
 
@@ -41,8 +41,10 @@ ShortString TrimBoth(const ShortString& text);
 ShortString NthWord(int n, const ShortString& text, const DelimSet& delims);
 int NthWordPos(int n, const ShortString& text, const DelimSet& delims);
 ShortString WithBackslash(const ShortString& folder);
-unsigned char UpperChar(unsigned char c);
-ShortString UpperText(const ShortString& text);
+// a-z to A-Z and the small letters of code page 437 (0x81-0xA7) to its
+// capitals or bare Latin ones; no other byte changes (see text.cpp).
+unsigned char Cp437UpperChar(unsigned char c);
+ShortString Cp437UpperText(const ShortString& text);
 
 // The process-wide text capture channel: formatted writes collected into a
 // short string until taken.

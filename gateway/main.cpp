@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   platform::ConsoleWriteLine("");
   if (argc != 2) common::FatalError("Ты забыл параметр: IN или OUT или OutIn"_cp866);
   if (option == common::StandardOption::kUnknown) StrangeParameter(argv[1]);
-  common::ShortString parameter = common::UpperText(common::ShortString(argv[1]));
+  common::ShortString parameter = common::Cp437UpperText(common::ShortString(argv[1]));
 
   zelta::GatewayConfig config;
   config.Load(zelta::MailZoneMinutes);

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/checked_stream.h"
 #include "common/cp866.h"
-#include "common/calendar.h"
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/little_endian.h"
@@ -49,6 +49,8 @@ int WriteText(common::CheckedStream& stream, const GroupTable& groups) {
     const NewsGroup& group = groups.At(g);
     if (!HasMarks(group)) continue;
     ++written;
+    // The news robot's request words are four letters (GROU, ART, QUIT),
+    // though its lists spell GROUP out.
     WriteLine(stream, "GROU "sv + group.Name);
     for (std::size_t a = 0; a < group.Articles.Count(); ++a) {
       const ArticleEntry& article = group.Articles.At(a);

@@ -50,7 +50,7 @@ struct Route {
 bool IsKludge(std::string_view line) {
   return !line.empty() && static_cast<unsigned char>(line[0]) == kKludgeMark;
 }
-bool TextEnded(const PacketMessage& message) { return message.lastChar() == 0; }
+bool TextEnded(const PacketMessage& message) { return message.LastChar() == 0; }
 
 std::string_view TrimBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t");
@@ -148,7 +148,7 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
       "Organization: " + (mail ? mime::MailHeaderText(config.Organization.view(), own_text)
                                : config.Organization.str()),
       "From: " + FromValue(message, address, mail ? &*mail : nullptr),
-      "Date: " + DateHeaderText(message.DateTime().view(), message.packet().Header(),
+      "Date: " + DateHeaderText(message.DateTime().view(), message.OwningPacket().Header(),
                                 platform::ReadClock(),
                                 MailZone(route.Tzutc.view(), config.TimeZone.view())),
       "Subject: " + (mail ? mime::MailHeaderText(subject, *mail) : std::string(subject)),

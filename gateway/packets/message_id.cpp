@@ -158,7 +158,7 @@ std::optional<ShortString> MsgidFromMessageId(std::string_view message_id,
                                               std::string_view area_tag) {
   if (message_id.empty() || message_id.starts_with(kNoMsgidPrefix)) return std::nullopt;
   if (std::optional<ShortString> original = ReverseGated(message_id)) return original;
-  const ShortString area = common::UpperText(ShortString(area_tag));
+  const ShortString area = common::Cp437UpperText(ShortString(area_tag));
   return QuoteAddressPart(message_id) + " " + Crc32Hex(message_id, area);
 }
 

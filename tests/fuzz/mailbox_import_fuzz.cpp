@@ -129,7 +129,7 @@ std::size_t CountMessages(const common::ShortString& packet_name) {
     ++count;
     do {
       message->ReadLine();
-    } while (message->lastChar() != 0);
+    } while (message->LastChar() != 0);
   }
   packet.Close();
   return count;
