@@ -4,6 +4,7 @@
 
 #include "common/calendar.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/dir_search.h"

@@ -3,10 +3,10 @@
 #include <array>
 #include <charconv>
 
+#include "common/text_scan.h"
+
 namespace common {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The old run-time's upper-case table, that of code page 437: its accented
 // small letters 0x81-0xA7 become their capitals, or the bare Latin capital
@@ -69,13 +69,6 @@ bool ReadDigits(const ShortString& text, int pos, int base, std::uint64_t limit,
 
 }  // namespace
 
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 ShortString LongToText(std::int32_t value) {
   char digits[12];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -115,9 +108,9 @@ bool ParseLong(const ShortString& text, std::int32_t* value) {
 }
 
 ShortString WordToHex(std::uint16_t value) {
-  ShortString out;
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];
-  return out;
+  char digits[4];
+  PutHexDigits(value, 4, kUpperHexDigits, digits);
+  return ShortString(std::string_view(digits, sizeof digits));
 }
 
 ShortString LongToHex(std::uint32_t value) {

@@ -30,8 +30,6 @@ ShortString LongToText(std::int32_t value);
 // True when the whole text is a number; on failure *value is the 1-based
 // position of the first byte that does not fit.
 bool ParseLong(const ShortString& text, std::int32_t* value);
-// The value of a hex digit of either case, -1 for any other byte.
-int HexValue(unsigned char c);
 ShortString WordToHex(std::uint16_t value);
 ShortString LongToHex(std::uint32_t value);
 ShortString PadLeft(const ShortString& text, unsigned char fill, int width);

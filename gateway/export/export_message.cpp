@@ -9,6 +9,7 @@
 #include "common/cp866.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "gateway/export/export_identity.h"
 #include "gateway/export/file_attach.h"
 #include "gateway/export/hand_to_rmail.h"
@@ -52,12 +53,6 @@ bool IsKludge(std::string_view line) {
 }
 bool TextEnded(const PacketMessage& message) { return message.LastChar() == 0; }
 
-std::string_view TrimBlanks(std::string_view text) {
-  std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
 void NoteCharsetKludge(std::string_view line, std::string* charset) {
   std::string_view value;
   if (IsKludge(line) && mime::ChrsValue(line.substr(1), &value))
@@ -85,7 +80,7 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   NoteIdentityKludge(ShortString(route.Line), &route.Identity);
   if (!route.Echomail) {
     if (platform::StartsWithIgnoringAsciiCase(route.Line, "TO:")) {
-      recipient = TrimBlanks(std::string_view(route.Line).substr(3));
+      recipient = common::TrimmedOf(std::string_view(route.Line).substr(3));
       if (TextEnded(message)) {
         route.HaveLine = false;
       } else {

@@ -5,21 +5,10 @@
 #include <vector>
 
 #include "common/calendar.h"
+#include "common/text_scan.h"
 
 namespace zelta {
 namespace {
-
-std::vector<std::string_view> Fields(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while ((start = text.find_first_not_of(' ', start)) != std::string_view::npos) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    fields.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return fields;
-}
 
 // A number of one or two digits.
 std::optional<int> SmallNumber(std::string_view digits) {
@@ -68,7 +57,7 @@ std::string Format(const CalendarTime& t, std::string_view zone) {
 }  // namespace
 
 std::optional<CalendarTime> ParseFidoDate(std::string_view text) {
-  std::vector<std::string_view> f = Fields(text);
+  std::vector<std::string_view> f = common::SplitWords(text, " ");
   bool seadog = f.size() == 5 && common::IsDayName(f[0]);
   if (seadog) f.erase(f.begin());
   if (f.size() != 4) return std::nullopt;

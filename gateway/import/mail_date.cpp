@@ -7,6 +7,7 @@
 
 #include "common/calendar.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "platform/ascii_case.h"
 
 namespace zelta {
@@ -80,21 +81,8 @@ constexpr int kMinutesPerDay = 24 * 60;
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsSeparator(unsigned char c) { return c == ' ' || c == '\t' || c == ','; }
 
-// Splits the text into words at blanks, tabs and commas.
-class Words {
- public:
-  explicit Words(std::string_view text) : text_(text) {}
-  std::string_view Next() {
-    while (at_ < text_.size() && IsSeparator(static_cast<unsigned char>(text_[at_]))) ++at_;
-    std::size_t start = at_;
-    while (at_ < text_.size() && !IsSeparator(static_cast<unsigned char>(text_[at_]))) ++at_;
-    return text_.substr(start, at_ - start);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
+// Words of a date stand apart by blanks, tabs and commas.
+constexpr std::string_view kSeparators = " \t,";
 
 // A number of min_digits to max_digits digits taken from the front of *text.
 std::optional<int> TakeNumber(std::string_view* text, std::size_t min_digits,
@@ -260,7 +248,7 @@ std::optional<HeaderDate> ParseIsoDate(std::string_view t) {
 }
 
 std::optional<HeaderDate> ParseEnvelopeDate(std::string_view envelope) {
-  Words words(envelope);
+  common::WordReader words(envelope, kSeparators);
   words.Next();  // the sender
   std::string_view word = words.Next();
   if (StartsWithDayName(word)) word = words.Next();
@@ -281,7 +269,7 @@ std::optional<HeaderDate> ParseEnvelopeDate(std::string_view envelope) {
 }
 
 std::optional<HeaderDate> ParseMailDateWords(const ShortString& text) {
-  Words words(text.view());
+  common::WordReader words(text.view(), kSeparators);
   std::string_view word = words.Next();
   if (!word.empty() && !IsDigit(static_cast<unsigned char>(word[0]))) {
     if (!StartsWithDayName(word)) return std::nullopt;
