@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/cp866.h"
 #include "common/calendar.h"
+#include "common/cp866.h"
 #include "gateway/import/import_testing.h"
 #include "platform/clock.h"
 #include "tests/support/packet_bytes.h"
