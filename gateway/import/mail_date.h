@@ -40,6 +40,10 @@ void AdjustDateHour(common::CalendarTime* date, int minutes);
 // TIMEZONE read as a signed number of hours and minutes (+0300, -0130);
 // a text that is not wholly a number counts as 0.
 int TimeZoneMinutes(const common::ShortString& time_zone);
+// TIMEZONE written as a zone name, read with the table of Date headers: the
+// offset in minutes of a zone name (MSK: 180) or "+hhmm"; nothing for a
+// text a Date header would not give as a zone. Fits GatewayConfig::ZoneReader.
+std::optional<int> MailZoneMinutes(std::string_view name);
 
 // The Fido date text of a Date header: the header's time moved from its own
 // zone into the gate's, zone_minutes from universal time (an unknown zone
