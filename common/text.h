@@ -1,5 +1,6 @@
 // Text operations on short strings: numbers, hexadecimal digits, trimming,
-// padding, words by delimiter sets, folder names, code page 437 upper case, comparing.
+// padding, words by delimiter sets, folder names, code page 437 upper case,
+// Russian plural forms, comparing.
 #ifndef COMMON_TEXT_H_
 #define COMMON_TEXT_H_
 
@@ -43,6 +44,18 @@ ShortString WithBackslash(const ShortString& folder);
 // capitals or bare Latin ones; no other byte changes (see text.cpp).
 unsigned char Cp437UpperChar(unsigned char c);
 ShortString Cp437UpperText(const ShortString& text);
+
+// The Russian noun form that goes with a count: "1 статья", "2 статьи",
+// "5 статей", "11 статей", "21 статья".
+// The three forms of a noun, as "статья", "статьи", "статей".
+struct RussianForms {
+  std::string_view One;   // 1, 21, 101 ... but not 11
+  std::string_view Few;   // 2-4, 22-24 ... but not 12-14
+  std::string_view Many;  // 0, 5-20, 25-30 ...
+};
+
+// The form for count; the returned view is one of forms'.
+std::string_view RussianPlural(std::uint64_t count, const RussianForms& forms);
 
 // The process-wide text capture channel: formatted writes collected into a
 // short string until taken.

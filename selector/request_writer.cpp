@@ -12,7 +12,6 @@
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/little_endian.h"
-#include "common/russian_plural.h"
 #include "common/text.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
