@@ -92,7 +92,7 @@ int Read(const char* file) {
       ++lines;
       bytes += line.size();
       for (std::size_t i = 0; i < line.size(); ++i) sum += line[i];
-    } while (message->lastChar() != 0);
+    } while (message->LastChar() != 0);
   }
   packet.Close();
   std::fprintf(stderr, "read: %llu messages, %llu lines, %llu bytes (sum %llu) in %.3f s\n",

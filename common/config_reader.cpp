@@ -125,7 +125,7 @@ void ConfigReader::NextWord() {
   word_ = NthWord(word_index_, line_, kWordDelims);
   ++word_index_;
   if (word_.empty()) LineFatal("Неожиданный конец строки "_cp866, line_number_);
-  upper_word_ = UpperText(word_);
+  upper_word_ = Cp437UpperText(word_);
 }
 
 ShortString ConfigReader::RestOfLine() const {

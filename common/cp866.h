@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/text_scan.h"
 #include "platform/cp866_glyphs.h"
 
 namespace common {
@@ -34,26 +35,9 @@ struct Cp866Bytes {
 template <std::size_t N>
 consteval Cp866Bytes<N> ToCp866(const Utf8Literal<N>& lit) {
   Cp866Bytes<N> out;
-  std::size_t i = 0;
-  while (i + 1 < N) {  // the last byte is the literal's NUL
-    auto b = static_cast<unsigned char>(lit.text[i]);
-    char32_t c = b;
-    std::size_t len = 1;
-    if (b >= 0xF0) {
-      c = b & 0x07;
-      len = 4;
-    } else if (b >= 0xE0) {
-      c = b & 0x0F;
-      len = 3;
-    } else if (b >= 0xC0) {
-      c = b & 0x1F;
-      len = 2;
-    }
-    for (std::size_t k = 1; k < len; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(lit.text[i + k]) & 0x3F);
-    i += len;
-    out.bytes[out.size++] = static_cast<char>(Cp866FromUnicode(c));
-  }
+  const std::string_view text(lit.text, N - 1);  // without the literal's NUL
+  for (std::size_t i = 0; i < text.size();)
+    out.bytes[out.size++] = static_cast<char>(Cp866FromUnicode(DecodeUtf8(text, &i)));
   return out;
 }
 

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/dir_search.h"
@@ -103,7 +104,8 @@ bool IsUniqueFileName(std::string_view name, std::string_view suffix) {
   if (name.size() != kStampLength + suffix.size()) return false;
   for (std::size_t i = 0; i < kStampLength; ++i)
     if (HexValue(static_cast<unsigned char>(name[i])) < 0) return false;
-  return UpperText(ShortString(name.substr(kStampLength))) == UpperText(ShortString(suffix));
+  return Cp437UpperText(ShortString(name.substr(kStampLength))) ==
+         Cp437UpperText(ShortString(suffix));
 }
 
 void RemoveUnheldFiles(std::string_view folder, std::string_view suffix) {

@@ -3,12 +3,17 @@
 #include <array>
 #include <charconv>
 
+#include "common/text_scan.h"
+
 namespace common {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Results for 0x81 to 0xA7; every other byte but a to z stays as it is.
+// The old run-time's upper-case table, that of code page 437: its accented
+// small letters 0x81-0xA7 become their capitals, or the bare Latin capital
+// where that page has none. Kept as it was although our text is CP866 (so
+// Cyrillic is not upper-cased and a few small letters turn Latin): keywords,
+// area tags and names must compare as they did in the files users already
+// have. Results for 0x81 to 0xA7; every other byte but a to z stays.
 constexpr unsigned char kUpperHigh[0xA7 - 0x81 + 1] = {
     0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45,  // 81-8A
     0x49, 0x49, 0x49, 0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99,  // 8B-94
@@ -64,13 +69,6 @@ bool ReadDigits(const ShortString& text, int pos, int base, std::uint64_t limit,
 
 }  // namespace
 
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 ShortString LongToText(std::int32_t value) {
   char digits[12];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -110,9 +108,9 @@ bool ParseLong(const ShortString& text, std::int32_t* value) {
 }
 
 ShortString WordToHex(std::uint16_t value) {
-  ShortString out;
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];
-  return out;
+  char digits[4];
+  PutHexDigits(value, 4, kUpperHexDigits, digits);
+  return ShortString(std::string_view(digits, sizeof digits));
 }
 
 ShortString LongToHex(std::uint32_t value) {
@@ -193,9 +191,9 @@ ShortString WithBackslash(const ShortString& folder) {
   return out;
 }
 
-unsigned char UpperChar(unsigned char c) { return kUpperTable[c]; }
+unsigned char Cp437UpperChar(unsigned char c) { return kUpperTable[c]; }
 
-ShortString UpperText(const ShortString& text) {
+ShortString Cp437UpperText(const ShortString& text) {
   char upper[ShortString::kCapacity];
   for (std::size_t i = 0; i < text.size(); ++i) upper[i] = static_cast<char>(kUpperTable[text[i]]);
   return ShortString(std::string_view(upper, text.size()));
@@ -225,6 +223,21 @@ ShortString TakeCaptured() {
   ShortString out = CaptureBuffer();
   CaptureBuffer().Clear();
   return out;
+}
+
+std::string_view RussianPlural(std::uint64_t count, const RussianForms& forms) {
+  std::uint64_t tens = count % 100;
+  if (tens >= 11 && tens <= 14) return forms.Many;
+  switch (count % 10) {
+    case 1:
+      return forms.One;
+    case 2:
+    case 3:
+    case 4:
+      return forms.Few;
+    default:
+      return forms.Many;
+  }
 }
 
 }  // namespace common

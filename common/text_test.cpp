@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace common {
 namespace {
@@ -171,7 +172,7 @@ TEST(UpperCharTest, LatinLettersRiseOtherBytesOutsideTheTableStay) {
   for (int c = 0; c < 256; ++c) {
     if (c >= 0x81 && c <= 0xA7) continue;
     int expected = c >= 'a' && c <= 'z' ? c - 0x20 : c;
-    EXPECT_EQ(UpperChar(static_cast<unsigned char>(c)), expected) << std::hex << c;
+    EXPECT_EQ(Cp437UpperChar(static_cast<unsigned char>(c)), expected) << std::hex << c;
   }
 }
 
@@ -184,25 +185,25 @@ TEST(UpperCharTest, TableBytesFoldToLatinOrOtherCapitals) {
       {0x8E, 0x8E}, {0x91, 0x92}, {0x94, 0x99}, {0x98, 0x59}, {0x9F, 0x9F},
       {0xA0, 0x41}, {0xA4, 0xA5}, {0xA5, 0xA5}, {0xA7, 0x4F},
   };
-  for (const auto& c : cases) EXPECT_EQ(UpperChar(c.c), c.upper) << std::hex << int{c.c};
+  for (const auto& c : cases) EXPECT_EQ(Cp437UpperChar(c.c), c.upper) << std::hex << int{c.c};
 }
 
-TEST(UpperTextTest, KeepsLength) {
-  EXPECT_EQ(UpperText("From:"), "FROM:");
-  EXPECT_EQ(UpperText("{|}~\x7F\x80"), "{|}~\x7F\x80");
-  EXPECT_EQ(UpperText("\xA0\xAF\xE0\xF1"), "\x41\xAF\xE0\xF1");
-  EXPECT_EQ(UpperText(S(std::string("a\0b", 3))), S(std::string("A\0B", 3)));
+TEST(Cp437UpperTextTest, KeepsLength) {
+  EXPECT_EQ(Cp437UpperText("From:"), "FROM:");
+  EXPECT_EQ(Cp437UpperText("{|}~\x7F\x80"), "{|}~\x7F\x80");
+  EXPECT_EQ(Cp437UpperText("\xA0\xAF\xE0\xF1"), "\x41\xAF\xE0\xF1");
+  EXPECT_EQ(Cp437UpperText(S(std::string("a\0b", 3))), S(std::string("A\0B", 3)));
 }
 
-// Every byte value, in a string of full length, maps as UpperChar maps it.
-TEST(UpperTextTest, FullLengthAgreesWithUpperChar) {
+// Every byte value, in a string of full length, maps as Cp437UpperChar maps it.
+TEST(Cp437UpperTextTest, FullLengthAgreesWithUpperChar) {
   for (int start = 0; start < 256; start += 255) {
     std::string text;
     for (int i = 0; i < 255; ++i) text += static_cast<char>((start + i) % 256);
-    ShortString upper = UpperText(S(text));
+    ShortString upper = Cp437UpperText(S(text));
     ASSERT_EQ(upper.size(), 255u);
     for (std::size_t i = 0; i < 255; ++i)
-      EXPECT_EQ(upper[i], UpperChar(static_cast<unsigned char>(text[i]))) << i;
+      EXPECT_EQ(upper[i], Cp437UpperChar(static_cast<unsigned char>(text[i]))) << i;
   }
 }
 
@@ -219,6 +220,33 @@ TEST(CaptureTest, TakeEmptiesTheChannel) {
   CaptureWrite("a");
   OpenCaptureText();
   EXPECT_EQ(TakeCaptured(), "");
+}
+
+TEST(RussianPluralTest, FormByCount) {
+  const RussianForms kArticles = {"статья", "статьи", "статей"};
+  const struct {
+    std::uint64_t count;
+    std::string_view form;
+  } cases[] = {
+      {0, "статей"},
+      {1, "статья"},
+      {2, "статьи"},
+      {4, "статьи"},
+      {5, "статей"},
+      {11, "статей"},
+      {12, "статей"},
+      {14, "статей"},
+      {21, "статья"},
+      {22, "статьи"},
+      {25, "статей"},
+      {101, "статья"},
+      {111, "статей"},
+      {112, "статей"},
+      {1001, "статья"},
+      {4294967296ULL + 1, "статей"},
+      {4294967296ULL + 5, "статья"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RussianPlural(c.count, kArticles), c.form) << c.count;
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ void RequireSpecialAreas(GatewayConfig& config) {
 bool SameUpper(const ShortString& name, const ShortString& upper) {
   if (name.size() != upper.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i)
-    if (common::UpperChar(name[i]) != upper[i]) return false;
+    if (common::Cp437UpperChar(name[i]) != upper[i]) return false;
   return true;
 }
 
@@ -335,7 +335,7 @@ void GatewayConfig::Release() {
 }
 
 ShortString GatewayConfig::FindTagByName(const ShortString& name) const {
-  ShortString wanted = common::UpperText(name);
+  ShortString wanted = common::Cp437UpperText(name);
   for (const AreaEntry& area : Areas)
     if (SameUpper(area.Name, wanted)) return area.Tag;
   return ShortString();

@@ -12,13 +12,13 @@
 #include "gateway/export/run_export.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_recovery.h"
+#include "gateway/import/mail_date.h"
 #include "gateway/import/run_import.h"
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet_message.h"
 #include "gateway/run_log.h"
 #include "gateway/run_report.h"
 #include "gateway/setup/check_setup.h"
-#include "gateway/setup/zone_names.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/stop_signal.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   platform::ConsoleWriteLine("");
   if (argc != 2) common::FatalError("Ты забыл параметр: IN или OUT или OutIn"_cp866);
   if (option == common::StandardOption::kUnknown) StrangeParameter(argv[1]);
-  common::ShortString parameter = common::UpperText(common::ShortString(argv[1]));
+  common::ShortString parameter = common::Cp437UpperText(common::ShortString(argv[1]));
 
   zelta::GatewayConfig config;
   config.Load(zelta::MailZoneMinutes);

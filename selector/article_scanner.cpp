@@ -59,12 +59,12 @@ std::string_view Piece(const ShortString& text, int from, int to) {
   return text.view().substr(begin, std::max(clamp(to), begin) - begin);
 }
 
-// UpperText of the first four bytes is "RE: ".
+// Cp437UpperText of the first four bytes is "RE: ".
 bool IsReplyPrefix(std::string_view subject) {
   constexpr std::string_view kPrefix = "RE: ";
   if (subject.size() < kPrefix.size()) return false;
   for (std::size_t i = 0; i < kPrefix.size(); ++i)
-    if (common::UpperChar(static_cast<unsigned char>(subject[i])) != kPrefix[i]) return false;
+    if (common::Cp437UpperChar(static_cast<unsigned char>(subject[i])) != kPrefix[i]) return false;
   return true;
 }
 
@@ -91,7 +91,8 @@ PendingFields SplitArticle(const ShortString& pending) {
 // Views into pending and the configuration's friends.
 ArticleFields MakeFields(const SelectorConfig& config, const ShortString& pending,
                          const PendingFields& fields) {
-  const FriendEntry* friend_entry = config.Friends.Find(common::UpperText(fields.Author).view());
+  const FriendEntry* friend_entry =
+      config.Friends.Find(common::Cp437UpperText(fields.Author).view());
   return ArticleFields{
       ArticleNumber(pending), friend_entry != nullptr ? friend_entry->Name.view() : " ",
       fields.ReplyFlag,       Piece(pending, kSizeStart, kSizeStart + ArticleEntry::kSizeTextMax),
@@ -179,6 +180,13 @@ void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName
   }
   groups.RemoveIf([](const NewsGroup& group) { return group.Articles.Empty(); });
   if (groups.Empty()) common::FatalError("Нет списков статей"_cp866);
+}
+
+std::string_view UserName::Text() const {
+  const auto* begin = Bytes.data();
+  const auto* end = std::find(begin, begin + Bytes.size(), std::uint8_t{0});
+  return std::string_view(reinterpret_cast<const char*>(begin),
+                          static_cast<std::size_t>(end - begin));
 }
 
 }  // namespace vornik

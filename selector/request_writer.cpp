@@ -6,13 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/checked_stream.h"
 #include "common/cp866.h"
-#include "common/dates.h"
 #include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/little_endian.h"
-#include "common/russian_plural.h"
 #include "common/text.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -49,6 +48,8 @@ int WriteText(common::CheckedStream& stream, const GroupTable& groups) {
     const NewsGroup& group = groups.At(g);
     if (!HasMarks(group)) continue;
     ++written;
+    // The news robot's request words are four letters (GROU, ART, QUIT),
+    // though its lists spell GROUP out.
     WriteLine(stream, "GROU "sv + group.Name);
     for (std::size_t a = 0; a < group.Articles.Count(); ++a) {
       const ArticleEntry& article = group.Articles.At(a);

@@ -3,11 +3,10 @@
 #ifndef SELECTOR_REQUEST_WRITER_H_
 #define SELECTOR_REQUEST_WRITER_H_
 
+#include "selector/article_scanner.h"
 #include "selector/group_table.h"
-#include "selector/list_files.h"
 #include "selector/marked_totals.h"
 #include "selector/selector_config.h"
-#include "selector/user_name.h"
 
 namespace vornik {
 

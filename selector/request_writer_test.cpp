@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/cp866.h"
-#include "common/dates.h"
 #include "selector/stored_message_format.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/run_in_child.h"

@@ -7,7 +7,6 @@
 #include "selector/request_writer.h"
 #include "selector/selection_screen.h"
 #include "selector/selector_config.h"
-#include "selector/user_name.h"
 
 namespace vornik {
 

@@ -6,11 +6,11 @@
 #include "selector/article_list_view.h"
 #include "selector/article_search.h"
 #include "selector/group_title.h"
-#include "selector/info_line.h"
 #include "selector/key_help.h"
 #include "selector/key_line.h"
 #include "selector/marked_totals.h"
 #include "tui/keys.h"
+#include "tui/label.h"
 #include "tui/scroll_bar.h"
 
 namespace vornik {
@@ -28,6 +28,28 @@ std::string WindowPalette() {
   palette += static_cast<char>(129);
   return palette;
 }
+
+// An information line: a label without a link, always highlighted, whose
+// text is replaced by the string of the one broadcast command it belongs to.
+class InfoLine : public tui::Label {
+ public:
+  InfoLine(const tui::Rect& bounds, std::uint16_t command)
+      : tui::Label(bounds, "", nullptr), command_(command) {
+    light_ = true;
+  }
+
+  void HandleEvent(tui::Event& event) override {
+    tui::Label::HandleEvent(event);
+    if (event.What == tui::evBroadcast && event.Command == command_ && event.Info != nullptr) {
+      SetText(static_cast<const common::ShortString*>(event.Info)->view());
+      DrawView();
+      ClearEvent(event);
+    }
+  }
+
+ private:
+  std::uint16_t command_;
+};
 
 struct InfoLinePlace {
   std::uint16_t Command;

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp866_glyphs.h"
 #include "platform/terminal_signals.h"
-#include "tui/glyphs.h"
 #include "tui/keys.h"
 
 namespace tui {
@@ -174,7 +174,7 @@ void NcursesTerminal::Show(const Screen& screen) {
   for (int y = 0; y < screen.Height() && y < size_.Y; ++y) {
     for (int x = 0; x < screen.Width() && x < size_.X; ++x) {
       Cell cell = screen.At(x, y);
-      wchar_t text[2] = {static_cast<wchar_t>(kCp866Glyphs[cell.Char]), 0};
+      wchar_t text[2] = {static_cast<wchar_t>(platform::kCp866Glyphs[cell.Char]), 0};
       short pair = 0;
       attr_t attrs = AttrOf(cell.Attr, &pair);
       cchar_t cc;

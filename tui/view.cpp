@@ -113,39 +113,34 @@ Rect View::ClipRect() const {
   return clip;
 }
 
-void View::WriteCells(int x, int y, const Cell* cells, int count) {
+View::VisibleRun View::VisiblePart(int x, int y, int count) const {
+  VisibleRun run;
   Screen* screen = GetScreen();
-  if (screen == nullptr || count <= 0) return;
+  if (screen == nullptr || count <= 0) return run;
   Rect clip = ClipRect();
-  Point at = Origin() + Point{x, y};
-  if (at.Y < clip.A.Y || at.Y >= clip.B.Y) return;
-  int first = std::max(0, clip.A.X - at.X);
-  int last = std::min(count, clip.B.X - at.X);
-  for (int i = first; i < last; ++i) screen->Put(at.X + i, at.Y, cells[i]);
+  run.At = Origin() + Point{x, y};
+  if (run.At.Y < clip.A.Y || run.At.Y >= clip.B.Y) return run;
+  run.Target = screen;
+  run.First = std::max(0, clip.A.X - run.At.X);
+  run.Last = std::min(count, clip.B.X - run.At.X);
+  return run;
+}
+
+void View::WriteCells(int x, int y, const Cell* cells, int count) {
+  const VisibleRun run = VisiblePart(x, y, count);
+  for (int i = run.First; i < run.Last; ++i) run.Target->Put(run.At.X + i, run.At.Y, cells[i]);
 }
 
 void View::WriteChar(int x, int y, unsigned char c, std::uint8_t attr, int count) {
-  Screen* screen = GetScreen();
-  if (screen == nullptr || count <= 0) return;
-  Rect clip = ClipRect();
-  Point at = Origin() + Point{x, y};
-  if (at.Y < clip.A.Y || at.Y >= clip.B.Y) return;
-  int first = std::max(0, clip.A.X - at.X);
-  int last = std::min(count, clip.B.X - at.X);
-  for (int i = first; i < last; ++i) screen->Put(at.X + i, at.Y, Cell{c, attr});
+  const VisibleRun run = VisiblePart(x, y, count);
+  for (int i = run.First; i < run.Last; ++i) run.Target->Put(run.At.X + i, run.At.Y, Cell{c, attr});
 }
 
 void View::WriteText(int x, int y, std::string_view text, std::uint8_t attr) {
-  Screen* screen = GetScreen();
-  if (screen == nullptr) return;
-  Rect clip = ClipRect();
-  Point at = Origin() + Point{x, y};
-  if (at.Y < clip.A.Y || at.Y >= clip.B.Y) return;
-  int first = std::max(0, clip.A.X - at.X);
-  int last = std::min(static_cast<int>(text.size()), clip.B.X - at.X);
-  for (int i = first; i < last; ++i)
-    screen->Put(at.X + i, at.Y,
-                Cell{static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), attr});
+  const VisibleRun run = VisiblePart(x, y, static_cast<int>(text.size()));
+  for (int i = run.First; i < run.Last; ++i)
+    run.Target->Put(run.At.X + i, run.At.Y,
+                    Cell{static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), attr});
 }
 
 void View::WriteCText(int x, int y, std::string_view text, std::uint8_t normal, std::uint8_t high) {

@@ -134,6 +134,15 @@ class View {
  private:
   friend class Group;
   Rect ClipRect() const;  // visible part, in screen coordinates
+  // Where count cells written from local (x, y) land: cells First to Last - 1
+  // of them are visible, from screen column At.X; none without a screen.
+  struct VisibleRun {
+    Screen* Target = nullptr;
+    Point At;
+    int First = 0;
+    int Last = 0;
+  };
+  VisibleRun VisiblePart(int x, int y, int count) const;
 
   Rect bounds_;
   Group* owner_ = nullptr;

@@ -2,8 +2,9 @@
 
 #include <string_view>
 
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "gateway/packets/message_id.h"
 #include "gateway/packets/message_serial.h"
 
@@ -16,10 +17,7 @@ bool KludgeValue(const ShortString& line, std::string_view name, ShortString* va
   if (text.size() < name.size() + 2 || text[0] != '\x01' || text.substr(1, name.size()) != name ||
       text[name.size() + 1] != ':')
     return false;
-  text.remove_prefix(name.size() + 2);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  value->Assign(text);
+  value->Assign(common::TrimmedOf(text.substr(name.size() + 2), " "));
   return true;
 }
 

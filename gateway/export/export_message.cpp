@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/cp866.h"
-#include "common/dates.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "gateway/export/export_identity.h"
 #include "gateway/export/file_attach.h"
 #include "gateway/export/hand_to_rmail.h"
@@ -50,13 +51,7 @@ struct Route {
 bool IsKludge(std::string_view line) {
   return !line.empty() && static_cast<unsigned char>(line[0]) == kKludgeMark;
 }
-bool TextEnded(const PacketMessage& message) { return message.lastChar() == 0; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
+bool TextEnded(const PacketMessage& message) { return message.LastChar() == 0; }
 
 void NoteCharsetKludge(std::string_view line, std::string* charset) {
   std::string_view value;
@@ -85,7 +80,7 @@ Route ReadOpening(const GatewayConfig& config, PacketMessage& message) {
   NoteIdentityKludge(ShortString(route.Line), &route.Identity);
   if (!route.Echomail) {
     if (platform::StartsWithIgnoringAsciiCase(route.Line, "TO:")) {
-      recipient = TrimBlanks(std::string_view(route.Line).substr(3));
+      recipient = common::TrimmedOf(std::string_view(route.Line).substr(3));
       if (TextEnded(message)) {
         route.HaveLine = false;
       } else {
@@ -148,9 +143,9 @@ void WriteHeader(const GatewayConfig& config, const UserEntry& user, const Packe
       "Organization: " + (mail ? mime::MailHeaderText(config.Organization.view(), own_text)
                                : config.Organization.str()),
       "From: " + FromValue(message, address, mail ? &*mail : nullptr),
-      "Date: " + MailDate(message.DateTime().view(), message.packet().Header(),
-                          platform::ReadClock(),
-                          MailZone(route.Tzutc.view(), config.TimeZone.view())),
+      "Date: " + DateHeaderText(message.DateTime().view(), message.OwningPacket().Header(),
+                                platform::ReadClock(),
+                                MailZone(route.Tzutc.view(), config.TimeZone.view())),
       "Subject: " + (mail ? mime::MailHeaderText(subject, *mail) : std::string(subject)),
   };
   // The id is made once: one made from the clock takes a serial.

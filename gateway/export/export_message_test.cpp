@@ -8,6 +8,7 @@
 
 #include "gateway/packets/packet.h"
 #include "tests/support/byte_files.h"
+#include "tests/support/gateway_config_builder.h"
 #include "tests/support/packet_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -17,16 +18,14 @@ namespace {
 using test_support::TestMessage;
 
 GatewayConfig TestConfig() {
-  GatewayConfig config;
-  config.Domain = "gate.example.org";
-  config.Organization = "Example Point";
-  config.TimeZone = "+0300";
-  config.Server = "news@srv.example.org";
-  config.RmailPath = "true";
-  config.Areas = {{"fido.talk", "TALK"}, {"FROMSERVER", "SRV.MAIL"}, {"NEWSSERVER", "SRV.NEWS"}};
-  config.FromServerTag = "SRV.MAIL";
-  config.NewsServerTag = "SRV.NEWS";
-  return config;
+  return test_support::GatewayConfigBuilder()
+      .Internet()
+      .Zone()
+      .NewsServer("")
+      .Rmail("true")
+      .Area("fido.talk", "TALK")
+      .ServerAreas(false)
+      .Build();
 }
 
 UserEntry TestUser() {

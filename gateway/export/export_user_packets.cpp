@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/cp866.h"
-#include "common/dates.h"
 #include "common/files.h"
 #include "common/short_string.h"
 #include "common/text.h"
@@ -70,7 +70,7 @@ std::int64_t UtcSeconds() {
 void SkipText(PacketMessage& message) {
   std::string line;
   do message.ReadWholeLine(&line);
-  while (message.lastChar() != 0);
+  while (message.LastChar() != 0);
 }
 
 // The progress file failed: what it would have kept must not be lost, so

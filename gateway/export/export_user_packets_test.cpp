@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "platform/console.h"
 #include "tests/support/byte_files.h"
+#include "tests/support/gateway_config_builder.h"
 #include "tests/support/packet_bytes.h"
 #include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
@@ -38,12 +39,14 @@ struct Fixture {
   explicit Fixture(const std::string& rmail_path = "true") {
     mkdir((dir / "out").c_str(), 0755);
     mkdir((dir / "tmp").c_str(), 0755);
-    config.GateAddress = kGate;
-    config.RmailPath = common::ShortString(std::string_view(rmail_path));
+    config = test_support::GatewayConfigBuilder()
+                 .Gate("", kGate)
+                 .Rmail(rmail_path)
+                 .StateIn(dir.Path())
+                 .Build();
     user.Login = "ivan";
     user.Address = kUser;
     user.OutFolder = common::ShortString(std::string_view(dir / "out/"));
-    config.SerialFile = common::ShortString(std::string_view(dir / "zelta.seq"));
   }
   void Put(const std::string& name, const std::string& bytes) {
     WriteBytes(dir / "out/" + name, bytes);

@@ -4,6 +4,7 @@
 
 #include "common/cp866.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "platform/file_access.h"
 #include "platform/file_beneath.h"
 #include "platform/file_io.h"
@@ -61,14 +62,9 @@ std::optional<std::string> Below(const std::string& folder, const std::string& h
   return host.substr(prefix.size());
 }
 
+// The subject is read as a short string: what lies past its 255 bytes is cut.
 std::vector<std::string> Words(std::string_view subject) {
-  std::vector<std::string> words;
-  for (int n = 1;; ++n) {
-    common::ShortString word =
-        common::NthWord(n, common::ShortString(subject), common::DelimSet{' ', '\t'});
-    if (word.empty()) return words;
-    words.push_back(word.str());
-  }
+  return common::SplitWordCopies(common::ShortString(subject).view(), " \t");
 }
 
 struct Lookup {

@@ -6,6 +6,7 @@
 
 #include "common/cp866.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/host_path.h"
@@ -49,16 +50,6 @@ constexpr StatusText kStatusMeanings[] = {
 constexpr int kSignalBase = 128;
 constexpr int kTryLater = 75;
 
-std::vector<std::string> Words(const common::ShortString& text, const common::DelimSet& delims) {
-  std::vector<std::string> words;
-  for (int n = 1;; ++n) {
-    common::ShortString word = common::NthWord(n, text, delims);
-    if (word.empty()) break;
-    words.push_back(word.str());
-  }
-  return words;
-}
-
 bool IsPermanent(int status) {
   for (int permanent : kPermanentStatuses)
     if (status == permanent) return true;
@@ -78,7 +69,7 @@ std::string SentThrough(std::string_view path) {
 }  // namespace
 
 std::string ShownRmailPath(const common::ShortString& rmail_path) {
-  std::vector<std::string> words = Words(rmail_path, common::DelimSet{' '});
+  std::vector<std::string> words = common::SplitWordCopies(rmail_path.view(), " ");
   if (words.empty()) return std::string();
   // A word without a folder is found on PATH, as a shell finds it.
   std::string shown = words.front().find_first_of("/\\") == std::string::npos
@@ -92,7 +83,7 @@ RmailCommand BuildRmailCommand(const common::ShortString& rmail_path,
                                const common::ShortString& login,
                                const std::vector<std::string>& recipients) {
   RmailCommand command;
-  std::vector<std::string> path_words = Words(rmail_path, common::DelimSet{' '});
+  std::vector<std::string> path_words = common::SplitWordCopies(rmail_path.view(), " ");
   if (!path_words.empty()) {
     command.Program = path_words.front();
     command.Args.assign(path_words.begin() + 1, path_words.end());

@@ -8,6 +8,7 @@
 
 #include "platform/file_io.h"
 #include "tests/support/byte_files.h"
+#include "tests/support/gateway_config_builder.h"
 #include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,8 +30,7 @@ TEST(RemoveLeftovers, OnlyUnheldFilesOfOurNaming) {
   mkdir((dir / "zelta.seq.ret").c_str(), 0755);
   for (const char* name : {"0b8b5f90.ppp", "0b8b5f91.ppp", "0b8b5f92.pkt"})
     WriteBytes(dir / "zelta.seq.ret/" + name, "x");
-  GatewayConfig config;
-  config.SerialFile = common::ShortString(dir / "zelta.seq");
+  const GatewayConfig config = test_support::GatewayConfigBuilder().StateIn(dir.Path()).Build();
   // Files in use: their writers hold the lock.
   int dos_error = 0;
   int held = platform::LockFile(dir / "tmp/0b8b5f82.uu", &dos_error);

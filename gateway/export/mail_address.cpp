@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "common/text_scan.h"
+#include "gateway/mime/gmime_session.h"
+
 namespace zelta {
 namespace {
 
@@ -25,20 +28,6 @@ void CollectAddresses(InternetAddressList* list, std::vector<std::string>* out) 
   }
 }
 
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    start = text.find_first_not_of(" \t", start);
-    if (start == std::string_view::npos) break;
-    std::size_t end = text.find_first_of(" \t", start);
-    if (end == std::string_view::npos) end = text.size();
-    words.emplace_back(text.substr(start, end - start));
-    start = end;
-  }
-  return words;
-}
-
 // RFC 5322 atext, with 8-bit bytes allowed as in RFC 6532.
 bool IsAtomText(unsigned char c) {
   if (c >= 0x80) return true;
@@ -49,9 +38,7 @@ bool IsAtomText(unsigned char c) {
 }  // namespace
 
 Recipients ParseRecipients(std::string_view text) {
-  // GMime's types must be registered before the first parse.
-  static const bool initialised = (g_mime_init(), true);
-  (void)initialised;
+  mime::StartGMime();
   Recipients recipients;
   std::string line = OneLine(text);
   if (line.find('\0') != std::string::npos) line.resize(line.find('\0'));
@@ -67,7 +54,7 @@ Recipients ParseRecipients(std::string_view text) {
   } else if (!recipients.Arguments.empty()) {
     recipients.ToValue = line;
   } else {
-    recipients.Arguments = Words(line);
+    recipients.Arguments = common::SplitWordCopies(line, " \t");
     recipients.ToValue = recipients.Arguments.empty() ? std::string("undisclosed-recipients:;")
                                                       : DisplayPhrase(line) + ":;";
   }

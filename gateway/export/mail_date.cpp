@@ -4,23 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/dates.h"
-#include "platform/ascii_case.h"
+#include "common/calendar.h"
+#include "common/text_scan.h"
 
 namespace zelta {
 namespace {
-
-std::vector<std::string_view> Fields(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while ((start = text.find_first_not_of(' ', start)) != std::string_view::npos) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    fields.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return fields;
-}
 
 // A number of one or two digits.
 std::optional<int> SmallNumber(std::string_view digits) {
@@ -31,24 +19,6 @@ std::optional<int> SmallNumber(std::string_view digits) {
     value = value * 10 + (c - '0');
   }
   return value;
-}
-
-std::optional<int> MonthNumber(std::string_view name) {
-  for (int m = 1; m <= 12; ++m)
-    if (platform::EqualIgnoringAsciiCase(common::kMonthNames[m], name)) return m;
-  return std::nullopt;
-}
-
-bool IsDayName(std::string_view name) {
-  for (std::string_view day : common::kDayNames)
-    if (platform::EqualIgnoringAsciiCase(day, name)) return true;
-  return false;
-}
-
-bool Exists(const CalendarTime& t) {
-  return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 &&
-         t.Day <= common::DaysInMonth(t.Month, t.Year) && t.Hour >= 0 && t.Hour < 24 &&
-         t.Minute >= 0 && t.Minute < 60 && t.Second >= 0 && t.Second < 60;
 }
 
 // "HH:MM" or, with seconds, "HH:MM:SS".
@@ -87,20 +57,20 @@ std::string Format(const CalendarTime& t, std::string_view zone) {
 }  // namespace
 
 std::optional<CalendarTime> ParseFidoDate(std::string_view text) {
-  std::vector<std::string_view> f = Fields(text);
-  bool seadog = f.size() == 5 && IsDayName(f[0]);
+  std::vector<std::string_view> f = common::SplitWords(text, " ");
+  bool seadog = f.size() == 5 && common::IsDayName(f[0]);
   if (seadog) f.erase(f.begin());
   if (f.size() != 4) return std::nullopt;
   std::optional<int> day = SmallNumber(f[0]);
-  std::optional<int> month = MonthNumber(f[1]);
+  const int month = common::MonthNumber(f[1]);
   if (f[2].size() != 2) return std::nullopt;
   std::optional<int> year = SmallNumber(f[2]);
-  if (!day || !month || !year) return std::nullopt;
+  if (!day || month == 0 || !year) return std::nullopt;
   CalendarTime t;
   t.Day = *day;
-  t.Month = *month;
-  t.Year = *year <= 79 ? 2000 + *year : 1900 + *year;
-  if (!ReadTime(f[3], !seadog, &t) || !Exists(t)) return std::nullopt;
+  t.Month = month;
+  t.Year = common::FidoFullYear(*year);
+  if (!ReadTime(f[3], !seadog, &t) || !common::IsRealTime(t)) return std::nullopt;
   return t;
 }
 
@@ -128,16 +98,15 @@ std::optional<CalendarTime> PacketDate(const PacketHeader& h) {
   constexpr int kFirstYear = 1980;
   constexpr int kLastYear = 9999;
   CalendarTime t{h.Year, h.Month + 1, h.Day, h.Hour, h.Minute, h.Second};
-  if (t.Year < kFirstYear || t.Year > kLastYear || !Exists(t)) return std::nullopt;
+  if (t.Year < kFirstYear || t.Year > kLastYear || !common::IsRealTime(t)) return std::nullopt;
   return t;
 }
 
-std::string MailDate(std::string_view fido_date, const PacketHeader& packet,
-                     const platform::ClockReading& now, std::string_view zone) {
+std::string DateHeaderText(std::string_view fido_date, const PacketHeader& packet,
+                           const platform::ClockReading& now, std::string_view zone) {
   if (std::optional<CalendarTime> t = ParseFidoDate(fido_date)) return Format(*t, zone);
   if (std::optional<CalendarTime> t = PacketDate(packet)) return Format(*t, zone);
-  CalendarTime t{now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second};
-  return Format(t, zone);
+  return Format(common::CalendarTimeOf(now), zone);
 }
 
 }  // namespace zelta

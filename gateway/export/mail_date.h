@@ -6,19 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/calendar.h"
 #include "gateway/packets/packet.h"
 #include "platform/clock.h"
 
 namespace zelta {
 
-struct CalendarTime {
-  int Year = 0;   // four digits
-  int Month = 0;  // 1 to 12
-  int Day = 0;
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
-};
+using common::CalendarTime;
 
 // A FidoNet date text in either form: "DD Mon YY  HH:MM:SS" or the SEAdog
 // "Www DD Mon YY HH:MM" (years 00-79 are 20xx), names in any letter case. Nothing when the text
@@ -36,8 +30,8 @@ std::string MailZone(std::string_view tzutc, std::string_view time_zone);
 
 // "Www, DD Mon YYYY HH:MM:SS " + zone: the date text when it reads, else the
 // packet's date, else now.
-std::string MailDate(std::string_view fido_date, const PacketHeader& packet,
-                     const platform::ClockReading& now, std::string_view zone);
+std::string DateHeaderText(std::string_view fido_date, const PacketHeader& packet,
+                           const platform::ClockReading& now, std::string_view zone);
 
 }  // namespace zelta
 

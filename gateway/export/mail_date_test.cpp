@@ -18,7 +18,7 @@ PacketHeader PacketOf(int year, int month0, int day, int hour, int minute, int s
   return h;
 }
 
-TEST(MailDate, FidoFormsThenPacketThenNow) {
+TEST(DateHeaderText, FidoFormsThenPacketThenNow) {
   const PacketHeader good_packet = PacketOf(2024, 1, 29, 23, 59, 58);
   const PacketHeader empty_packet;
   const platform::ClockReading now{2026, 12, 25, 5, 0, 15, 30, 0};
@@ -52,7 +52,7 @@ TEST(MailDate, FidoFormsThenPacketThenNow) {
       {"garbage", &empty_packet, "Fri, 25 Dec 2026 00:15:30 +0300"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MailDate(c.text, *c.packet, now, "+0300"), c.date) << c.text;
+    EXPECT_EQ(DateHeaderText(c.text, *c.packet, now, "+0300"), c.date) << c.text;
 }
 
 TEST(MailZone, TzutcThenTimeZoneThenUnknown) {
@@ -70,7 +70,7 @@ TEST(MailZone, TzutcThenTimeZoneThenUnknown) {
   };
   for (const Case& c : cases) EXPECT_EQ(MailZone(c.tzutc, c.time_zone), c.zone) << c.tzutc;
   const platform::ClockReading now{2026, 12, 25, 5, 0, 15, 30, 0};
-  EXPECT_EQ(MailDate("05 Jan 95  12:00:00", PacketHeader(), now, MailZone("", "")),
+  EXPECT_EQ(DateHeaderText("05 Jan 95  12:00:00", PacketHeader(), now, MailZone("", "")),
             "Thu, 05 Jan 1995 12:00:00 -0000");
 }
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/calendar.h"
 #include "common/cp866.h"
-#include "common/dates.h"
 #include "common/files.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_format.h"
@@ -68,10 +68,10 @@ bool ReadOriginal(const std::string& packet_path, std::uint64_t index, Original*
       if (!line.empty() && static_cast<unsigned char>(line[0]) == kKludgeMark) {
         if (line.starts_with(kMsgidKludge) && original->Msgid.empty())
           original->Msgid = ShortString(std::string_view(line).substr(kMsgidKludge.size()));
-      } else if (!(message->lastChar() == 0 && line.empty())) {
+      } else if (!(message->LastChar() == 0 && line.empty())) {
         original->Lines.push_back(line);
       }
-    } while (message->lastChar() != 0);
+    } while (message->LastChar() != 0);
     if (wanted) return !packet.Failed();
   }
 }

@@ -1,18 +1,11 @@
 #include "gateway/import/from_header.h"
 
+#include "common/text_scan.h"
 #include "gateway/mime/header_words.h"
 #include "gateway/mime/mail_address.h"
 
 namespace zelta {
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Sender SplitFromHeader(std::string_view from, std::string_view charset) {
   Sender sender;
@@ -23,7 +16,7 @@ Sender SplitFromHeader(std::string_view from, std::string_view charset) {
     sender.DisplayName = sender.Named ? std::move(mailbox.Name) : sender.Address;
     return sender;
   }
-  const std::string_view text = Trimmed(from);
+  const std::string_view text = common::TrimmedOf(from);
   sender.Address = charset.empty() ? std::string(text) : mime::DecodeHeaderText(text, charset);
   // A value stays one line wherever it goes.
   for (char& ch : sender.Address)

@@ -27,7 +27,7 @@ constexpr std::size_t kSubjectField = 71;
 
 // Where a message goes and to whom. The texts are those of the headers,
 // the user and the configuration, pointed to rather than copied.
-struct Route {
+struct Placement {
   const ShortString* AreaTag;   // empty for netmail
   const ShortString* BadGroup;  // empty unless bad mail
   const ShortString* ToName;
@@ -49,7 +49,7 @@ std::string_view Domain(std::string_view text) {
 }
 
 void RouteMail(const GatewayConfig& config, const UserEntry& user, const Sender& sender,
-               std::string_view subject, Route* route) {
+               std::string_view subject, Placement* route) {
   route->ToName = &user.RealName;
   if (Domain(sender.Address) != Domain(config.Server)) return;
   if (subject == config.NewsSubject.view()) {
@@ -61,7 +61,7 @@ void RouteMail(const GatewayConfig& config, const UserEntry& user, const Sender&
 }
 
 // The route points into area, which must outlive it.
-void RouteNews(const GatewayConfig& config, const NewsArea& area, Route* route) {
+void PlaceNews(const GatewayConfig& config, const NewsArea& area, Placement* route) {
   route->AreaTag = &area.Tag;
   if (area.Tag == config.BadMailTag) route->BadGroup = &area.FirstGroup;
 }
@@ -93,17 +93,7 @@ void SetOrigin(const ImportRun& run, std::string_view organization, std::string*
   origin->assign(kOriginStart).append(name.substr(0, room)).append(run.OriginAddress);
 }
 
-MailDate Now() {
-  const platform::ClockReading now = platform::ReadClock();
-  MailDate date;
-  date.Year = now.Year;
-  date.Month = now.Month;
-  date.Day = now.Day;
-  date.Hour = now.Hour;
-  date.Minute = now.Minute;
-  date.Second = now.Second;
-  return date;
-}
+common::CalendarTime Now() { return common::CalendarTimeOf(platform::ReadClock()); }
 
 }  // namespace
 
@@ -114,7 +104,7 @@ NewsArea FindNewsArea(const GatewayConfig& config, std::string_view newsgroups) 
   // The list is searched in place: no comma is needed at its end.
   while (true) {
     const std::size_t comma = rest.find(',');
-    const ShortString group = common::UpperText(ShortString(rest.substr(0, comma)));
+    const ShortString group = common::Cp437UpperText(ShortString(rest.substr(0, comma)));
     if (first) area.FirstGroup = group;
     first = false;
     area.Tag = config.FindTagByName(group);
@@ -160,7 +150,7 @@ void MakePackedHead(const MailHeaders& read, const ShortString& envelope, const 
   const Sender sender = SplitFromHeader(read.From, config.Charset.view());
   const bool is_news = !headers.Newsgroups.empty();
   const ShortString to(headers.To);
-  Route route{&NoText(), &NoText(), &to};
+  Placement route{&NoText(), &NoText(), &to};
   std::string_view subject = headers.Subject;
   if (!subject.empty()) {
     if (is_news && subject.starts_with(kNewsPrefix)) subject.remove_prefix(kNewsPrefix.size());
@@ -168,7 +158,7 @@ void MakePackedHead(const MailHeaders& read, const ShortString& envelope, const 
   }
   const NewsArea area = is_news ? FindNewsArea(config, headers.Newsgroups) : NewsArea();
   if (is_news)
-    RouteNews(config, area, &route);
+    PlaceNews(config, area, &route);
   else
     RouteMail(config, user, sender, subject, &route);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/cp866.h"
-#include "common/dates.h"
 #include "platform/clock.h"
 #include "tests/support/import_testing.h"
 #include "tests/support/packet_bytes.h"

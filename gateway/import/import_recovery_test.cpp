@@ -10,6 +10,7 @@
 #include "gateway/import/import_journal.h"
 #include "platform/console.h"
 #include "tests/support/byte_files.h"
+#include "tests/support/gateway_config_builder.h"
 #include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,7 +58,7 @@ struct Recovery {
     std::filesystem::create_directories(dir / "in");
     std::filesystem::create_directories(dir / "boxes");
     std::filesystem::create_directories(dir / "zelta.seq.ret");
-    config.SerialFile = common::ShortString(dir / "zelta.seq");
+    config = test_support::GatewayConfigBuilder().StateIn(dir.Path()).Build();
     journal = {dir / "boxes/ivan",
                kTaken.size(),
                ExtendCrc(0, kTaken.data(), kTaken.size()),

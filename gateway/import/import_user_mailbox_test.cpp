@@ -15,6 +15,7 @@
 #include "gateway/run_report.h"
 #include "platform/console.h"
 #include "tests/support/byte_files.h"
+#include "tests/support/gateway_config_builder.h"
 #include "tests/support/packet_bytes.h"
 #include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
@@ -46,14 +47,16 @@ struct Gate {
   Gate() {
     std::filesystem::create_directories(dir / "uucp/mail/boxes");
     std::filesystem::create_directories(dir / "in");
-    config.GateAddress = {2, 5020, 1234, 0};
-    config.Server = "news@srv.example.org";
+    config = test_support::GatewayConfigBuilder()
+                 .Gate()
+                 .NewsServer("")
+                 .StateIn(dir.Path())
+                 .Ivan("Ivan", dir / "in/")
+                 .Build();
     config.Areas.push_back({"BADMAIL", "BAD"});
     config.FromServerTag = "SRV.MAIL";
     config.NewsServerTag = "SRV.NEWS";
     config.BadMailTag = "BAD";
-    config.SerialFile = ShortString(dir / "zelta.seq");
-    config.Users.push_back({"ivan", {2, 5020, 1234, 1}, "Ivan", ShortString(dir / "in/"), ""});
   }
   std::string Box(const std::string& name) const { return dir / ("uucp/mail/boxes/" + name); }
   // The child's exit code is the run's exit status.

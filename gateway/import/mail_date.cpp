@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "platform/ascii_case.h"
 
 namespace zelta {
@@ -80,21 +81,8 @@ constexpr int kMinutesPerDay = 24 * 60;
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsSeparator(unsigned char c) { return c == ' ' || c == '\t' || c == ','; }
 
-// Splits the text into words at blanks, tabs and commas.
-class Words {
- public:
-  explicit Words(std::string_view text) : text_(text) {}
-  std::string_view Next() {
-    while (at_ < text_.size() && IsSeparator(static_cast<unsigned char>(text_[at_]))) ++at_;
-    std::size_t start = at_;
-    while (at_ < text_.size() && !IsSeparator(static_cast<unsigned char>(text_[at_]))) ++at_;
-    return text_.substr(start, at_ - start);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
+// Words of a date stand apart by blanks, tabs and commas.
+constexpr std::string_view kSeparators = " \t,";
 
 // A number of min_digits to max_digits digits taken from the front of *text.
 std::optional<int> TakeNumber(std::string_view* text, std::size_t min_digits,
@@ -122,23 +110,9 @@ bool SameLetters(std::string_view a, std::string_view b) {
   return platform::EqualIgnoringAsciiCase(a, b);
 }
 
-bool IsDayName(std::string_view word) {
-  for (std::string_view day : common::kDayNames)
-    if (word.size() >= 3 && SameLetters(word.substr(0, 3), day)) return true;
-  return false;
-}
-
-int MonthNumber(std::string_view word) {
-  for (int month = 1; month <= 12; ++month)
-    if (SameLetters(word, common::kMonthNames[month])) return month;
-  return 0;
-}
-
-// Two-digit years as RFC 5322 reads them: 00-49 are 20xx, 50-99 are 19xx.
-int FullYear(int year, std::size_t digits) {
-  if (digits == 4) return year;
-  if (digits == 3) return year + 1900;
-  return year < 50 ? year + 2000 : year + 1900;
+// "Monday" and "Mon" alike.
+bool StartsWithDayName(std::string_view word) {
+  return word.size() >= 3 && common::IsDayName(word.substr(0, 3));
 }
 
 // "+hhmm", "-hhmm" or a known name; nothing for anything else.
@@ -160,7 +134,7 @@ std::optional<int> ZoneOffset(std::string_view word) {
 
 // "H:MM" or "HH:MM:SS"; whatever follows the time (a zone written without a
 // blank) is left in *rest.
-bool ParseTime(std::string_view word, MailDate* date, std::string_view* rest) {
+bool ParseTime(std::string_view word, HeaderDate* date, std::string_view* rest) {
   std::optional<int> hour = TakeNumber(&word, 1, 2);
   if (!hour || word.empty() || word[0] != ':') return false;
   word.remove_prefix(1);
@@ -208,10 +182,10 @@ bool FitsFixedLayout(std::string_view t) {
 // Nothing unless the text has the fixed layout and names a possible date
 // and a known zone; the word parser handles everything else, and gives the
 // same result for every text this accepts.
-std::optional<MailDate> ParseFixedLayout(std::string_view t) {
-  if (!FitsFixedLayout(t) || !IsDayName(t.substr(0, 3))) return std::nullopt;
-  MailDate date;
-  date.Month = MonthNumber(t.substr(8, 3));
+std::optional<HeaderDate> ParseFixedLayout(std::string_view t) {
+  if (!FitsFixedLayout(t) || !StartsWithDayName(t.substr(0, 3))) return std::nullopt;
+  HeaderDate date;
+  date.Month = common::MonthNumber(t.substr(8, 3));
   date.Day = TwoDigits(t, 5);
   date.Year = TwoDigits(t, 12) * 100 + TwoDigits(t, 14);
   date.Hour = TwoDigits(t, 17);
@@ -237,15 +211,15 @@ void PutTwoDigits(char* out, int value) {
 
 }  // namespace
 
-std::optional<MailDate> ParseMailDate(const ShortString& text) {
-  if (std::optional<MailDate> date = ParseFixedLayout(text.view())) return date;
-  if (std::optional<MailDate> date = ParseIsoDate(text.view())) return date;
+std::optional<HeaderDate> ParseMailDate(const ShortString& text) {
+  if (std::optional<HeaderDate> date = ParseFixedLayout(text.view())) return date;
+  if (std::optional<HeaderDate> date = ParseIsoDate(text.view())) return date;
   return ParseMailDateWords(text);
 }
 
-std::optional<MailDate> ParseIsoDate(std::string_view t) {
+std::optional<HeaderDate> ParseIsoDate(std::string_view t) {
   while (!t.empty() && IsSeparator(static_cast<unsigned char>(t[0]))) t.remove_prefix(1);
-  MailDate date;
+  HeaderDate date;
   std::optional<int> year = TakeNumber(&t, 4, 4);
   if (!year || !t.starts_with('-')) return std::nullopt;
   t.remove_prefix(1);
@@ -273,13 +247,13 @@ std::optional<MailDate> ParseIsoDate(std::string_view t) {
   return date;
 }
 
-std::optional<MailDate> ParseEnvelopeDate(std::string_view envelope) {
-  Words words(envelope);
+std::optional<HeaderDate> ParseEnvelopeDate(std::string_view envelope) {
+  common::WordReader words(envelope, kSeparators);
   words.Next();  // the sender
   std::string_view word = words.Next();
-  if (IsDayName(word)) word = words.Next();
-  MailDate date;
-  date.Month = MonthNumber(word);
+  if (StartsWithDayName(word)) word = words.Next();
+  HeaderDate date;
+  date.Month = common::MonthNumber(word);
   std::optional<int> day = WholeNumber(words.Next(), 1, 2);
   std::string_view zone_word;
   if (date.Month == 0 || !day || !ParseTime(words.Next(), &date, &zone_word) || !zone_word.empty())
@@ -294,20 +268,20 @@ std::optional<MailDate> ParseEnvelopeDate(std::string_view envelope) {
   return date;
 }
 
-std::optional<MailDate> ParseMailDateWords(const ShortString& text) {
-  Words words(text.view());
+std::optional<HeaderDate> ParseMailDateWords(const ShortString& text) {
+  common::WordReader words(text.view(), kSeparators);
   std::string_view word = words.Next();
   if (!word.empty() && !IsDigit(static_cast<unsigned char>(word[0]))) {
-    if (!IsDayName(word)) return std::nullopt;
+    if (!StartsWithDayName(word)) return std::nullopt;
     word = words.Next();
   }
-  MailDate date;
+  HeaderDate date;
   std::optional<int> day = WholeNumber(word, 1, 2);
-  date.Month = MonthNumber(words.Next());
+  date.Month = common::MonthNumber(words.Next());
   std::string_view year_word = words.Next();
   std::optional<int> year = WholeNumber(year_word, 2, 4);
   if (!day || date.Month == 0 || !year) return std::nullopt;
-  date.Year = FullYear(*year, year_word.size());
+  date.Year = common::MailFullYear(*year, year_word.size());
   date.Day = *day;
   if (date.Day < 1 || date.Day > common::DaysInMonth(date.Month, date.Year)) return std::nullopt;
   std::string_view zone_word;
@@ -317,7 +291,7 @@ std::optional<MailDate> ParseMailDateWords(const ShortString& text) {
   return date;
 }
 
-void AdjustDateHour(MailDate* date, int minutes) {
+void AdjustDateHour(common::CalendarTime* date, int minutes) {
   // Most shifts stay within the day: no calendar arithmetic is needed.
   const std::int64_t in_same_day = std::int64_t{date->Hour} * 60 + date->Minute + minutes;
   if (in_same_day >= 0 && in_same_day < kMinutesPerDay) {
@@ -329,8 +303,8 @@ void AdjustDateHour(MailDate* date, int minutes) {
                        date->Hour * 60 + date->Minute + minutes;
   std::int64_t days = FloorDiv(total, kMinutesPerDay);
   std::int64_t in_day = total - days * kMinutesPerDay;
-  common::CivilDate civil = common::CivilFromDays(days);
-  date->Year = static_cast<int>(civil.Year);
+  const common::CalendarTime civil = common::CivilFromDays(days);
+  date->Year = civil.Year;
   date->Month = civil.Month;
   date->Day = civil.Day;
   date->Hour = static_cast<int>(in_day / 60);
@@ -344,9 +318,22 @@ int TimeZoneMinutes(const ShortString& time_zone) {
   return static_cast<int>(value / 100 * 60 + value % 100);
 }
 
+std::optional<int> MailZoneMinutes(std::string_view name) {
+  // One word only: a date reader takes what follows its zone as a comment.
+  if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  // Dates also write "+03" and "+03:00"; TIMEZONE takes the one form only.
+  if ((name[0] == '+' || name[0] == '-') &&
+      (name.size() != 5 || name.find_first_not_of("0123456789", 1) != std::string_view::npos))
+    return std::nullopt;
+  const std::string date = "1 Jan 2000 12:00:00 " + std::string(name);
+  std::optional<HeaderDate> parsed = ParseMailDate(ShortString(date));
+  if (!parsed) return std::nullopt;
+  return parsed->ZoneMinutes;
+}
+
 ShortString FidoDateText(const ShortString& header, int zone_minutes,
                          std::optional<int>* header_zone) {
-  std::optional<MailDate> date = ParseMailDate(header);
+  std::optional<HeaderDate> date = ParseMailDate(header);
   if (!date) return ShortString();
   if (header_zone != nullptr) *header_zone = date->ZoneMinutes;
   if (date->ZoneMinutes) AdjustDateHour(&*date, zone_minutes - *date->ZoneMinutes);
@@ -354,12 +341,13 @@ ShortString FidoDateText(const ShortString& header, int zone_minutes,
 }
 
 ShortString MessageDateText(const ShortString& header, const ShortString& envelope,
-                            int zone_minutes, MailDate (*now)(), std::optional<int>* header_zone) {
+                            int zone_minutes, common::CalendarTime (*now)(),
+                            std::optional<int>* header_zone) {
   if (header_zone != nullptr) header_zone->reset();
   ShortString text = FidoDateText(header, zone_minutes, header_zone);
   if (!text.empty()) return text;
   // The server's envelope line is in its local time, taken as the gate's.
-  if (std::optional<MailDate> date = ParseEnvelopeDate(envelope.view())) return FidoDateOf(*date);
+  if (std::optional<HeaderDate> date = ParseEnvelopeDate(envelope.view())) return FidoDateOf(*date);
   return FidoDateOf(now());
 }
 
@@ -372,8 +360,8 @@ ShortString TzutcText(int zone_minutes) {
   return ShortString(zone_minutes < 0 ? std::string_view(out) : std::string_view(out + 1));
 }
 
-ShortString FidoDateOf(const MailDate& date_in) {
-  const MailDate* date = &date_in;
+ShortString FidoDateOf(const common::CalendarTime& date_in) {
+  const common::CalendarTime* date = &date_in;
   // "DD Mon YY  HH:MM:SS"
   char out[] = "00 Mon 00  00:00:00";
   PutTwoDigits(out, date->Day);

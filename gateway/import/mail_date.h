@@ -6,17 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "common/calendar.h"
 #include "common/short_string.h"
 
 namespace zelta {
 
-struct MailDate {
-  int Year = 0;   // in full
-  int Month = 0;  // 1 to 12
-  int Day = 0;
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
+// The date and time as the header writes them.
+struct HeaderDate : common::CalendarTime {
   // Offset of the header's zone from universal time in minutes; none for a
   // zone the gateway does not know (or a missing one).
   std::optional<int> ZoneMinutes;
@@ -25,25 +21,29 @@ struct MailDate {
 // Optional weekday, day, month name, year of two to four digits, time with
 // or without seconds, zone; anything after the zone is ignored. Nothing when
 // the text is no date of that form or names an impossible one.
-std::optional<MailDate> ParseMailDate(const common::ShortString& text);
+std::optional<HeaderDate> ParseMailDate(const common::ShortString& text);
 // The same, word by word, without the quick reading of the common fixed
 // layout "Ddd, DD Mon YYYY HH:MM:SS +ZZZZ" that ParseMailDate tries first.
-std::optional<MailDate> ParseMailDateWords(const common::ShortString& text);
+std::optional<HeaderDate> ParseMailDateWords(const common::ShortString& text);
 
 // ISO 8601: "YYYY-MM-DD", then "T" or a blank, the time with optional
 // seconds and fraction, and "Z", "+hh:mm", "+hhmm", "+hh" or a zone name.
-std::optional<MailDate> ParseIsoDate(std::string_view text);
+std::optional<HeaderDate> ParseIsoDate(std::string_view text);
 // The date of an envelope line after "From ": the sender, an optional
 // weekday, month, day, time, an optional zone and the year (the form of
 // asctime). Its zone is not read: the time is the server's local time.
-std::optional<MailDate> ParseEnvelopeDate(std::string_view envelope);
+std::optional<HeaderDate> ParseEnvelopeDate(std::string_view envelope);
 
 // Moves a valid date by minutes, carrying into day, month and year.
-void AdjustDateHour(MailDate* date, int minutes);
+void AdjustDateHour(common::CalendarTime* date, int minutes);
 
 // TIMEZONE read as a signed number of hours and minutes (+0300, -0130);
 // a text that is not wholly a number counts as 0.
 int TimeZoneMinutes(const common::ShortString& time_zone);
+// TIMEZONE written as a zone name, read with the table of Date headers: the
+// offset in minutes of a zone name (MSK: 180) or "+hhmm"; nothing for a
+// text a Date header would not give as a zone. Fits GatewayConfig::ZoneReader.
+std::optional<int> MailZoneMinutes(std::string_view name);
 
 // The Fido date text of a Date header: the header's time moved from its own
 // zone into the gate's, zone_minutes from universal time (an unknown zone
@@ -52,14 +52,15 @@ int TimeZoneMinutes(const common::ShortString& time_zone);
 common::ShortString FidoDateText(const common::ShortString& header, int zone_minutes,
                                  std::optional<int>* header_zone = nullptr);
 // "DD Mon YY  HH:MM:SS" of a valid date.
-common::ShortString FidoDateOf(const MailDate& date);
+common::ShortString FidoDateOf(const common::CalendarTime& date);
 // The Fido date of a message, never empty: of its Date header, else of its
 // envelope line (see ParseEnvelopeDate), else the date that now() reads.
 // *header_zone, when given, gets the Date header's zone (none when the
 // header gave no date or no known zone).
 common::ShortString MessageDateText(const common::ShortString& header,
                                     const common::ShortString& envelope, int zone_minutes,
-                                    MailDate (*now)(), std::optional<int>* header_zone = nullptr);
+                                    common::CalendarTime (*now)(),
+                                    std::optional<int>* header_zone = nullptr);
 // The TZUTC kludge value of a zone: "hhmm", "-hhmm" west of universal time.
 common::ShortString TzutcText(int zone_minutes);
 

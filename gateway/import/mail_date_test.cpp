@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gateway/gateway_config.h"
+
 namespace zelta {
 namespace {
 
@@ -112,7 +114,7 @@ TEST(FidoDateText, NoDateGivesAnEmptyText) {
     EXPECT_EQ(FidoDateText(header, TimeZoneMinutes("+0300")), "") << header;
 }
 
-bool SameDate(const std::optional<MailDate>& a, const std::optional<MailDate>& b) {
+bool SameDate(const std::optional<HeaderDate>& a, const std::optional<HeaderDate>& b) {
   if (!a || !b) return !a && !b;
   return a->Year == b->Year && a->Month == b->Month && a->Day == b->Day && a->Hour == b->Hour &&
          a->Minute == b->Minute && a->Second == b->Second && a->ZoneMinutes == b->ZoneMinutes;
@@ -169,7 +171,7 @@ TEST(AdjustDateHour, MovesAcrossTheEdgesOfTheDay) {
       {-751, 14, 23, 59}, {-1440, 14, 12, 30}, {1440 * 20, 4, 12, 30},
   };
   for (const Case& c : cases) {
-    MailDate date = *ParseMailDate("Sun, 15 Mar 2026 12:30:00 +0000");
+    HeaderDate date = *ParseMailDate("Sun, 15 Mar 2026 12:30:00 +0000");
     AdjustDateHour(&date, c.Minutes);
     EXPECT_EQ(date.Day, c.Day) << c.Minutes;
     EXPECT_EQ(date.Hour, c.Hour) << c.Minutes;
@@ -179,7 +181,7 @@ TEST(AdjustDateHour, MovesAcrossTheEdgesOfTheDay) {
 }
 
 TEST(AdjustDateHour, HugeShiftsStayInRange) {
-  MailDate date = *ParseMailDate("01 Jan 1995 00:00:00 +0000");
+  HeaderDate date = *ParseMailDate("01 Jan 1995 00:00:00 +0000");
   AdjustDateHour(&date, 2000000000);
   EXPECT_GE(date.Month, 1);
   EXPECT_LE(date.Month, 12);
@@ -239,8 +241,8 @@ TEST(FidoDateText, Iso8601Dates) {
         << c.Header << " in " << c.TimeZone;
 }
 
-MailDate FixedNow() {
-  MailDate now;
+common::CalendarTime FixedNow() {
+  common::CalendarTime now;
   now.Year = 2026;
   now.Month = 12;
   now.Day = 24;
@@ -271,6 +273,27 @@ TEST(MessageDateText, HeaderThenEnvelopeThenNowAndNeverEmpty) {
     EXPECT_EQ(MessageDateText(c.Header, c.Envelope, TimeZoneMinutes("+0300"), &FixedNow),
               c.Expected)
         << c.Header << " / " << c.Envelope;
+}
+
+TEST(MailZoneMinutesTest, NamesAndOffsetsTheImportReads) {
+  const struct {
+    const char* name;
+    std::optional<int> minutes;
+  } cases[] = {
+      {"MSK", 180},          {"msk", 180},           {"UTC", 0},
+      {"EST", -300},         {"+0530", 330},         {"-0130", -90},
+      {"XYZ", std::nullopt}, {"", std::nullopt},     {"MSK MSD", std::nullopt},
+      {"+03", std::nullopt}, {"0300", std::nullopt}, {"+0360", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MailZoneMinutes(c.name), c.minutes) << c.name;
+}
+
+TEST(MailZoneMinutesTest, OffsetsAreWrittenAsDateHeadersWriteThem) {
+  const struct {
+    int minutes;
+    const char* text;
+  } cases[] = {{180, "+0300"}, {0, "+0000"}, {-90, "-0130"}, {-300, "-0500"}, {765, "+1245"}};
+  for (const auto& c : cases) EXPECT_EQ(ZoneOffsetText(c.minutes), c.text) << c.minutes;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/text_scan.h"
 #include "platform/ascii_case.h"
 #include "platform/charset.h"
 
@@ -37,23 +38,13 @@ bool TryUtf8(std::string_view text, std::string_view charset, std::string* out) 
   return converter.ConvertIfValid(text, out);
 }
 
-// The next code point of UTF-8 text (valid, as iconv made it).
-char32_t NextCode(std::string_view utf8, std::size_t* i) {
-  auto b = static_cast<unsigned char>(utf8[(*i)++]);
-  int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  char32_t c = more == 0 ? b : b & (0x3F >> more);
-  for (; more > 0 && *i < utf8.size(); --more)
-    c = (c << 6) | (static_cast<unsigned char>(utf8[(*i)++]) & 0x3F);
-  return c;
-}
-
 // How much a reading looks like Russian: lower-case letters count for it;
 // capitals right after a lower-case letter and pseudographics against it.
 long RussianScore(std::string_view utf8) {
   long score = 0;
   bool after_lower = false;
   for (std::size_t i = 0; i < utf8.size();) {
-    char32_t c = NextCode(utf8, &i);
+    char32_t c = common::DecodeUtf8(utf8, &i);
     bool lower = (c >= 0x430 && c <= 0x44F) || c == 0x451;
     bool upper = (c >= 0x410 && c <= 0x42F) || c == 0x401;
     if (lower) ++score;

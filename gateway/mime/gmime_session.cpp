@@ -2,9 +2,14 @@
 
 namespace zelta::mime {
 
+void StartGMime() {
+  static const bool started = (g_mime_init(), true);
+  (void)started;
+}
+
 GMimeParserOptions* ParserOptions() {
   static GMimeParserOptions* options = [] {
-    g_mime_init();
+    StartGMime();
     GMimeParserOptions* made = g_mime_parser_options_new();
     const char* fallback[] = {"UTF-8", nullptr};
     g_mime_parser_options_set_fallback_charsets(made, fallback);

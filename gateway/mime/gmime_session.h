@@ -8,6 +8,10 @@
 
 namespace zelta::mime {
 
+// Registers GMime's types once per process; every use of GMime comes after
+// it (ParserOptions makes sure of it itself).
+void StartGMime();
+
 // Parser options shared by every call: 8-bit header text that declares no
 // set is taken as UTF-8 (callers make it UTF-8 beforehand).
 GMimeParserOptions* ParserOptions();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/text_scan.h"
 #include "platform/ascii_case.h"
 
 namespace zelta::mime {
@@ -132,9 +133,8 @@ std::size_t DecodeEntity(std::string_view html, std::size_t i, std::string* out)
     std::size_t start = hex ? 2 : 1;
     if (start >= name.size()) return 0;
     for (std::size_t k = start; k < name.size(); ++k) {
-      char ch = platform::LowerAscii(name[k]);
-      int digit =
-          ch >= '0' && ch <= '9' ? ch - '0' : (hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
+      const auto ch = static_cast<unsigned char>(name[k]);
+      const int digit = hex ? common::HexValue(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
       if (digit < 0) return 0;
       code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
       if (code > 0x10FFFF) code = 0x110000;

@@ -5,7 +5,7 @@
 
 #include "common/cp866.h"
 #include "common/files.h"
-#include "common/russian_plural.h"
+#include "common/text.h"
 #include "gateway/mime/charset_choice.h"
 #include "gateway/mime/delivery_report.h"
 #include "gateway/mime/gmime_session.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "common/text_scan.h"
 
 namespace zelta {
 namespace {
@@ -15,7 +16,6 @@ using common::ShortString;
 constexpr std::string_view kGatedPrefix = "<MSGID_";
 constexpr std::string_view kNoMsgidPrefix = "<NOMSGID_";
 constexpr std::string_view kSpecials = "()<>@,;:\\\"[]/=_";
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // FTS-0009: an address part holding a blank or a quote is quoted, its
 // quotes doubled.
@@ -60,9 +60,7 @@ MsgidParts SplitMsgid(std::string_view msgid) {
     rest = blank == std::string_view::npos ? msgid.size() : blank;
   }
   std::string_view serial = msgid.substr(rest);
-  while (!serial.empty() && serial.front() == ' ') serial.remove_prefix(1);
-  while (!serial.empty() && serial.back() == ' ') serial.remove_suffix(1);
-  parts.Serial = serial;
+  parts.Serial = common::TrimmedOf(serial, " ");
   return parts;
 }
 
@@ -79,8 +77,8 @@ void AppendQuoted(std::string_view text, std::string* out) {
       *out += '_';
     } else if (c < 0x20 || c >= 0x7F || kSpecials.find(static_cast<char>(c)) != kSpecials.npos) {
       *out += '=';
-      *out += kHexDigits[c >> 4];
-      *out += kHexDigits[c & 0x0F];
+      *out += common::kUpperHexDigits[c >> 4];
+      *out += common::kUpperHexDigits[c & 0x0F];
     } else {
       *out += static_cast<char>(c);
     }
@@ -132,9 +130,8 @@ ShortString Crc32Hex(std::string_view first, std::string_view second) {
   uLong crc = crc32(0L, Z_NULL, 0);
   crc = crc32(crc, reinterpret_cast<const Bytef*>(first.data()), static_cast<uInt>(first.size()));
   crc = crc32(crc, reinterpret_cast<const Bytef*>(second.data()), static_cast<uInt>(second.size()));
-  constexpr char kLowerHex[] = "0123456789abcdef";
   char digits[8];
-  for (int i = 7; i >= 0; --i, crc >>= 4) digits[i] = kLowerHex[crc & 0x0F];
+  common::PutHexDigits(crc, 8, common::kLowerHexDigits, digits);
   return ShortString(std::string_view(digits, sizeof digits));
 }
 
@@ -158,7 +155,7 @@ std::optional<ShortString> MsgidFromMessageId(std::string_view message_id,
                                               std::string_view area_tag) {
   if (message_id.empty() || message_id.starts_with(kNoMsgidPrefix)) return std::nullopt;
   if (std::optional<ShortString> original = ReverseGated(message_id)) return original;
-  const ShortString area = common::UpperText(ShortString(area_tag));
+  const ShortString area = common::Cp437UpperText(ShortString(area_tag));
   return QuoteAddressPart(message_id) + " " + Crc32Hex(message_id, area);
 }
 

@@ -1,6 +1,6 @@
 #include "gateway/packets/message_serial.h"
 
-#include "common/dates.h"
+#include "common/calendar.h"
 #include "common/text.h"
 #include "gateway/packets/serial_store.h"
 

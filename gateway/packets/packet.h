@@ -95,7 +95,7 @@ class Packet {
   // unmade. False with *dos_error when the deletion failed.
   bool Discard(int* dos_error);
 
-  Mode mode() const { return mode_; }
+  Mode OpenMode() const { return mode_; }
   const PacketHeader& Header() const { return header_; }
   // True once the file failed to open, read or write (the stream's first
   // failure; from then on reads give nothing and writes are dropped);

@@ -21,7 +21,9 @@ constexpr std::uint8_t kSoftBreak = PacketMessage::kSoftBreak;
 constexpr std::uint8_t kSoftBreakStandIn = PacketMessage::kSoftBreakStandIn;
 
 // The first NUL or CR among the n bytes at p, or p + n. Eight bytes are
-// tested at a time for a zero byte in them or in them xor CR.
+// tested at a time for a zero byte in them or in them xor CR. Against the
+// plain byte loop on lines of 20 to 79 bytes this measured only 1.06x (one
+// core, -O2): kept because it costs nothing, not for speed.
 const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
@@ -117,7 +119,7 @@ PacketMessage PacketMessage::Create(Packet& packet, const NewMessage& message) {
   return m;
 }
 
-// Straight to the file: the strings keep 0x8D and leave lastChar alone.
+// Straight to the file: the strings keep 0x8D and leave LastChar alone.
 void PacketMessage::WriteString(std::string_view text, std::size_t max_length) {
   common::CheckedStream& stream = packet_->Stream();
   std::uint8_t* out = stream.ReserveWrite(max_length + 1);
@@ -144,7 +146,8 @@ using common::Splat;
 // many were written. NUL bytes are noted on the way (sixteen bytes at a
 // time, the last sixteen overlapping those before); only a piece with NUL
 // in it is gone over again. Short pieces (most kludge names and values)
-// take one plain pass instead.
+// take one plain pass instead. Against the plain loop the vectors measured
+// 5.8x on 72-byte pieces and 9.2x on 255-byte ones (one core, -O2).
 std::size_t CopyText(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
   if (count < 16) {
     std::size_t n = 0;
@@ -255,11 +258,11 @@ void PacketMessage::PutChar(std::uint8_t c) {
 }
 
 void PacketMessage::Close() {
-  if (packet_->mode() == Packet::Mode::kWrite && last_char_ != kNul) PutChar(kNul);
+  if (packet_->OpenMode() == Packet::Mode::kWrite && last_char_ != kNul) PutChar(kNul);
 }
 
 std::optional<PacketMessage> PacketMessage::ReadNext(Packet& packet) {
-  if (packet.mode() != Packet::Mode::kRead || !packet.IsFileOpen()) return std::nullopt;
+  if (packet.OpenMode() != Packet::Mode::kRead || !packet.IsFileOpen()) return std::nullopt;
   common::CheckedStream& stream = packet.Stream();
   MessageHeaderBytes bytes;
   stream.Read(bytes.data(), 2);

@@ -90,12 +90,12 @@ class PacketMessage {
   // (FTS-0004: " * Origin: ").
   bool EndsWithOrigin() const { return ends_with_origin_; }
 
-  // The next text line, whole, up to the CR or NUL that ends it; lastChar()
+  // The next text line, whole, up to the CR or NUL that ends it; LastChar()
   // is then that byte: NUL after the last line.
   void ReadWholeLine(std::string* line);
   // ReadWholeLine cut to a short string's 255 bytes.
   common::ShortString ReadLine();
-  std::uint8_t lastChar() const { return last_char_; }
+  std::uint8_t LastChar() const { return last_char_; }
 
   // Write mode: ends the text with NUL. Read mode: nothing.
   void Close();
@@ -106,7 +106,7 @@ class PacketMessage {
   const common::ShortString& FromName() const { return from_name_; }
   const common::ShortString& Subject() const { return subject_; }
   // The packet the message is read from or written to.
-  const Packet& packet() const { return *packet_; }
+  const Packet& OwningPacket() const { return *packet_; }
 
  private:
   explicit PacketMessage(Packet* packet) : packet_(packet) {}

@@ -70,7 +70,7 @@ std::vector<ReadMessage> ReadMessages(Packet& packet) {
     do {
       m->ReadWholeLine(&line);
       r.lines.push_back(line);
-    } while (m->lastChar() != 0);
+    } while (m->LastChar() != 0);
     m->Close();
     out.push_back(r);
   }

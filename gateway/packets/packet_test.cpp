@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/cp866.h"
-#include "common/dates.h"
 #include "common/little_endian.h"
 #include "common/text.h"
 #include "gateway/packets/packet_message.h"
@@ -144,7 +144,7 @@ TEST_F(PacketTest, EmptyPacketIsHeaderAndEndMarkerUnderItsFinalName) {
   const mode_t previous = umask(0027);
   packet.Create(Folder(), kGate, kUser);
   umask(previous);
-  EXPECT_EQ(packet.mode(), Packet::Mode::kWrite);
+  EXPECT_EQ(packet.OpenMode(), Packet::Mode::kWrite);
   const std::string working = packet.FileName();
   ASSERT_EQ(working.size(), Folder().size() + 12);
   EXPECT_TRUE(working.ends_with(".ppp"));
@@ -153,7 +153,7 @@ TEST_F(PacketTest, EmptyPacketIsHeaderAndEndMarkerUnderItsFinalName) {
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the tosser may run as another user: the umask decides";
   EXPECT_EQ(packet.FinalName(), working.substr(0, working.size() - 4) + ".PKT");
   EXPECT_TRUE(packet.Close());
-  EXPECT_EQ(packet.mode(), Packet::Mode::kClosed);
+  EXPECT_EQ(packet.OpenMode(), Packet::Mode::kClosed);
 
   std::vector<std::string> names = ListNames(tmp_.Path());
   ASSERT_EQ(names.size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(PacketTest, OpenReadsTheHeaderAndCloseReleasesTheFile) {
   for (int i = 0; i < 1500; ++i) {
     Packet packet;
     packet.Open(name);
-    ASSERT_EQ(packet.mode(), Packet::Mode::kRead);
+    ASSERT_EQ(packet.OpenMode(), Packet::Mode::kRead);
     ASSERT_EQ(packet.Header().Origin(), kGate);
     ASSERT_EQ(packet.Header().Destination(), kUser);
     ASSERT_TRUE(packet.Close());

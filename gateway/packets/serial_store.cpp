@@ -1,5 +1,6 @@
 #include "gateway/packets/serial_store.h"
 
+#include "common/text_scan.h"
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
 
@@ -7,19 +8,12 @@ namespace zelta {
 namespace {
 
 constexpr int kDigits = 16;
-constexpr char kHex[] = "0123456789abcdef";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
 std::string EncodeStoredSerial(std::uint64_t serial) {
   std::string text(kDigits, '0');
-  for (int i = kDigits - 1; i >= 0; --i, serial >>= 4) text[i] = kHex[serial & 0x0F];
+  common::PutHexDigits(serial, kDigits, common::kLowerHexDigits, text.data());
   return text + '\n';
 }
 
@@ -27,7 +21,7 @@ std::optional<std::uint64_t> DecodeStoredSerial(std::string_view text) {
   if (text.size() != kDigits + 1 || text.back() != '\n') return std::nullopt;
   std::uint64_t serial = 0;
   for (int i = 0; i < kDigits; ++i) {
-    int digit = HexValue(text[i]);
+    int digit = common::LowerHexValue(static_cast<unsigned char>(text[i]));
     if (digit < 0) return std::nullopt;
     serial = serial << 4 | static_cast<std::uint64_t>(digit);
   }

@@ -24,6 +24,7 @@
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_message.h"
 #include "platform/host_path.h"
+#include "tests/support/gateway_config_builder.h"
 #include "tests/support/packet_bytes.h"
 
 namespace {
@@ -42,22 +43,15 @@ const std::string& WorkFolder() {
 }
 
 zelta::GatewayConfig FuzzConfig(std::string_view charset) {
-  zelta::GatewayConfig config;
-  config.GateAddress = {2, 5020, 1234, 0};
-  config.GateName = "Gate";
-  config.TimeZone = "+0300";
-  config.Server = "news@srv.example.org";
-  config.NewsSubject = "Lists";
-  config.Users.push_back({"ivan", {2, 5020, 1234, 1}, "Ivan", "", ""});
-  config.Areas = {{"fido.talk", "TALK"},
-                  {"FROMSERVER", "SRV.MAIL"},
-                  {"NEWSSERVER", "SRV.NEWS"},
-                  {"BADMAIL", "BAD"}};
-  config.FromServerTag = "SRV.MAIL";
-  config.NewsServerTag = "SRV.NEWS";
-  config.BadMailTag = "BAD";
-  config.Charset = charset;
-  return config;
+  return test_support::GatewayConfigBuilder()
+      .Gate("Gate")
+      .Zone()
+      .NewsServer()
+      .Ivan()
+      .Area("fido.talk", "TALK")
+      .ServerAreas()
+      .Charset(charset)
+      .Build();
 }
 
 bool WriteInput(const std::string& name, const uint8_t* data, size_t size) {
@@ -129,7 +123,7 @@ std::size_t CountMessages(const common::ShortString& packet_name) {
     ++count;
     do {
       message->ReadLine();
-    } while (message->lastChar() != 0);
+    } while (message->LastChar() != 0);
   }
   packet.Close();
   return count;

@@ -24,6 +24,7 @@
 #include "gateway/packets/message_serial.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_format.h"
+#include "tests/support/gateway_config_builder.h"
 
 namespace {
 
@@ -47,23 +48,17 @@ const std::string& WorkFolder() {
 std::string PacketPath() { return WorkFolder() + "/out/in.pkt"; }
 
 zelta::GatewayConfig FuzzConfig() {
-  zelta::GatewayConfig config;
-  config.Domain = "gate.example.org";
-  config.GateAddress = kGate;
-  config.Organization = "Example Point";
-  config.TimeZone = "+0300";
-  config.Server = "news@srv.example.org";
-  config.RmailPath = "/bin/true";
-  config.SerialFile = common::ShortString(WorkFolder() + "/zelta.seq");
-  config.Users.push_back({"ivan", kUser, "Ivan", "", common::ShortString(WorkFolder() + "/out/")});
-  config.Areas = {{"fido.talk", "TALK"},
-                  {"FROMSERVER", "SRV.MAIL"},
-                  {"NEWSSERVER", "SRV.NEWS"},
-                  {"BADMAIL", "BAD"}};
-  config.FromServerTag = "SRV.MAIL";
-  config.NewsServerTag = "SRV.NEWS";
-  config.BadMailTag = "BAD";
-  return config;
+  return test_support::GatewayConfigBuilder()
+      .Gate("", kGate)
+      .Zone()
+      .Internet()
+      .NewsServer("")
+      .Rmail("/bin/true")
+      .StateIn(WorkFolder())
+      .Ivan("Ivan", "", WorkFolder() + "/out/")
+      .Area("fido.talk", "TALK")
+      .ServerAreas()
+      .Build();
 }
 
 std::optional<zelta::PacketHeader> HeaderOf(const uint8_t* data, size_t size) {

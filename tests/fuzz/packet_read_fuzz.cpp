@@ -51,7 +51,7 @@ void ReadToTheEnd() {
   while (std::optional<zelta::PacketMessage> message = zelta::PacketMessage::ReadNext(packet)) {
     do {
       message->ReadLine();
-    } while (message->lastChar() != 0);
+    } while (message->LastChar() != 0);
     message->Close();
   }
   packet.Close();

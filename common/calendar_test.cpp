@@ -1,7 +1,8 @@
-#include "common/dates.h"
+#include "common/calendar.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/text.h"
@@ -19,14 +20,14 @@ TEST(CivilDaysTest, CountsFrom1970) {
 
 TEST(CivilDaysTest, RoundTripsAcrossLeapDaysAndEras) {
   for (std::int64_t days = -800000; days <= 800000; days += 97) {
-    CivilDate date = CivilFromDays(days);
+    CalendarTime date = CivilFromDays(days);
     ASSERT_GE(date.Month, 1);
     ASSERT_LE(date.Month, 12);
     ASSERT_GE(date.Day, 1);
     ASSERT_LE(date.Day, DaysInMonth(date.Month, date.Year));
     ASSERT_EQ(DaysFromCivil(date.Year, date.Month, date.Day), days) << days;
   }
-  CivilDate leap = CivilFromDays(DaysFromCivil(2024, 2, 29));
+  CalendarTime leap = CivilFromDays(DaysFromCivil(2024, 2, 29));
   EXPECT_EQ(leap.Year, 2024);
   EXPECT_EQ(leap.Month, 2);
   EXPECT_EQ(leap.Day, 29);
@@ -40,6 +41,57 @@ TEST(CivilDaysTest, LeapYears) {
   EXPECT_EQ(DaysInMonth(2, 2000), 29);
   EXPECT_EQ(DaysInMonth(2, 1900), 28);
   EXPECT_EQ(DaysInMonth(12, 2026), 31);
+}
+
+TEST(CalendarNamesTest, DayAndMonthNamesInAnyCase) {
+  EXPECT_TRUE(IsDayName("Mon"));
+  EXPECT_TRUE(IsDayName("sUN"));
+  EXPECT_FALSE(IsDayName("Monday"));
+  EXPECT_FALSE(IsDayName("Mo"));
+  EXPECT_FALSE(IsDayName(""));
+  EXPECT_EQ(MonthNumber("Jan"), 1);
+  EXPECT_EQ(MonthNumber("dec"), 12);
+  EXPECT_EQ(MonthNumber("DEC"), 12);
+  EXPECT_EQ(MonthNumber("Decem"), 0);
+  EXPECT_EQ(MonthNumber(""), 0);
+}
+
+TEST(CalendarYearsTest, TwoDigitRules) {
+  struct Case {
+    int Year;
+    std::size_t Digits;
+    int Fido;  // FidoFullYear, two digits only
+    int Mail;
+  };
+  const Case cases[] = {
+      {0, 2, 2000, 2000},  {49, 2, 2049, 2049}, {50, 2, 2050, 1950},
+      {79, 2, 2079, 1979}, {80, 2, 1980, 1980}, {99, 2, 1999, 1999},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FidoFullYear(c.Year), c.Fido) << c.Year;
+    EXPECT_EQ(MailFullYear(c.Year, c.Digits), c.Mail) << c.Year;
+  }
+  EXPECT_EQ(MailFullYear(103, 3), 2003);
+  EXPECT_EQ(MailFullYear(1995, 4), 1995);
+  EXPECT_EQ(FidoFullYear(-1), 1899);
+  EXPECT_EQ(TwoDigitYear(2026), 26);
+  EXPECT_EQ(TwoDigitYear(1900), 0);
+  EXPECT_EQ(TwoDigitYear(-1), 99);
+}
+
+TEST(CalendarTimeTest, RealTimes) {
+  EXPECT_TRUE(IsRealTime({2024, 2, 29, 23, 59, 59}));
+  EXPECT_FALSE(IsRealTime({2023, 2, 29, 0, 0, 0}));
+  EXPECT_FALSE(IsRealTime({2024, 13, 1, 0, 0, 0}));
+  EXPECT_FALSE(IsRealTime({2024, 1, 0, 0, 0, 0}));
+  EXPECT_FALSE(IsRealTime({2024, 1, 1, 24, 0, 0}));
+  EXPECT_FALSE(IsRealTime({2024, 1, 1, 0, 60, 0}));
+  EXPECT_FALSE(IsRealTime({2024, 1, 1, 0, 0, -1}));
+  const CalendarTime t = CalendarTimeOf({2026, 12, 31, 4, 20, 53, 7, 99});
+  EXPECT_EQ(t.Year, 2026);
+  EXPECT_EQ(t.Day, 31);
+  EXPECT_EQ(t.Hour, 20);
+  EXPECT_EQ(t.Second, 7);
 }
 
 TEST(DayOfWeekTest, KnownDates) {

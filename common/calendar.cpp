@@ -1,8 +1,9 @@
-#include "common/dates.h"
+#include "common/calendar.h"
 
 #include <cstdint>
 
 #include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 
 namespace common {
@@ -21,12 +22,6 @@ int DateField(const ShortString& text) {
   return value;
 }
 
-// Two-digit years 00 to 79 are this century's, 80 to 99 the last one's.
-int FullYear(int two_digits) {
-  if (two_digits >= 0 && two_digits <= 79) return 2000 + two_digits;
-  return 1900 + two_digits;
-}
-
 int Clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
 }
@@ -37,6 +32,44 @@ constexpr std::int64_t kDaysPerEra = 146097;
 constexpr int kDaysOfMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 }  // namespace
+
+CalendarTime CalendarTimeOf(const platform::ClockReading& reading) {
+  return {reading.Year, reading.Month, reading.Day, reading.Hour, reading.Minute, reading.Second};
+}
+
+bool IsRealTime(const CalendarTime& t) {
+  return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysInMonth(t.Month, t.Year) &&
+         t.Hour >= 0 && t.Hour < 24 && t.Minute >= 0 && t.Minute < 60 && t.Second >= 0 &&
+         t.Second < 60;
+}
+
+bool IsDayName(std::string_view word) {
+  for (std::string_view day : kDayNames)
+    if (platform::EqualIgnoringAsciiCase(day, word)) return true;
+  return false;
+}
+
+int MonthNumber(std::string_view word) {
+  for (int month = 1; month <= 12; ++month)
+    if (platform::EqualIgnoringAsciiCase(kMonthNames[month], word)) return month;
+  return 0;
+}
+
+int FidoFullYear(int two_digits) {
+  if (two_digits >= 0 && two_digits <= 79) return 2000 + two_digits;
+  return 1900 + two_digits;
+}
+
+int MailFullYear(int year, std::size_t digits) {
+  if (digits == 4) return year;
+  if (digits == 3) return year + 1900;
+  return year < 50 ? year + 2000 : year + 1900;
+}
+
+int TwoDigitYear(int year) {
+  year %= 100;
+  return year < 0 ? year + 100 : year;
+}
 
 bool IsLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -54,7 +87,7 @@ std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   return era * kDaysPerEra + day_of_era - kEraStartTo1970;
 }
 
-CivilDate CivilFromDays(std::int64_t days) {
+CalendarTime CivilFromDays(std::int64_t days) {
   days += kEraStartTo1970;
   std::int64_t era = (days >= 0 ? days : days - (kDaysPerEra - 1)) / kDaysPerEra;
   std::int64_t day_of_era = days - era * kDaysPerEra;
@@ -62,11 +95,11 @@ CivilDate CivilFromDays(std::int64_t days) {
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
   std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
-  CivilDate date;
+  CalendarTime date;
   date.Day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
   date.Month =
       static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
-  date.Year = year_of_era + era * 400 + (date.Month <= 2 ? 1 : 0);
+  date.Year = static_cast<int>(year_of_era + era * 400 + (date.Month <= 2 ? 1 : 0));
   return date;
 }
 
@@ -89,15 +122,10 @@ int DayOfWeek(std::int16_t day, std::int16_t month, std::int16_t year) {
 ShortString WeekdayOfFidoDate(const ShortString& fido_date) {
   ShortString date = fido_date.Copy(1, 9);
   int day = DateField(date.Copy(1, 2));
-  ShortString month_text = UpperText(date.Copy(4, 3));
-  int month = 12;  // an unknown month name counts as December
-  for (int i = 1; i <= 11; ++i) {
-    if (UpperText(ShortString(kMonthNames[i])) == month_text) {
-      month = i;
-      break;
-    }
-  }
-  int year = FullYear(DateField(date.Copy(8, 2)));
+  // Compared after the old upper-casing, which also folds some high bytes.
+  int month = MonthNumber(Cp437UpperText(date.Copy(4, 3)).view());
+  if (month == 0) month = 12;  // an unknown month name counts as December
+  int year = FidoFullYear(DateField(date.Copy(8, 2)));
   return ShortString(kDayNames[DayOfWeek(Wrap16(day), Wrap16(month), Wrap16(year))]);
 }
 
@@ -119,9 +147,10 @@ ShortString TodayMessageDateAt(const platform::ClockReading& reading) {
   out += ' ';
   out += kMonthNames[Clamp(reading.Month, 1, 12)];
   out += ' ';
-  int year = reading.Year % 100;
-  if (year < 0) year += 100;
-  out += PadLeft(LongToText(year), '0', 2);
+  out += PadLeft(LongToText(TwoDigitYear(reading.Year)), '0', 2);
+  // A fixed time of day, not the clock's: the text stamps the day (the
+  // selector's request copies it into its date field), and a run at any hour
+  // writes the same bytes.
   out += " 10:00:00";
   return out;
 }
