@@ -65,8 +65,8 @@ std::size_t ImportMailbox(Mailbox& mailbox, Packet& packet, const UserEntry& use
 std::size_t ImportWithCharset(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                               const ImportRun& run);
 
-// The plain import: the cutter, two workers that work out heads, the
-// writer; the bodies go from the mailbox's buffers into the packet.
+// The plain import: the cutter, one worker that works out heads (two
+// past two usable cores), the writer; the bodies go from the mailbox's buffers into the packet.
 std::size_t ImportPlain(Mailbox& mailbox, Packet& packet, const UserEntry& user,
                         const ImportRun& run);
 

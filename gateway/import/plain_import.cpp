@@ -26,13 +26,15 @@ namespace {
 // once the writer is past them, and workers work out the messages'
 // heads. The 100,000-message plain benchmark import took 0.23 to 0.27 s
 // so, against 0.33 to 0.39 s on one thread (runs in turn); holding and
-// copying the bodies instead was no faster than one thread. Since the From
-// header goes through the RFC 5322 parser, one worker took 0.35 s and two
-// 0.28 s (0.32 s before the parser, one run each).
+// copying the bodies instead was no faster than one thread. With the
+// cutter and the writer on two cores, a second worker bought nothing
+// (0.38 to 0.44 s with one, 0.42 to 0.44 s with two) and cost user time.
 constexpr std::size_t kStreamBatchMessages = 64;
 constexpr std::size_t kStreamBatchPieces = 2048;
 constexpr std::size_t kStreamBatches = 8;
-constexpr int kHeadWorkers = 2;
+constexpr int kMaxHeadWorkers = 2;
+
+int HeadWorkers(const ImportRun& run) { return run.Workers <= 2 ? 1 : kMaxHeadWorkers; }
 
 struct BodyPiece {
   const char* Data;
@@ -67,7 +69,7 @@ class PlainImport {
         packet_(packet),
         user_(user),
         run_(run),
-        work_(kHeadWorkers, kStreamBatches, SIZE_MAX, [&user, &run](StreamBatch& batch) {
+        work_(HeadWorkers(run), kStreamBatches, SIZE_MAX, [&user, &run](StreamBatch& batch) {
           for (std::size_t i = 0; i < batch.Used; ++i) {
             PlainMessage& message = batch.Messages[i];
             MakePackedHead(message.Headers, message.Envelope, user, run, &message.Head);

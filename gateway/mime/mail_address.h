@@ -21,6 +21,14 @@ struct MailboxAddress {
 // False when the value holds no mailbox. Safe beside other threads.
 bool ParseMailbox(std::string_view header, std::string_view charset, MailboxAddress* mailbox);
 
+// The two ways ParseMailbox takes. The shortcut reads only printable ASCII
+// in the forms most mail comes in ("a@b.c", "Name <a@b.c>", "\"Name\"
+// <a@b.c>", "a@b.c (Name)", each word plain) and is false for any other
+// value; where it is true its result is the parser's, whatever the charset.
+bool ParseSimpleMailbox(std::string_view header, MailboxAddress* mailbox);
+bool ParseMailboxWithParser(std::string_view header, std::string_view charset,
+                            MailboxAddress* mailbox);
+
 }  // namespace zelta::mime
 
 #endif  // GATEWAY_MIME_MAIL_ADDRESS_H_
