@@ -30,11 +30,6 @@ std::string TempDir() {
 
 std::string ShownName(std::string_view name) { return platform::ShownPath(name); }
 
-std::string FailureText(std::string_view question, std::string_view name, int dos_error) {
-  return std::string(question) + ShownName(name) + "? (" + platform::DosErrorReason(dos_error) +
-         ")";
-}
-
 std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, int* dos_error,
                              bool (*also_taken)(std::string_view name), std::uint16_t create_mode) {
   for (;;) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 #include "platform/file_io.h"
 
@@ -18,9 +19,6 @@ std::string TempDir();
 
 // The host path of a name, for messages and console lines.
 std::string ShownName(std::string_view name);
-// The line of a failed file operation: the question (such as "Как создать "),
-// the name's host path, "?" and the system's reason in parentheses.
-std::string FailureText(std::string_view question, std::string_view name, int dos_error);
 
 // Writes bytes into a new file prefix + TimeStampHex + suffix (all but the
 // prefix in lower case), created exclusively (never through a link, never

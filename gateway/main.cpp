@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
   // '-' are no direction, even when they contain IN or OUT.
   common::StandardOption option =
       argc == 2 ? common::ParseStandardOption(argv[1]) : common::StandardOption::kNone;
-  common::AnswerStandardOption(option, "zelta", ZELTA_VERSION, kUsage);
+  if (auto answer = common::StandardAnswer(option, "zelta", ZELTA_VERSION, kUsage)) {
+    platform::ConsoleWrite(*answer);
+    platform::ExitProcess(zelta::kExitDone);
+  }
   zelta::SeedMessageSerial();
   common::OpenCaptureText();
   zelta::StartRunLog();
@@ -72,7 +75,8 @@ int main(int argc, char** argv) {
   common::ShortString parameter = common::UpperText(common::ShortString(argv[1]));
 
   zelta::GatewayConfig config;
-  config.Load(zelta::MailZoneMinutes);
+  common::Failure failure;
+  if (!config.Load(&failure, zelta::MailZoneMinutes)) common::FatalError(failure.Message);
   const bool check = option == common::StandardOption::kCheck;
   // A wrong word is named before what the configuration lacks for a run.
   if (!check && !parameter.Contains("OUT") && !parameter.Contains("IN")) StrangeParameter(argv[1]);

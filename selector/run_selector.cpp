@@ -1,5 +1,6 @@
 #include "selector/run_selector.h"
 
+#include "common/fatal_error.h"
 #include "common/text.h"
 #include "selector/article_scanner.h"
 #include "selector/group_table.h"
@@ -14,7 +15,8 @@ namespace vornik {
 int RunSelector() {
   common::OpenCaptureText();
   SelectorConfig config;
-  config.Load();
+  common::Failure failure;
+  if (!config.Load(&failure)) common::FatalError(failure.Message);
   GroupTable groups;
   UserName user;
   ListFiles lists;
