@@ -16,13 +16,14 @@ int RunSelector() {
   common::OpenCaptureText();
   SelectorConfig config;
   common::Failure failure;
-  if (!config.Load(&failure)) common::FatalError(failure.Message);
   GroupTable groups;
   UserName user;
   ListFiles lists;
-  ScanArticleLists(config, groups, user, &lists);
-  RunSelectionScreen(groups);
-  WriteRequest(config, groups, user, RunningTotals(), lists);
+  // Each step concerns the whole run: its failure ends it.
+  if (!config.Load(&failure) || !ScanArticleLists(config, groups, user, &lists, &failure) ||
+      !RunSelectionScreen(groups, &failure) ||
+      !WriteRequest(config, groups, user, RunningTotals(), lists, &failure))
+    common::FatalError(failure.Message);
   return 0;
 }
 
