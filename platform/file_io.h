@@ -47,6 +47,14 @@ int DosErrorFromErrno(int errno_value);
 // the way (3) otherwise.
 int DosErrorForPath(int errno_value, const std::string& host);
 
+// The one open of a host path for the files of platform/: open(2) with
+// flags, never blocking on a FIFO, and then fstat. Returns a descriptor of a
+// regular file, or, when writes_to_devices and flags write, of a character
+// device too (/dev/null); else -1 with *errno_value the open's errno, or 0
+// when the entry is of another kind (a caller's kDosAccessDenied).
+int OpenHostFile(const std::string& host, int flags, unsigned permissions, bool writes_to_devices,
+                 int* errno_value);
+
 // The system's words for a DOS error number (as the C library says them in
 // the user's locale), in CP866, for the line that names a failed file.
 std::string DosErrorReason(int dos_error);

@@ -1,7 +1,7 @@
 #include "gateway/packets/serial_store.h"
 
 #include "platform/file_io.h"
-#include "platform/file_lock.h"
+#include "platform/state_file.h"
 
 namespace zelta {
 namespace {
