@@ -59,8 +59,11 @@ int OpenHostFile(const std::string& host, int flags, unsigned permissions, bool 
 // the user's locale), in CP866, for the line that names a failed file.
 std::string DosErrorReason(int dos_error);
 
-// Every call that can fail says so by its result (-1 or false) and then sets
+// The rule of every file call of platform/ and common/files.h: a call that
+// can fail says so by its result (-1, false or an empty name) and then sets
 // *dos_error to the DOS error number; on success *dos_error is untouched.
+// Above the file layer a failure goes up as a common::Failure (the question,
+// the name and this number).
 
 // Opens a DOS-form name. Returns a descriptor, or -1.
 // A folder is never opened as a file (error 5). Created files get a lower-case
