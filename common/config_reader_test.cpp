@@ -129,8 +129,8 @@ TEST(ConfigReaderTest, WordsRestAndCount) {
 TEST(ConfigReaderTest, LineMessages) {
   const struct {
     const char* name;
-    int words;        // NextWord calls on the last line
-    bool expect_end;  // then ExpectLineEnd
+    int words;            // NextWord calls on the last line
+    bool expect_end;      // then ExpectLineEnd
     const char* message;  // empty: no failure
   } cases[] = {
       {"a word missing", 3, false, "Неожиданный конец строки 7"},

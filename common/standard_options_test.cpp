@@ -30,10 +30,8 @@ TEST(StandardOptionsTest, HelpAndVersionAreAnsweredAndNothingElse) {
     StandardOption option;
     std::optional<std::string> answer;
   } cases[] = {
-      {StandardOption::kHelp, "usage: demo\n"},
-      {StandardOption::kVersion, "demo 1.2\n"},
-      {StandardOption::kNone, std::nullopt},
-      {StandardOption::kUnknown, std::nullopt},
+      {StandardOption::kHelp, "usage: demo\n"}, {StandardOption::kVersion, "demo 1.2\n"},
+      {StandardOption::kNone, std::nullopt},    {StandardOption::kUnknown, std::nullopt},
       {StandardOption::kCheck, std::nullopt},
   };
   for (const auto& c : cases)

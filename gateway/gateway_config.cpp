@@ -39,8 +39,7 @@ bool ReadAddress(ConfigReader& reader, common::FidoAddress* address, Failure* fa
 bool ReadGate(ConfigReader& reader, GatewayConfig& config, Failure* failure) {
   if (!reader.NextWord(failure)) return false;
   config.Domain = reader.Word();
-  if (!ReadAddress(reader, &config.GateAddress, failure) || !reader.NextWord(failure))
-    return false;
+  if (!ReadAddress(reader, &config.GateAddress, failure) || !reader.NextWord(failure)) return false;
   config.GateName = common::SpacesForUnderscores(reader.Word());
   return reader.ExpectLineEnd(failure);
 }
@@ -175,10 +174,12 @@ bool ReadSmtpTls(ConfigReader& reader, GatewayConfig& config, Failure* failure) 
 bool RequireSafeSmtpAuth(const GatewayConfig& config, Failure* failure) {
   if (config.SmtpUser.empty() && config.SmtpPassFile.empty()) return true;
   if (config.SmtpUser.empty() || config.SmtpPassFile.empty())
-    return common::Fail(failure, common::MessageFailure("SMTPUSER и SMTPPASSFILE нужны вместе"_cp866));
+    return common::Fail(failure,
+                        common::MessageFailure("SMTPUSER и SMTPPASSFILE нужны вместе"_cp866));
   if (config.SmtpSecurity == SmtpTls::kNone)
-    return common::Fail(failure, common::MessageFailure(
-                                     "SMTPUSER без SMTPTLS: пароль пошёл бы открытым текстом"_cp866));
+    return common::Fail(
+        failure,
+        common::MessageFailure("SMTPUSER без SMTPTLS: пароль пошёл бы открытым текстом"_cp866));
   return true;
 }
 
@@ -201,8 +202,8 @@ constexpr Keyword kKeywords[] = {
     {"ORGANIZATION",
      [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.Organization); },
      true},
-    {"TIMEZONE", [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.TimeZone); },
-     true},
+    {"TIMEZONE",
+     [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.TimeZone); }, true},
     {"SERVER", [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.Server); },
      true},
     {"NEWSSUBJECT",
@@ -221,17 +222,17 @@ constexpr Keyword kKeywords[] = {
     {"SERIALFILE",
      [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadWord(r, &c.SerialFile, f); }},
     {"CHARSET", ReadCharset},
-    {"RMAILTIMEOUT",
-     [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadPositive(r, &c.RmailTimeout, f); }},
-    {"RETRYHOURS",
-     [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadPositive(r, &c.RetryHours, f); }},
+    {"RMAILTIMEOUT", [](ConfigReader& r, GatewayConfig& c,
+                        Failure* f) { return ReadPositive(r, &c.RmailTimeout, f); }},
+    {"RETRYHOURS", [](ConfigReader& r, GatewayConfig& c,
+                      Failure* f) { return ReadPositive(r, &c.RetryHours, f); }},
     {"FILES",
      [](ConfigReader& r, GatewayConfig& c, Failure*) {
        c.FilesFolder = common::WithBackslash(r.RestOfLine());
        return true;
      }},
-    {"FILESLIMIT",
-     [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadPositive(r, &c.FilesLimitKb, f); }},
+    {"FILESLIMIT", [](ConfigReader& r, GatewayConfig& c,
+                      Failure* f) { return ReadPositive(r, &c.FilesLimitKb, f); }},
     // Optional: syslog or a file (a path without blanks), as SERIALFILE.
     {"LOG", [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadWord(r, &c.Log, f); }},
     // Optional: the mail server of the SMTP hand-over and its submission.
@@ -307,9 +308,9 @@ bool GatewayConfig::LoadFrom(const ShortString& path, Failure* failure, ZoneRead
       continue;
     }
     if (kKeywords[k].Once && seen[k] != 0)
-      return common::Fail(failure, reader.LineFailure(std::string(kRepeated) +
-                                                      std::string(kKeywords[k].Name) +
-                                                      std::string(kLineSuffix)));
+      return common::Fail(
+          failure, reader.LineFailure(std::string(kRepeated) + std::string(kKeywords[k].Name) +
+                                      std::string(kLineSuffix)));
     seen[k] = reader.LineNumber();
     if (!kKeywords[k].Handle(reader, *this, failure)) return false;
     if (kKeywords[k].Name == "TIMEZONE") time_zone_line = reader.LineNumber();
@@ -329,9 +330,10 @@ bool GatewayConfig::LoadFrom(const ShortString& path, Failure* failure, ZoneRead
   std::optional<int> minutes = OffsetMinutes(TimeZone.view());
   if (!minutes && zone_minutes != nullptr) minutes = zone_minutes(TimeZone.view());
   if (!minutes || *minutes <= -24 * 60 || *minutes >= 24 * 60)
-    return common::Fail(failure, common::MessageFailure(
-                                     std::string(kStrangeZone) +
-                                     common::LongToText(static_cast<std::int32_t>(time_zone_line)).str()));
+    return common::Fail(failure,
+                        common::MessageFailure(
+                            std::string(kStrangeZone) +
+                            common::LongToText(static_cast<std::int32_t>(time_zone_line)).str()));
   TimeZone = ZoneOffsetText(*minutes);
   return true;
 }

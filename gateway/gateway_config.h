@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/fido_address.h"
 #include "common/failure.h"
+#include "common/fido_address.h"
 #include "common/short_string.h"
 
 namespace zelta {

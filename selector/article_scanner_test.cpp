@@ -275,7 +275,8 @@ TEST(ScanArticleListsTest, NoListsFailsAfterThePatternLine) {
   common::Failure failure;
   const std::string printed = CaptureConsole(
       [&] { EXPECT_FALSE(ScanArticleLists(config, scan.Groups, scan.User, nullptr, &failure)); });
-  EXPECT_EQ(printed + ConsoleText(failure.Message), "/nonexistent/folder/*.msg  Нет списков статей");
+  EXPECT_EQ(printed + ConsoleText(failure.Message),
+            "/nonexistent/folder/*.msg  Нет списков статей");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ bool WriteHeaderFields(const ShortString& request, const UserName& user, Failure
   stream.Seek(stored_message::kAttributeOffset + 1);
   stream.WriteByte(attribute[1]);
   if (stream.Close()) return true;
-  return common::Fail(failure, common::MessageFailure(stream.ErrorText()));
+  return common::Fail(failure, stream.FirstFailure());
 }
 
 // Messages already sent, and the received ones that the scan read lists
@@ -107,9 +107,9 @@ bool DeleteProcessedMessages(const ShortString& folder, const ListFiles& lists, 
   for (const std::string& name : noted)
     if (!platform::DeleteFile(name, &dos_error)) failed = true;
   if (!failed) return true;
-  return common::Fail(failure, Failure{std::string("Как удалить "_cp866) +
-                                           common::ShownName(pattern) + "?",
-                                       pattern.str(), dos_error});
+  return common::Fail(failure,
+                      Failure{std::string("Как удалить "_cp866) + common::ShownName(pattern) + "?",
+                              pattern.str(), dos_error});
 }
 
 // Any entry counts as taken, a folder or a dangling link too: the rename
@@ -160,7 +160,7 @@ bool WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
     std::uint8_t zeros[stored_message::kHeaderSize] = {};
     stream.Write(zeros, sizeof zeros);
     written = WriteText(stream, groups);
-    if (!stream.Close()) return common::Fail(failure, common::MessageFailure(stream.ErrorText()));
+    if (!stream.Close()) return common::Fail(failure, stream.FirstFailure());
   }
   if (!WriteHeaderFields(request, user, failure)) return false;
   groups.Clear();
@@ -174,9 +174,9 @@ bool WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
   ShortString target = FreeMessageName(config.NewsFolder);
   int dos_error = 0;
   if (!platform::RenameFile(request.view(), target.view(), &dos_error))
-    return common::Fail(failure, Failure{std::string("Как переименовать "_cp866) +
-                                             common::ShownName(request) + "?",
-                                         request.str(), dos_error});
+    return common::Fail(
+        failure, Failure{std::string("Как переименовать "_cp866) + common::ShownName(request) + "?",
+                         request.str(), dos_error});
   platform::ConsoleWriteLine("OK");
   config.Release();
   return true;

@@ -97,9 +97,7 @@ const std::vector<std::pair<std::string, std::vector<Article>>> kTwoGroups = {
 
 TEST(WriteRequestTest, RequestByteForByte) {
   TestFolder folder;
-  auto result = RequestAfter([&](Selection& s) {
-    Fill(s, folder.Prefix(), kTwoGroups);
-  });
+  auto result = RequestAfter([&](Selection& s) { Fill(s, folder.Prefix(), kTwoGroups); });
   EXPECT_TRUE(result.Written);
   EXPECT_EQ(result.Output, "4 статьи (12.8K)... OK\n");
   ASSERT_EQ(ListNames(folder.Path()), std::vector<std::string>{"2.msg"});

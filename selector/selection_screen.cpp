@@ -29,7 +29,8 @@ bool RunSelectionScreen(GroupTable& groups, common::Failure* failure) {
   bool closed = false;
   {
     tui::OpenedTerminal terminal = tui::OpenNcursesTerminal();
-    if (terminal.Opened == nullptr) return common::Fail(failure, TerminalProblemFailure(terminal.Problem));
+    if (terminal.Opened == nullptr)
+      return common::Fail(failure, TerminalProblemFailure(terminal.Problem));
     closed = RunSelectionScreenOn(*terminal.Opened, groups);
   }  // the terminal is back to what it was before the message
   if (closed) return true;

@@ -101,17 +101,19 @@ TEST(SelectorConfigTest, MissingFile) {
   SelectorConfig config;
   common::Failure failure;
   EXPECT_FALSE(config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"), &failure));
-  EXPECT_EQ(ConsoleText(failure.Message), "Что-то случилось с .CFG " + (folder / "vornik.cfg") +
-                                              " (No such file or directory)");
+  EXPECT_EQ(ConsoleText(failure.Message),
+            "Что-то случилось с .CFG " + (folder / "vornik.cfg") + " (No such file or directory)");
   EXPECT_EQ(failure.DosError, 2);
 }
 
 TEST(SelectorConfigTest, UnknownKeywordIsALineAndTheRestLoads) {
   TestFolder folder;
-  auto result = RunInChild([&] {
-    SelectorConfig config = LoadText(folder, "NEWZ b\r\nNEWS a\r\n");
-    platform::ConsoleWriteLine(config.NewsFolder.str());
-  }, {"LC_ALL=C"});
+  auto result = RunInChild(
+      [&] {
+        SelectorConfig config = LoadText(folder, "NEWZ b\r\nNEWS a\r\n");
+        platform::ConsoleWriteLine(config.NewsFolder.str());
+      },
+      {"LC_ALL=C"});
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Output, "Неизвестное слово NEWZ на строке 1, пропускаю\na\\\n");
 }

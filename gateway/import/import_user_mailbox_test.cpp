@@ -61,8 +61,8 @@ struct Gate {
     return test_support::RunInChild(
         [this] {
           RunReport report;
-          ImportUserMailbox(ImportRun(config), config.Users[0], ShortString(dir / "uucp/MAIL\\BOXES\\"),
-                            report);
+          ImportUserMailbox(ImportRun(config), config.Users[0],
+                            ShortString(dir / "uucp/MAIL\\BOXES\\"), report);
           platform::ExitProcess(report.ExitCode());
         },
         {"LC_ALL=C"});
