@@ -10,9 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
 #include "tests/support/console_text.h"
-#include "tests/support/run_in_child.h"
 
 namespace zelta {
 namespace {
@@ -118,18 +116,14 @@ TEST(GatewayConfig, MistakesNameTheirLineOrWhatIsMissing) {
 }
 
 TEST(GatewayConfig, UnknownKeywordIsALineAndTheRestLoads) {
-  test_support::ChildResult outcome = test_support::RunInChild(
-      [] {
-        GatewayConfig c =
-            LoadText("USR ivan 2:5020/1234.1 Ivan in out\n" + kRequired + "Charst UTF-8\n");
-        platform::ConsoleWriteLine(std::to_string(c.Users.size()) + " " + c.Organization.str());
-      },
-      {"LC_ALL=C"});
-  EXPECT_EQ(outcome.ExitCode, 0);
-  EXPECT_EQ(outcome.Output,
+  GatewayConfig c;
+  const std::string printed = test_support::CaptureConsole(
+      [&] { c = LoadText("USR ivan 2:5020/1234.1 Ivan in out\n" + kRequired + "Charst UTF-8\n"); });
+  EXPECT_EQ(printed,
             "Неизвестное слово USR на строке 1, пропускаю\n"
-            "Неизвестное слово Charst на строке 10, пропускаю\n"
-            "0 Example Point\n");
+            "Неизвестное слово Charst на строке 10, пропускаю\n");
+  EXPECT_EQ(c.Users.size(), 0u);
+  EXPECT_EQ(c.Organization, "Example Point");
 }
 
 std::optional<int> TestZones(std::string_view name) {

@@ -1,22 +1,21 @@
 #include "selector/selector_config.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 
 #include "common/cp866.h"
-#include "platform/console.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/console_text.h"
-#include "tests/support/run_in_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace vornik {
 namespace {
 
 using common::operator""_cp866;
+using test_support::CaptureConsole;
 using test_support::ConsoleText;
-using test_support::RunInChild;
 using test_support::TestFolder;
 using test_support::WriteBytes;
 
@@ -108,28 +107,22 @@ TEST(SelectorConfigTest, MissingFile) {
 
 TEST(SelectorConfigTest, UnknownKeywordIsALineAndTheRestLoads) {
   TestFolder folder;
-  auto result = RunInChild(
-      [&] {
-        SelectorConfig config = LoadText(folder, "NEWZ b\r\nNEWS a\r\n");
-        platform::ConsoleWriteLine(config.NewsFolder.str());
-      },
-      {"LC_ALL=C"});
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Output, "Неизвестное слово NEWZ на строке 1, пропускаю\na\\\n");
+  SelectorConfig config;
+  const std::string printed =
+      CaptureConsole([&] { config = LoadText(folder, "NEWZ b\r\nNEWS a\r\n"); });
+  EXPECT_EQ(printed, "Неизвестное слово NEWZ на строке 1, пропускаю\n");
+  EXPECT_EQ(config.NewsFolder.str(), "a\\");
 }
 
 TEST(SelectorConfigTest, LoadReadsTheFolderOfTheVariable) {
   TestFolder folder;
   WriteBytes(folder / "VORNIK.CFG", "NEWS " + folder.Prefix() + "\r\n");
-  auto result = RunInChild(
-      [] {
-        SelectorConfig config;
-        common::Failure failure;
-        if (config.Load(&failure)) platform::ConsoleWrite(config.NewsFolder.view());
-      },
-      {"VORNIK=" + folder.Prefix()});
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Output, folder.Prefix() + "\\");
+  setenv("VORNIK", folder.Prefix().c_str(), 1);
+  SelectorConfig config;
+  common::Failure failure;
+  EXPECT_TRUE(config.Load(&failure)) << failure.Message;
+  unsetenv("VORNIK");
+  EXPECT_EQ(config.NewsFolder.str(), folder.Prefix() + "\\");
 }
 
 }  // namespace
