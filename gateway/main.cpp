@@ -26,10 +26,6 @@ using common::operator""_cp866;
 
 namespace {
 
-// clang 14 cannot build a std::string straight from the literal operator.
-constexpr std::string_view kNotSerialFile = "Не файл номеров: "_cp866;
-constexpr std::string_view kCannotWrite = "Как записать "_cp866;
-
 constexpr std::string_view kUsage =
     "Запуск: zelta OUT | IN | OutIn\n"
     "  OUT          из Fido в INTERNET: пакеты пользователей уходят почтой\n"
@@ -96,14 +92,10 @@ int main(int argc, char** argv) {
     report.NeedsOperator();
   }
   // Held to the end of the run: a second run of this configuration waits.
-  int serial_error = 0;
-  if (!zelta::OpenSerialStore(config.SerialFile, &serial_error)) {
-    // Without the file's lock two runs of the configuration could overlap:
-    // the operator mends the file rather than the run going on without it.
-    const std::string shown = common::ShownName(config.SerialFile.view());
-    if (serial_error == 0) EndRun(std::string(kNotSerialFile) + shown);
-    EndRun(common::FailureText(kCannotWrite, config.SerialFile.view(), serial_error));
-  }
+  // Without the file's lock two runs of the configuration could overlap:
+  // the operator mends the file rather than the run going on without it.
+  common::Failure serial_failure;
+  if (!zelta::OpenSerialStore(config.SerialFile, &serial_failure)) EndRun(serial_failure.Message);
   // Before anything else touches a mailbox or an in-folder: an import that
   // a killed run left half done is finished or undone.
   zelta::RecoverImport(config, report);

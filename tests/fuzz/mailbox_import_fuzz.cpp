@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   // Serials from a store, as in a run of the program: none waits for the clock.
   // Without a work folder the clock paces them.
-  int ignored = 0;
+  common::Failure ignored;
   if (!WorkFolder().empty())
     zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"), &ignored);
   return 0;
