@@ -1,7 +1,8 @@
 // The one form of an error below the run loop: a value handed back to the
 // caller, who decides whether it ends a message, a user or the whole run.
-// Library code never ends the process; FatalError is called only by main
-// and the Run* loops, with Message as its line.
+// Library code never ends the process: only main and the Run* loops do
+// (common::FatalError, or zelta's main, which logs the line too), with
+// Message as the line.
 #ifndef COMMON_FAILURE_H_
 #define COMMON_FAILURE_H_
 
