@@ -34,7 +34,11 @@ int main(int argc, char** argv) {
   vornik::GroupTable groups;
   vornik::UserName user;
   auto start = std::chrono::steady_clock::now();
-  vornik::ScanArticleLists(config, groups, user);
+  common::Failure failure;
+  if (!vornik::ScanArticleLists(config, groups, user, nullptr, &failure)) {
+    std::fprintf(stderr, "no article lists in %s\n", argv[1]);
+    return 1;
+  }
   for (std::size_t g = 0; g < groups.Count(); ++g) groups.At(g).Articles.At(0);
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::size_t articles = 0;

@@ -263,6 +263,11 @@ void CheckedStream::WriteOutBlock() {
   // The block now matches the file and stays as read cache.
 }
 
+Failure CheckedStream::FirstFailure() const {
+  const bool system_call = error_code_ == -1 || error_code_ == -2;
+  return Failure{error_text_, file_name_, system_call ? error_info_ : 0};
+}
+
 void CheckedStream::Error(int code, int info) {
   if (Failed()) return;
   static constexpr std::string_view kPrefix = "Ошибка работы с "_cp866;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 #include "platform/io_buffer.h"
 
@@ -44,6 +45,9 @@ class CheckedStream {
   const std::string& ErrorText() const { return error_text_; }
   int ErrorCode() const { return error_code_; }
   int ErrorInfo() const { return error_info_; }
+  // The first failure as it goes up to the caller: ErrorText, the file and,
+  // for a failed system call (-1, -2), the DOS error number.
+  Failure FirstFailure() const;
 
   // Byte-at-a-time access through the buffer; the common case stays inline.
   std::uint8_t ReadByte() {

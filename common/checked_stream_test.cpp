@@ -48,59 +48,63 @@ TEST_F(CheckedStreamTest, FailuresAreKeptWithTheFileName) {
   mkdir((tmp_ / "Folder").c_str(), 0755);
   const struct {
     std::string file;
-    std::function<std::string(const std::string&)> action;
+    std::function<Failure(const std::string&)> action;
     std::string message;
     std::string shown;  // the name as the message prints it, a host path
+    int dos_error;      // the system's reason handed up, 0 when none
   } cases[] = {
       {"MISSING.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
-         return s.ErrorText();
+         return s.FirstFailure();
        },
-       "(-2, 2)", "missing.pkt"},
+       "(-2, 2)", "missing.pkt", 2},
       {"NONE\\X.PPP",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenCreate);
-         return s.ErrorText();
+         return s.FirstFailure();
        },
-       "(-2, 3)", "NONE/x.ppp"},
+       "(-2, 3)", "NONE/x.ppp", 3},
       {"FOLDER",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenReadShared);
-         return s.ErrorText();
+         return s.FirstFailure();
        },
-       "(-2, 5)", "Folder"},
+       "(-2, 5)", "Folder", 5},
       {"DATA.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
          s.Seek(2999);
          s.ReadByte();
          EXPECT_EQ(s.ReadByte(), 0);
-         return s.ErrorText();
+         return s.FirstFailure();
        },
-       "(-3, 0)", "Data.Pkt"},
+       "(-3, 0)", "Data.Pkt", 0},
       {"DATA.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
          char block[3001];
          s.Read(block, sizeof block);
          EXPECT_EQ(block[3000], 0);
-         return s.ErrorText();
+         return s.FirstFailure();
        },
-       "(-3, 0)", "Data.Pkt"},
+       "(-3, 0)", "Data.Pkt", 0},
       {"DATA.PKT",
        [](const std::string& n) {
          CheckedStream s(ShortString(n), platform::kOpenRead);
          s.WriteByte(1);
          EXPECT_FALSE(s.Close());
-         return s.ErrorText();
+         return s.FirstFailure();
        },
-       "(-1, 9)", "Data.Pkt"},
+       "(-1, 9)", "Data.Pkt", 9},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.action(Name(c.file)),
+    const Failure failure = c.action(Name(c.file));
+    EXPECT_EQ(failure.Message,
               std::string("Ошибка работы с \""_cp866) + (tmp_ / c.shown) + "\" " + c.message)
         << c.file;
+    EXPECT_EQ(failure.Path, Name(c.file)) << c.file;
+    EXPECT_EQ(failure.DosError, c.dos_error) << c.file;
   }
 }
 

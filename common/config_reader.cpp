@@ -1,10 +1,10 @@
 #include "common/config_reader.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/ascii_case.h"
@@ -25,12 +25,6 @@ constexpr std::string_view kSkipping = ", пропускаю"_cp866;
 constexpr std::string_view kConfigFailed = "Что-то случилось с .CFG "_cp866;
 constexpr std::string_view kConfigMissing = "Что-то случилось с .CFG: "_cp866;
 constexpr std::string_view kNotFoundIn = ".CFG не найден, искал в "_cp866;
-
-[[noreturn]] void LineFatal(std::string_view text, std::uint32_t line_number) {
-  ShortString message(text);
-  message += LongToText(static_cast<std::int32_t>(line_number));
-  FatalError(message);
-}
 
 // The folder of the running program, ending in a backslash.
 ShortString OwnFolder() {
@@ -76,13 +70,13 @@ ShortString FindConfigFile(std::string_view program_word) {
   return ConfigPath(folders.front(), program_word);
 }
 
-ShortString FindConfigFileOrFail(std::string_view program_word) {
-  ShortString path = FindConfigFile(program_word);
+bool FindExistingConfigFile(std::string_view program_word, ShortString* path, Failure* failure) {
+  *path = FindConfigFile(program_word);
   // Anything of that name is the file meant: the reader then says what is
   // wrong with it.
   std::uint8_t attributes = 0;
   int dos_error = 0;
-  if (platform::GetFileAttributes(path.view(), &attributes, &dos_error)) return path;
+  if (platform::GetFileAttributes(path->view(), &attributes, &dos_error)) return true;
   ShortString named(platform::GetEnvironment(program_word));
   const std::vector<ShortString> folders =
       named.empty() ? ConfigFolders(program_word) : std::vector<ShortString>{named};
@@ -94,7 +88,7 @@ ShortString FindConfigFileOrFail(std::string_view program_word) {
     if (shown.empty() || shown.back() != '/') shown += '/';
     message += shown;
   }
-  FatalError(message);
+  return Fail(failure, MessageFailure(message));
 }
 
 ShortString SpacesForUnderscores(const ShortString& word) {
@@ -121,11 +115,12 @@ bool ConfigReader::NextLine() {
   return false;
 }
 
-void ConfigReader::NextWord() {
+bool ConfigReader::NextWord(Failure* failure) {
   word_ = NthWord(word_index_, line_, kWordDelims);
   ++word_index_;
-  if (word_.empty()) LineFatal("Неожиданный конец строки "_cp866, line_number_);
   upper_word_ = Cp437UpperText(word_);
+  if (word_.empty()) return Fail(failure, LineFailure("Неожиданный конец строки "_cp866));
+  return true;
 }
 
 ShortString ConfigReader::RestOfLine() const {
@@ -138,11 +133,16 @@ ShortString ConfigReader::TakeRest() {
   return RestOfLine();
 }
 
-void ConfigReader::ExpectLineEnd() const {
-  if (!RestOfLine().empty()) LineFatal("Лишние символы на строке "_cp866, line_number_);
+bool ConfigReader::ExpectLineEnd(Failure* failure) const {
+  if (RestOfLine().empty()) return true;
+  return Fail(failure, LineFailure("Лишние символы на строке "_cp866));
 }
 
-void ConfigReader::LineError(std::string_view text) const { LineFatal(text, line_number_); }
+Failure ConfigReader::LineFailure(std::string_view text) const {
+  ShortString message(text);
+  message += LongToText(static_cast<std::int32_t>(line_number_));
+  return MessageFailure(message.str());
+}
 
 void ConfigReader::SkipUnknownKeyword() const {
   // A binary file's control bytes would act on the terminal or the log.
@@ -154,11 +154,15 @@ void ConfigReader::SkipUnknownKeyword() const {
                              std::string(kSkipping));
 }
 
-void ConfigReader::Finish() {
-  if (file_.Failed())
-    FatalError(std::string(kConfigFailed) + ShownName(path_.view()) + " (" +
-               platform::DosErrorReason(file_.ErrorNumber()) + ")");
+bool ConfigReader::Finish(Failure* failure) {
+  if (file_.Failed()) {
+    const int dos_error = file_.ErrorNumber();
+    return Fail(failure, Failure{std::string(kConfigFailed) + ShownName(path_.view()) + " (" +
+                                     platform::DosErrorReason(dos_error) + ")",
+                                 path_.str(), dos_error});
+  }
   file_.Close();
+  return true;
 }
 
 }  // namespace common

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 #include "common/text_file.h"
 
@@ -17,34 +18,39 @@ namespace common {
 // ~/.config/<word in lower case>/, then <sysconfdir>/<word in lower case>/;
 // the program's own folder when none does.
 ShortString FindConfigFile(std::string_view program_word);
-// FindConfigFile, fatal when no place holds the file: "Что-то случилось с
-// .CFG: WORD.CFG не найден, искал в " and the folders tried.
-ShortString FindConfigFileOrFail(std::string_view program_word);
+// FindConfigFile into *path; false when no place holds the file, the failure
+// "Что-то случилось с .CFG: WORD.CFG не найден, искал в " and the folders
+// tried.
+bool FindExistingConfigFile(std::string_view program_word, ShortString* path, Failure* failure);
 
 // Every underscore replaced by a blank.
 ShortString SpacesForUnderscores(const ShortString& word);
 
+// Reads one file; the first failure ends the reading, and the caller hands
+// it up (a configuration error concerns the whole run). Not for concurrent
+// use.
 class ConfigReader {
  public:
   // Opens the file; a failure is reported by Finish.
   explicit ConfigReader(const ShortString& path);
 
   bool NextLine();
-  // Takes the next word into Word and UpperWord; fatal when there is none:
+  // Takes the next word into Word and UpperWord; false when there is none:
   // "Неожиданный конец строки " + line number.
-  void NextWord();
+  bool NextWord(Failure* failure);
   ShortString RestOfLine() const;
   ShortString TakeRest();
-  // Fatal when more words follow: "Лишние символы на строке " + line number.
-  void ExpectLineEnd() const;
-  // Fatal: text (ending in "на строке ") and the line number.
-  [[noreturn]] void LineError(std::string_view text) const;
+  // False when more words follow: "Лишние символы на строке " + line number.
+  bool ExpectLineEnd(Failure* failure) const;
+  // The failure of this line: text (ending in "на строке ") and the line
+  // number.
+  Failure LineFailure(std::string_view text) const;
   // The line's keyword is none of the program's: a console line says so and
   // the line is skipped, so a misspelling is seen and older files still load.
   void SkipUnknownKeyword() const;
-  // Fatal "Что-то случилось с .CFG NAME (reason)" when opening or reading
-  // failed.
-  void Finish();
+  // Closes the file; false "Что-то случилось с .CFG NAME (reason)" when
+  // opening or reading failed.
+  bool Finish(Failure* failure);
 
   const ShortString& Word() const { return word_; }
   const ShortString& UpperWord() const { return upper_word_; }

@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/environment.h"
 #include "tests/support/byte_files.h"
-#include "tests/support/run_in_child.h"
+#include "tests/support/console_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace common {
 namespace {
 
-using test_support::CatchFatal;
+using test_support::ConsoleText;
 using test_support::TestFolder;
 using test_support::WriteBytes;
 
@@ -28,12 +27,13 @@ ShortString S(const std::string& bytes) { return ShortString(std::string_view(by
 std::vector<std::string> ReadAll(const std::string& path) {
   std::vector<std::string> seen;
   ConfigReader reader(S(path));
+  Failure failure;
   while (reader.NextLine()) {
-    reader.NextWord();
+    EXPECT_TRUE(reader.NextWord(&failure));
     seen.push_back(std::to_string(reader.LineNumber()) + ":" + reader.UpperWord().str() + "|" +
                    reader.RestOfLine().str());
   }
-  reader.Finish();
+  EXPECT_TRUE(reader.Finish(&failure)) << failure.Message;
   return seen;
 }
 
@@ -102,52 +102,53 @@ TEST(ConfigReaderTest, WordsRestAndCount) {
   TestFolder folder;
   WriteBytes(folder / "T.CFG", "user  Ivan\t C:\\OUT\\  2:1/2.3\r\nserver\r\n");
   ConfigReader reader(S(folder / "T.CFG"));
+  Failure failure;
   ASSERT_TRUE(reader.NextLine());
-  reader.NextWord();
+  ASSERT_TRUE(reader.NextWord(&failure));
   EXPECT_EQ(reader.Word(), "user");
   EXPECT_EQ(reader.UpperWord(), "USER");
-  reader.NextWord();
+  ASSERT_TRUE(reader.NextWord(&failure));
   EXPECT_EQ(reader.Word(), "Ivan");
   EXPECT_EQ(reader.RestOfLine(), "C:\\OUT\\  2:1/2.3");
   EXPECT_EQ(reader.RestOfLine(), "C:\\OUT\\  2:1/2.3");  // the cursor stays
   EXPECT_EQ(reader.TakeRest(), "C:\\OUT\\  2:1/2.3");
-  reader.NextWord();
-  reader.NextWord();
+  ASSERT_TRUE(reader.NextWord(&failure));
+  ASSERT_TRUE(reader.NextWord(&failure));
   EXPECT_EQ(reader.Word(), "2:1/2.3");
-  reader.ExpectLineEnd();
+  EXPECT_TRUE(reader.ExpectLineEnd(&failure));
   ASSERT_TRUE(reader.NextLine());
   EXPECT_EQ(reader.LineNumber(), 2u);
-  reader.NextWord();
+  ASSERT_TRUE(reader.NextWord(&failure));
   EXPECT_EQ(reader.TakeRest(), "");  // an empty value still counts
   EXPECT_EQ(reader.RestCount(), 2u);
   EXPECT_FALSE(reader.NextLine());
   EXPECT_FALSE(reader.NextLine());
-  reader.Finish();
+  EXPECT_TRUE(reader.Finish(&failure));
 }
 
 TEST(ConfigReaderTest, LineMessages) {
   const struct {
     const char* name;
-    int words;        // NextWord calls on the last line
-    bool expect_end;  // then ExpectLineEnd
-    const char* output;
+    int words;            // NextWord calls on the last line
+    bool expect_end;      // then ExpectLineEnd
+    const char* message;  // empty: no failure
   } cases[] = {
-      {"a word missing", 3, false, "Неожиданный конец строки 7\n"},
-      {"a word too many", 1, true, "Лишние символы на строке 7\n"},
+      {"a word missing", 3, false, "Неожиданный конец строки 7"},
+      {"a word too many", 1, true, "Лишние символы на строке 7"},
       {"exactly enough", 2, true, ""},
   };
   for (const auto& c : cases) {
     TestFolder folder;
     WriteBytes(folder / "T.CFG", "\r\n;\r\n\r\n\r\n\r\n\r\n  GATE 2:1/1.0  ; c\r\n");
-    auto outcome = CatchFatal([&] {
-      ConfigReader reader(S(folder / "T.CFG"));
-      if (!reader.NextLine()) return;
-      for (int i = 0; i < c.words; ++i) reader.NextWord();
-      if (c.expect_end) reader.ExpectLineEnd();
-      reader.Finish();
-    });
-    EXPECT_EQ(outcome.Output, c.output) << c.name;
-    EXPECT_EQ(outcome.ExitCode, c.output[0] == '\0' ? 0 : 1) << c.name;
+    ConfigReader reader(S(folder / "T.CFG"));
+    ASSERT_TRUE(reader.NextLine()) << c.name;
+    Failure failure;
+    bool ok = true;
+    for (int i = 0; ok && i < c.words; ++i) ok = reader.NextWord(&failure);
+    if (ok && c.expect_end) ok = reader.ExpectLineEnd(&failure);
+    if (ok) ok = reader.Finish(&failure);
+    EXPECT_EQ(ok, c.message[0] == '\0') << c.name;
+    EXPECT_EQ(ConsoleText(failure.Message), c.message) << c.name;
   }
 }
 
@@ -168,15 +169,12 @@ TEST(ConfigReaderTest, UnusableFileIsReportedByFinish) {
   // Root reads it anyway.
   if (geteuid() != 0) cases.push_back({"LOCKED.CFG", folder / "LOCKED.CFG (Permission denied)"});
   for (const auto& [name, shown] : cases) {
-    bool had_line = true;
-    auto outcome = CatchFatal([&] {
-      ConfigReader reader(S(folder / name));
-      had_line = reader.NextLine();
-      if (had_line) platform::ConsoleWrite("a line was read\n");
-      reader.Finish();
-    });
-    EXPECT_EQ(outcome.Output, "Что-то случилось с .CFG " + shown + "\n") << name;
-    EXPECT_EQ(outcome.ExitCode, 1) << name;
+    ConfigReader reader(S(folder / name));
+    EXPECT_FALSE(reader.NextLine()) << name;
+    Failure failure;
+    EXPECT_FALSE(reader.Finish(&failure)) << name;
+    EXPECT_EQ(ConsoleText(failure.Message), "Что-то случилось с .CFG " + shown) << name;
+    EXPECT_NE(failure.DosError, 0) << name;
   }
 }
 
@@ -255,6 +253,19 @@ TEST_F(FindConfigFileTest, ThenTheUsersConfigFolderWithTheNameInAnyCase) {
     unsetenv("VORNIK");
     unsetenv("XDG_CONFIG_HOME");
   }
+}
+
+TEST_F(FindConfigFileTest, NoFileNamesTheFoldersTried) {
+  TestFolder folder;
+  setenv("VORNIK", folder.Path().c_str(), 1);
+  ShortString path;
+  Failure failure;
+  EXPECT_FALSE(FindExistingConfigFile("VORNIK", &path, &failure));
+  EXPECT_EQ(ConsoleText(failure.Message),
+            "Что-то случилось с .CFG: VORNIK.CFG не найден, искал в " + folder.Path() + "/");
+  WriteBytes(folder / "vornik.cfg", "NEWS x\r\n");
+  EXPECT_TRUE(FindExistingConfigFile("VORNIK", &path, &failure));
+  EXPECT_EQ(path, S(folder.Path() + "\\VORNIK.CFG"));
 }
 
 TEST_F(FindConfigFileTest, FoundPathOpens) {

@@ -1,4 +1,5 @@
-// The one exit path for conditions a program cannot handle.
+// The exit of a run that cannot go on: called by main and the Run* loops
+// only, with the line of a failure handed up to them.
 #ifndef COMMON_FATAL_ERROR_H_
 #define COMMON_FATAL_ERROR_H_
 
@@ -9,12 +10,6 @@ namespace common {
 // Prints the CP866 message and a line end on standard output and ends the
 // process with exit code 1. Never returns.
 [[noreturn]] void FatalError(std::string_view message);
-
-// For harnesses (fuzz targets) that must survive a fatal error: the handler
-// runs instead of printing and exiting, and must not return (it may throw or
-// jump). Pass nullptr to restore the normal behaviour.
-using FatalHandler = void (*)(std::string_view message);
-void SetFatalHandler(FatalHandler handler);
 
 }  // namespace common
 

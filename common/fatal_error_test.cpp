@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "common/cp866.h"
@@ -30,25 +29,6 @@ TEST(FatalErrorTest, PrintsTheLineAndExitsWithCodeOne) {
 }
 
 TEST(FatalErrorTest, DeathTestSeesExitCodeOne) {
-  EXPECT_EXIT(FatalError("x"), ::testing::ExitedWithCode(1), "");
-}
-
-struct Stopped : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void ThrowingHandler(std::string_view message) { throw Stopped(std::string(message)); }
-
-TEST(FatalErrorTest, HandlerReplacesTheExit) {
-  SetFatalHandler(ThrowingHandler);
-  std::string caught;
-  try {
-    FatalError("Недописан .CFG"_cp866);
-  } catch (const Stopped& e) {
-    caught = e.what();
-  }
-  SetFatalHandler(nullptr);
-  EXPECT_EQ(caught, "Недописан .CFG"_cp866);
   EXPECT_EXIT(FatalError("x"), ::testing::ExitedWithCode(1), "");
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/text.h"
 
 namespace common {
@@ -25,8 +24,9 @@ bool TryParseFidoAddress(const ShortString& text, FidoAddress* address) {
   return true;
 }
 
-void ParseFidoAddress(const ShortString& text, FidoAddress* address) {
-  if (!TryParseFidoAddress(text, address)) FatalError("Странное число"_cp866);
+bool ParseFidoAddress(const ShortString& text, FidoAddress* address, Failure* failure) {
+  if (TryParseFidoAddress(text, address)) return true;
+  return Fail(failure, MessageFailure("Странное число"_cp866));
 }
 
 // Formatted here rather than through the process-wide capture channel, so

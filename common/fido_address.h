@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 
 namespace common {
@@ -17,11 +18,12 @@ struct FidoAddress {
   friend bool operator==(const FidoAddress&, const FidoAddress&) = default;
 };
 
-// Four numbers separated by runs of ':', '/' and '.'; a missing or
-// non-numeric part is fatal "Странное число". Numbers are taken modulo 65536.
-void ParseFidoAddress(const ShortString& text, FidoAddress* address);
-// The same, false instead of fatal (fields read so far are set).
+// Four numbers separated by runs of ':', '/' and '.'; false when a part is
+// missing or not a number (fields read so far are set). Numbers are taken
+// modulo 65536.
 bool TryParseFidoAddress(const ShortString& text, FidoAddress* address);
+// The same, the failure "Странное число" when the text is no address.
+bool ParseFidoAddress(const ShortString& text, FidoAddress* address, Failure* failure);
 // "2:463/12.0": the point is always written. Safe on any thread.
 ShortString FidoAddressToText(const FidoAddress& address);
 

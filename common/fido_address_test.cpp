@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/cp866.h"
 #include "common/text.h"
-#include "tests/support/run_in_child.h"
 
 namespace common {
 namespace {
 
-using test_support::CatchFatal;
+using common::operator""_cp866;
 
 TEST(ParseFidoAddressTest, Parts) {
   const struct {
@@ -26,20 +26,20 @@ TEST(ParseFidoAddressTest, Parts) {
   };
   for (const auto& c : cases) {
     FidoAddress address{9, 9, 9, 9};
-    ParseFidoAddress(c.text, &address);
+    Failure failure;
+    EXPECT_TRUE(ParseFidoAddress(c.text, &address, &failure)) << c.text;
     EXPECT_EQ(address, c.address) << c.text;
   }
 }
 
-TEST(ParseFidoAddressTest, BadPartIsFatal) {
+TEST(ParseFidoAddressTest, BadPartFails) {
   for (const char* text : {"2:463/12", "", "2:463/x.0", "2:463/12.3a", "2:4 63/1.0",
                            "2:99999999999/1.0", "\t2:1/1.0"}) {
-    auto outcome = CatchFatal([text] {
-      FidoAddress address;
-      ParseFidoAddress(text, &address);
-    });
-    EXPECT_EQ(outcome.Output, "Странное число\n") << text;
-    EXPECT_EQ(outcome.ExitCode, 1) << text;
+    FidoAddress address;
+    Failure failure;
+    EXPECT_FALSE(ParseFidoAddress(text, &address, &failure)) << text;
+    EXPECT_EQ(failure.Message, "Странное число"_cp866) << text;
+    EXPECT_FALSE(TryParseFidoAddress(text, &address)) << text;
   }
 }
 
@@ -54,7 +54,7 @@ TEST(FidoAddressToTextTest, PointAlwaysWritten) {
 TEST(FidoAddressToTextTest, RoundTrip) {
   for (FidoAddress a : {FidoAddress{1, 2, 3, 4}, FidoAddress{2, 5020, 1234, 56}}) {
     FidoAddress b;
-    ParseFidoAddress(FidoAddressToText(a), &b);
+    EXPECT_TRUE(TryParseFidoAddress(FidoAddressToText(a), &b));
     EXPECT_EQ(a, b);
   }
 }

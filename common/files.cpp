@@ -31,25 +31,23 @@ std::string TempDir() {
 
 std::string ShownName(std::string_view name) { return platform::ShownPath(name); }
 
-std::string FailureText(std::string_view question, std::string_view name, int dos_error) {
-  return std::string(question) + ShownName(name) + "? (" + platform::DosErrorReason(dos_error) +
-         ")";
-}
-
-std::string CreateUniqueFile(std::string_view prefix, std::string_view suffix, int* dos_error,
-                             bool (*also_taken)(std::string_view name), std::uint16_t create_mode) {
+bool CreateUniqueFile(std::string_view prefix, std::string_view suffix, std::string* name,
+                      int* dos_error, bool (*also_taken)(std::string_view name),
+                      std::uint16_t create_mode) {
   for (;;) {
-    std::string name(prefix);
-    name += platform::LowerAsciiText((TimeStampHex() + suffix).view());
-    if (also_taken == nullptr || !also_taken(name)) {
-      int fd = platform::OpenFile(name, create_mode, dos_error);
+    *name = std::string(prefix);
+    *name += platform::LowerAsciiText((TimeStampHex() + suffix).view());
+    if (also_taken == nullptr || !also_taken(*name)) {
+      int error = 0;
+      int fd = platform::OpenFile(*name, create_mode, &error);
       if (fd >= 0) {
-        int ignored = 0;
-        platform::CloseFile(fd, &ignored);
-        *dos_error = 0;
-        return name;
+        platform::CloseFile(fd, &error);
+        return true;
       }
-      if (*dos_error != platform::kDosFileExists) return name;
+      if (error != platform::kDosFileExists) {
+        *dos_error = error;
+        return false;
+      }
     }
     // The same name comes again until the clock moves on.
     platform::PauseForClock();
@@ -80,22 +78,22 @@ std::string WriteUniqueFile(std::string_view prefix, std::string_view suffix,
   }
 }
 
-std::string CreateLockedUniqueFile(std::string_view prefix, std::string_view suffix, int* lock_fd,
-                                   int* dos_error, bool (*also_taken)(std::string_view name),
-                                   std::uint16_t create_mode) {
+bool CreateLockedUniqueFile(std::string_view prefix, std::string_view suffix, std::string* name,
+                            int* lock_fd, int* dos_error, bool (*also_taken)(std::string_view name),
+                            std::uint16_t create_mode) {
   for (;;) {
     *lock_fd = -1;
-    std::string name = CreateUniqueFile(prefix, suffix, dos_error, also_taken, create_mode);
-    if (*dos_error != 0) return name;
-    *lock_fd = platform::LockFile(name, dos_error);
-    if (*lock_fd >= 0 && platform::FileIsLinked(*lock_fd)) {
-      *dos_error = 0;
-      return name;
-    }
-    const bool removed = *lock_fd >= 0 || *dos_error == platform::kDosFileNotFound;
+    if (!CreateUniqueFile(prefix, suffix, name, dos_error, also_taken, create_mode)) return false;
+    int error = 0;
+    *lock_fd = platform::LockFile(*name, &error);
+    if (*lock_fd >= 0 && platform::FileIsLinked(*lock_fd)) return true;
+    const bool removed = *lock_fd >= 0 || error == platform::kDosFileNotFound;
     platform::UnlockFile(*lock_fd);
     *lock_fd = -1;
-    if (!removed) return name;
+    if (!removed) {
+      *dos_error = error;
+      return false;
+    }
   }
 }
 

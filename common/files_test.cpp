@@ -76,5 +76,40 @@ TEST_F(TempDirTest, FolderPrefix) {
   EXPECT_EQ(TempDir(), long_temp + "\\");
 }
 
+// A taken name moves on to the next; a success leaves *dos_error as it was,
+// a failure sets it and keeps the name tried.
+TEST(UniqueFileTest, CreatesTheNextFreeNameOrSaysWhyNot) {
+  TestFolder folder;
+  std::string first;
+  std::string second;
+  int dos_error = -7;
+  ASSERT_TRUE(CreateUniqueFile(folder.Prefix(), ".PPP", &first, &dos_error));
+  ASSERT_TRUE(CreateUniqueFile(folder.Prefix(), ".PPP", &second, &dos_error,
+                               [](std::string_view) { return false; }));
+  EXPECT_EQ(dos_error, -7);
+  EXPECT_NE(first, second);
+  const std::string leaf = first.substr(folder.Prefix().size());
+  EXPECT_TRUE(IsUniqueFileName(leaf, ".PPP")) << leaf;
+  EXPECT_EQ(leaf.substr(8), ".ppp");
+
+  int lock = -1;
+  std::string locked;
+  ASSERT_TRUE(CreateLockedUniqueFile(folder.Prefix(), ".UU", &locked, &lock, &dos_error));
+  EXPECT_GE(lock, 0);
+  EXPECT_EQ(dos_error, -7);
+  EXPECT_LT(platform::TryLockFile(locked, &dos_error), 0) << "held by its creator";
+  platform::UnlockFile(lock);
+
+  const std::string missing = folder.Prefix() + "none/";
+  std::string tried;
+  EXPECT_FALSE(CreateUniqueFile(missing, ".PPP", &tried, &dos_error));
+  EXPECT_EQ(dos_error, platform::kDosPathNotFound);
+  EXPECT_EQ(tried.rfind(missing, 0), 0u) << tried;
+  dos_error = 0;
+  EXPECT_FALSE(CreateLockedUniqueFile(missing, ".UU", &tried, &lock, &dos_error));
+  EXPECT_EQ(dos_error, platform::kDosPathNotFound);
+  EXPECT_EQ(lock, -1);
+}
+
 }  // namespace
 }  // namespace common

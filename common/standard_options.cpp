@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/console.h"
-
 namespace common {
 namespace {
 
@@ -28,16 +26,12 @@ StandardOption ParseStandardOption(std::string_view argument) {
   return StandardOption::kNone;
 }
 
-void AnswerStandardOption(StandardOption option, std::string_view program, std::string_view version,
-                          std::string_view usage_cp866) {
-  if (option == StandardOption::kHelp) {
-    platform::ConsoleWrite(usage_cp866);
-    platform::ExitProcess(0);
-  }
-  if (option == StandardOption::kVersion) {
-    platform::ConsoleWriteLine(std::string(program) + " " + std::string(version));
-    platform::ExitProcess(0);
-  }
+std::optional<std::string> StandardAnswer(StandardOption option, std::string_view program,
+                                          std::string_view version, std::string_view usage_cp866) {
+  if (option == StandardOption::kHelp) return std::string(usage_cp866);
+  if (option == StandardOption::kVersion)
+    return std::string(program) + " " + std::string(version) + "\n";
+  return std::nullopt;
 }
 
 }  // namespace common

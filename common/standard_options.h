@@ -3,6 +3,8 @@
 #ifndef COMMON_STANDARD_OPTIONS_H_
 #define COMMON_STANDARD_OPTIONS_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace common {
@@ -17,11 +19,11 @@ enum class StandardOption {
 
 StandardOption ParseStandardOption(std::string_view argument);
 
-// Answers kHelp (the usage text) or kVersion ("<program> <version>") on
-// standard output and ends the process with exit code 0; returns for the
-// other kinds (kCheck included).
-void AnswerStandardOption(StandardOption option, std::string_view program, std::string_view version,
-                          std::string_view usage_cp866);
+// The answer to kHelp (the usage text) or kVersion ("<program> <version>"
+// and a line end), which main prints before it ends with exit code 0;
+// nothing for the other kinds (kCheck included).
+std::optional<std::string> StandardAnswer(StandardOption option, std::string_view program,
+                                          std::string_view version, std::string_view usage_cp866);
 
 }  // namespace common
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "tests/support/run_in_child.h"
+#include <optional>
+#include <string>
 
 namespace common {
 namespace {
@@ -25,38 +25,18 @@ TEST(StandardOptionsTest, ParsesTheKnownOptionsAndNothingElse) {
   for (const auto& c : cases) EXPECT_EQ(ParseStandardOption(c.argument), c.option) << c.argument;
 }
 
-TEST(StandardOptionsTest, HelpAndVersionEndTheProgramWithZero) {
+TEST(StandardOptionsTest, HelpAndVersionAreAnsweredAndNothingElse) {
   const struct {
     StandardOption option;
-    const char* output;
+    std::optional<std::string> answer;
   } cases[] = {
-      {StandardOption::kHelp, "usage: demo\n"},
-      {StandardOption::kVersion, "demo 1.2\n"},
+      {StandardOption::kHelp, "usage: demo\n"}, {StandardOption::kVersion, "demo 1.2\n"},
+      {StandardOption::kNone, std::nullopt},    {StandardOption::kUnknown, std::nullopt},
+      {StandardOption::kCheck, std::nullopt},
   };
-  for (const auto& c : cases) {
-    auto r = test_support::RunInChild(
-        [&] {
-          AnswerStandardOption(c.option, "demo", "1.2", "usage: demo\n");
-          platform::ExitProcess(7);
-        },
-        {"LC_ALL=C"});
-    EXPECT_EQ(r.Output, c.output);
-    EXPECT_EQ(r.ExitCode, 0);
-  }
-}
-
-TEST(StandardOptionsTest, OtherKindsReturn) {
-  for (StandardOption option :
-       {StandardOption::kNone, StandardOption::kUnknown, StandardOption::kCheck}) {
-    auto r = test_support::RunInChild(
-        [&] {
-          AnswerStandardOption(option, "demo", "1.2", "usage\n");
-          platform::ExitProcess(7);
-        },
-        {"LC_ALL=C"});
-    EXPECT_EQ(r.Output, "");
-    EXPECT_EQ(r.ExitCode, 7);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(StandardAnswer(c.option, "demo", "1.2", "usage: demo\n"), c.answer)
+        << static_cast<int>(c.option);
 }
 
 }  // namespace

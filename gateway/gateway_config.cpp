@@ -8,13 +8,13 @@
 
 #include "common/config_reader.h"
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/text.h"
 #include "platform/charset.h"
 
 namespace zelta {
 
 using common::ConfigReader;
+using common::Failure;
 using common::ShortString;
 using common::operator""_cp866;
 
@@ -28,51 +28,53 @@ constexpr std::string_view kIncomplete = "Недописан .CFG"_cp866;
 constexpr std::string_view kStrangeZone = "Странный часовой пояс на строке "_cp866;
 constexpr std::string_view kMissingList = ": нет "_cp866;
 
-void ReadAddress(ConfigReader& reader, common::FidoAddress* address) {
-  reader.NextWord();
-  if (!common::TryParseFidoAddress(reader.Word(), address))
-    reader.LineError("Странное число на строке "_cp866);
+// Each reader of a keyword's line returns false with the line's failure.
+
+bool ReadAddress(ConfigReader& reader, common::FidoAddress* address, Failure* failure) {
+  if (!reader.NextWord(failure)) return false;
+  if (common::TryParseFidoAddress(reader.Word(), address)) return true;
+  return common::Fail(failure, reader.LineFailure("Странное число на строке "_cp866));
 }
 
-void ReadGate(ConfigReader& reader, GatewayConfig& config) {
-  reader.NextWord();
+bool ReadGate(ConfigReader& reader, GatewayConfig& config, Failure* failure) {
+  if (!reader.NextWord(failure)) return false;
   config.Domain = reader.Word();
-  ReadAddress(reader, &config.GateAddress);
-  reader.NextWord();
+  if (!ReadAddress(reader, &config.GateAddress, failure) || !reader.NextWord(failure)) return false;
   config.GateName = common::SpacesForUnderscores(reader.Word());
-  reader.ExpectLineEnd();
+  return reader.ExpectLineEnd(failure);
 }
 
-void ReadUser(ConfigReader& reader, GatewayConfig& config) {
+bool ReadUser(ConfigReader& reader, GatewayConfig& config, Failure* failure) {
   UserEntry user;
-  reader.NextWord();
+  if (!reader.NextWord(failure)) return false;
   user.Login = reader.Word();
-  ReadAddress(reader, &user.Address);
-  reader.NextWord();
+  if (!ReadAddress(reader, &user.Address, failure) || !reader.NextWord(failure)) return false;
   user.RealName = common::SpacesForUnderscores(reader.Word());
-  reader.NextWord();
+  if (!reader.NextWord(failure)) return false;
   user.InFolder = common::WithBackslash(reader.UpperWord());
-  reader.NextWord();
+  if (!reader.NextWord(failure)) return false;
   user.OutFolder = common::WithBackslash(reader.UpperWord());
-  reader.ExpectLineEnd();
+  if (!reader.ExpectLineEnd(failure)) return false;
   config.Users.push_back(user);
+  return true;
 }
 
-void ReadArea(ConfigReader& reader, GatewayConfig& config) {
+bool ReadArea(ConfigReader& reader, GatewayConfig& config, Failure* failure) {
   AreaEntry area;
-  reader.NextWord();
+  if (!reader.NextWord(failure)) return false;
   area.Name = reader.Word();
-  reader.NextWord();
+  if (!reader.NextWord(failure)) return false;
   area.Tag = reader.UpperWord();
-  reader.ExpectLineEnd();
+  if (!reader.ExpectLineEnd(failure)) return false;
   config.Areas.push_back(area);
+  return true;
 }
 
-// Optional: where the serials are kept instead of beside the file.
-void ReadSerialFile(ConfigReader& reader, GatewayConfig& config) {
-  reader.NextWord();
-  config.SerialFile = reader.Word();
-  reader.ExpectLineEnd();
+// A single word (a path or a name without blanks), as SERIALFILE.
+bool ReadWord(ConfigReader& reader, ShortString* value, Failure* failure) {
+  if (!reader.NextWord(failure)) return false;
+  *value = reader.Word();
+  return reader.ExpectLineEnd(failure);
 }
 
 // The folder part of a name, its separator included.
@@ -84,22 +86,22 @@ ShortString FolderOf(const ShortString& path) {
 
 // Optional, and not one of the five counted values: a file without it loads
 // as before. A later line replaces an earlier one, as for the value keywords.
-void ReadCharset(ConfigReader& reader, GatewayConfig& config) {
-  reader.NextWord();
+bool ReadCharset(ConfigReader& reader, GatewayConfig& config, Failure* failure) {
+  if (!reader.NextWord(failure)) return false;
   if (!platform::IsKnownCharset(reader.Word().view()))
-    reader.LineError("Неизвестная кодировка на строке "_cp866);
+    return common::Fail(failure, reader.LineFailure("Неизвестная кодировка на строке "_cp866));
   config.Charset = reader.Word();
-  reader.ExpectLineEnd();
+  return reader.ExpectLineEnd(failure);
 }
 
 // A count of seconds or hours: a whole number from 1 on.
-void ReadPositive(ConfigReader& reader, int* value) {
-  reader.NextWord();
+bool ReadPositive(ConfigReader& reader, int* value, Failure* failure) {
+  if (!reader.NextWord(failure)) return false;
   std::int32_t number = 0;
   if (!common::ParseLong(reader.Word(), &number) || number < 1)
-    reader.LineError("Странное число на строке "_cp866);
+    return common::Fail(failure, reader.LineFailure("Странное число на строке "_cp866));
   *value = number;
-  reader.ExpectLineEnd();
+  return reader.ExpectLineEnd(failure);
 }
 
 // A port from 1 to 65535, in decimal.
@@ -127,8 +129,8 @@ bool IsHostText(std::string_view host, bool v6) {
 }
 
 // "host", "host:port", "[v6]" or "[v6]:port".
-void ReadSmtp(ConfigReader& reader, GatewayConfig& config) {
-  reader.NextWord();
+bool ReadSmtp(ConfigReader& reader, GatewayConfig& config, Failure* failure) {
+  if (!reader.NextWord(failure)) return false;
   std::string_view word = reader.Word().view();
   std::string_view host = word;
   std::string_view port;
@@ -149,44 +151,47 @@ void ReadSmtp(ConfigReader& reader, GatewayConfig& config) {
   }
   int number = 25;
   if (!IsHostText(host, v6) || (!port.empty() && !ParsePort(port, &number)))
-    reader.LineError("Странный адрес SMTP на строке "_cp866);
+    return common::Fail(failure, reader.LineFailure("Странный адрес SMTP на строке "_cp866));
   config.SmtpHost = std::string(host);
   config.SmtpPort = number;
-  reader.ExpectLineEnd();
+  return reader.ExpectLineEnd(failure);
 }
 
-void ReadSmtpTls(ConfigReader& reader, GatewayConfig& config) {
-  reader.NextWord();
+bool ReadSmtpTls(ConfigReader& reader, GatewayConfig& config, Failure* failure) {
+  if (!reader.NextWord(failure)) return false;
   const ShortString word = reader.UpperWord();
   if (word == "STARTTLS")
     config.SmtpSecurity = SmtpTls::kStartTls;
   else if (word == "TLS")
     config.SmtpSecurity = SmtpTls::kTls;
   else
-    reader.LineError("Странный SMTPTLS на строке "_cp866);
-  reader.ExpectLineEnd();
-}
-
-// A single word (a path or a name without blanks), as SERIALFILE.
-void ReadWord(ConfigReader& reader, ShortString* value) {
-  reader.NextWord();
-  *value = reader.Word();
-  reader.ExpectLineEnd();
+    return common::Fail(failure, reader.LineFailure("Странный SMTPTLS на строке "_cp866));
+  return reader.ExpectLineEnd(failure);
 }
 
 // A password sent over a plain connection could be read on the way, and
 // AUTH without one cannot be.
-void RequireSafeSmtpAuth(const GatewayConfig& config) {
-  if (config.SmtpUser.empty() && config.SmtpPassFile.empty()) return;
+bool RequireSafeSmtpAuth(const GatewayConfig& config, Failure* failure) {
+  if (config.SmtpUser.empty() && config.SmtpPassFile.empty()) return true;
   if (config.SmtpUser.empty() || config.SmtpPassFile.empty())
-    common::FatalError("SMTPUSER и SMTPPASSFILE нужны вместе"_cp866);
+    return common::Fail(failure,
+                        common::MessageFailure("SMTPUSER и SMTPPASSFILE нужны вместе"_cp866));
   if (config.SmtpSecurity == SmtpTls::kNone)
-    common::FatalError("SMTPUSER без SMTPTLS: пароль пошёл бы открытым текстом"_cp866);
+    return common::Fail(
+        failure,
+        common::MessageFailure("SMTPUSER без SMTPTLS: пароль пошёл бы открытым текстом"_cp866));
+  return true;
+}
+
+// The value keywords take the rest of the line and cannot fail.
+bool TakeRest(ConfigReader& reader, ShortString* value) {
+  *value = reader.TakeRest();
+  return true;
 }
 
 struct Keyword {
   std::string_view Name;
-  void (*Handle)(ConfigReader&, GatewayConfig&);
+  bool (*Handle)(ConfigReader&, GatewayConfig&, Failure*);
   bool Once = false;  // a value that a complete file gives exactly once
 };
 
@@ -194,40 +199,51 @@ struct Keyword {
 // the line, blanks inside included.
 constexpr Keyword kKeywords[] = {
     {"GATE", ReadGate},
-    {"ORGANIZATION", [](ConfigReader& r, GatewayConfig& c) { c.Organization = r.TakeRest(); },
+    {"ORGANIZATION",
+     [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.Organization); },
      true},
-    {"TIMEZONE", [](ConfigReader& r, GatewayConfig& c) { c.TimeZone = r.TakeRest(); }, true},
-    {"SERVER", [](ConfigReader& r, GatewayConfig& c) { c.Server = r.TakeRest(); }, true},
-    {"NEWSSUBJECT", [](ConfigReader& r, GatewayConfig& c) { c.NewsSubject = r.TakeRest(); }, true},
-    {"RMAIL", [](ConfigReader& r, GatewayConfig& c) { c.RmailPath = r.TakeRest(); }, true},
+    {"TIMEZONE",
+     [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.TimeZone); }, true},
+    {"SERVER", [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.Server); },
+     true},
+    {"NEWSSUBJECT",
+     [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.NewsSubject); }, true},
+    {"RMAIL", [](ConfigReader& r, GatewayConfig& c, Failure*) { return TakeRest(r, &c.RmailPath); },
+     true},
     {"USER", ReadUser},
     {"AREA", ReadArea},
     // Optional, so not counted: the folder of the users' mailboxes.
     {"MAILBOXES",
-     [](ConfigReader& r, GatewayConfig& c) {
+     [](ConfigReader& r, GatewayConfig& c, Failure*) {
        c.MailboxesFolder = common::WithBackslash(r.RestOfLine());
+       return true;
      }},
-
-    {"SERIALFILE", ReadSerialFile},
+    // Optional: where the serials are kept instead of beside the file.
+    {"SERIALFILE",
+     [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadWord(r, &c.SerialFile, f); }},
     {"CHARSET", ReadCharset},
-    {"RMAILTIMEOUT", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.RmailTimeout); }},
-    {"RETRYHOURS", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.RetryHours); }},
-    {"FILES", [](ConfigReader& r,
-                 GatewayConfig& c) { c.FilesFolder = common::WithBackslash(r.RestOfLine()); }},
-    {"FILESLIMIT", [](ConfigReader& r, GatewayConfig& c) { ReadPositive(r, &c.FilesLimitKb); }},
-    // Optional: syslog or a file (a path without blanks), as SERIALFILE.
-    {"LOG",
-     [](ConfigReader& r, GatewayConfig& c) {
-       r.NextWord();
-       c.Log = r.Word();
-       r.ExpectLineEnd();
+    {"RMAILTIMEOUT", [](ConfigReader& r, GatewayConfig& c,
+                        Failure* f) { return ReadPositive(r, &c.RmailTimeout, f); }},
+    {"RETRYHOURS", [](ConfigReader& r, GatewayConfig& c,
+                      Failure* f) { return ReadPositive(r, &c.RetryHours, f); }},
+    {"FILES",
+     [](ConfigReader& r, GatewayConfig& c, Failure*) {
+       c.FilesFolder = common::WithBackslash(r.RestOfLine());
+       return true;
      }},
+    {"FILESLIMIT", [](ConfigReader& r, GatewayConfig& c,
+                      Failure* f) { return ReadPositive(r, &c.FilesLimitKb, f); }},
+    // Optional: syslog or a file (a path without blanks), as SERIALFILE.
+    {"LOG", [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadWord(r, &c.Log, f); }},
     // Optional: the mail server of the SMTP hand-over and its submission.
     {"SMTP", ReadSmtp},
     {"SMTPTLS", ReadSmtpTls},
-    {"SMTPUSER", [](ConfigReader& r, GatewayConfig& c) { ReadWord(r, &c.SmtpUser); }},
-    {"SMTPPASSFILE", [](ConfigReader& r, GatewayConfig& c) { ReadWord(r, &c.SmtpPassFile); }},
-    {"SMTPCAFILE", [](ConfigReader& r, GatewayConfig& c) { ReadWord(r, &c.SmtpCaFile); }},
+    {"SMTPUSER",
+     [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadWord(r, &c.SmtpUser, f); }},
+    {"SMTPPASSFILE",
+     [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadWord(r, &c.SmtpPassFile, f); }},
+    {"SMTPCAFILE",
+     [](ConfigReader& r, GatewayConfig& c, Failure* f) { return ReadWord(r, &c.SmtpCaFile, f); }},
 };
 constexpr std::size_t kKeywordCount = std::size(kKeywords);
 
@@ -245,7 +261,7 @@ std::optional<int> OffsetMinutes(std::string_view text) {
 }
 
 // "Не указана AREA FROMSERVER, BADMAIL": every special area missing at once.
-void RequireSpecialAreas(GatewayConfig& config) {
+bool RequireSpecialAreas(GatewayConfig& config, Failure* failure) {
   config.FromServerTag = config.FindTagByName("FROMSERVER");
   config.NewsServerTag = config.FindTagByName("NEWSSERVER");
   config.BadMailTag = config.FindTagByName("BADMAIL");
@@ -257,7 +273,8 @@ void RequireSpecialAreas(GatewayConfig& config) {
     if (!missing.empty()) missing += ", ";
     missing += name;
   }
-  if (!missing.empty()) common::FatalError(std::string(kNoArea) + missing);
+  if (missing.empty()) return true;
+  return common::Fail(failure, common::MessageFailure(std::string(kNoArea) + missing));
 }
 
 // Compares without building the upper-cased name: lookups run once per
@@ -271,17 +288,19 @@ bool SameUpper(const ShortString& name, const ShortString& upper) {
 
 }  // namespace
 
-void GatewayConfig::Load(ZoneReader zone_minutes) {
-  LoadFrom(common::FindConfigFileOrFail("ZELTA"), zone_minutes);
+bool GatewayConfig::Load(Failure* failure, ZoneReader zone_minutes) {
+  ShortString path;
+  return common::FindExistingConfigFile("ZELTA", &path, failure) &&
+         LoadFrom(path, failure, zone_minutes);
 }
 
-void GatewayConfig::LoadFrom(const ShortString& path, ZoneReader zone_minutes) {
+bool GatewayConfig::LoadFrom(const ShortString& path, Failure* failure, ZoneReader zone_minutes) {
   *this = GatewayConfig();
   ConfigReader reader(path);
   std::uint32_t seen[kKeywordCount] = {};
   std::uint32_t time_zone_line = 0;
   while (reader.NextLine()) {
-    reader.NextWord();
+    if (!reader.NextWord(failure)) return false;
     std::size_t k = 0;
     while (k < kKeywordCount && reader.UpperWord() != kKeywords[k].Name) ++k;
     if (k == kKeywordCount) {
@@ -289,14 +308,14 @@ void GatewayConfig::LoadFrom(const ShortString& path, ZoneReader zone_minutes) {
       continue;
     }
     if (kKeywords[k].Once && seen[k] != 0)
-      reader.LineError(std::string(kRepeated) + std::string(kKeywords[k].Name) +
-                       std::string(kLineSuffix));
+      return common::Fail(
+          failure, reader.LineFailure(std::string(kRepeated) + std::string(kKeywords[k].Name) +
+                                      std::string(kLineSuffix)));
     seen[k] = reader.LineNumber();
-    kKeywords[k].Handle(reader, *this);
+    if (!kKeywords[k].Handle(reader, *this, failure)) return false;
     if (kKeywords[k].Name == "TIMEZONE") time_zone_line = reader.LineNumber();
   }
-  reader.Finish();
-  RequireSpecialAreas(*this);
+  if (!reader.Finish(failure) || !RequireSpecialAreas(*this, failure)) return false;
   if (SerialFile.empty()) SerialFile = FolderOf(path) + kSerialFileName;
   std::string missing;
   for (std::size_t k = 0; k < kKeywordCount; ++k) {
@@ -304,15 +323,19 @@ void GatewayConfig::LoadFrom(const ShortString& path, ZoneReader zone_minutes) {
     missing += missing.empty() ? kMissingList : ", ";
     missing += kKeywords[k].Name;
   }
-  if (!missing.empty()) common::FatalError(std::string(kIncomplete) + missing);
-  RequireSafeSmtpAuth(*this);
+  if (!missing.empty())
+    return common::Fail(failure, common::MessageFailure(std::string(kIncomplete) + missing));
+  if (!RequireSafeSmtpAuth(*this, failure)) return false;
   // Kept as the offset: export writes it into Date:, import counts with it.
   std::optional<int> minutes = OffsetMinutes(TimeZone.view());
   if (!minutes && zone_minutes != nullptr) minutes = zone_minutes(TimeZone.view());
   if (!minutes || *minutes <= -24 * 60 || *minutes >= 24 * 60)
-    common::FatalError(std::string(kStrangeZone) +
-                       common::LongToText(static_cast<std::int32_t>(time_zone_line)).str());
+    return common::Fail(failure,
+                        common::MessageFailure(
+                            std::string(kStrangeZone) +
+                            common::LongToText(static_cast<std::int32_t>(time_zone_line)).str()));
   TimeZone = ZoneOffsetText(*minutes);
+  return true;
 }
 
 ShortString ZoneOffsetText(int minutes) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/fido_address.h"
 #include "common/short_string.h"
 
@@ -90,11 +91,13 @@ struct GatewayConfig {
   // one; without a reader only "+hhmm" and "-hhmm" are taken.
   using ZoneReader = std::optional<int> (*)(std::string_view name);
 
-  // Reads ZELTA.CFG as found by FindConfigFileOrFail; any error is fatal.
-  // An unknown keyword is a console line, and its line is skipped. TimeZone
-  // is then the offset ("+0300") whatever form the file gave.
-  void Load(ZoneReader zone_minutes = nullptr);
-  void LoadFrom(const common::ShortString& path, ZoneReader zone_minutes = nullptr);
+  // Reads ZELTA.CFG as found by FindExistingConfigFile; false with the
+  // first error (its line) in *failure. An unknown keyword is a console line,
+  // and its line is skipped. TimeZone is then the offset ("+0300") whatever
+  // form the file gave.
+  bool Load(common::Failure* failure, ZoneReader zone_minutes = nullptr);
+  bool LoadFrom(const common::ShortString& path, common::Failure* failure,
+                ZoneReader zone_minutes = nullptr);
   void Release();
 
   // Tag of the first area whose name equals name without regard to case.

@@ -10,14 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "tests/support/run_in_child.h"
+#include "tests/support/console_text.h"
 
 namespace zelta {
 namespace {
 
-// Loads a configuration text from a scratch file.
-GatewayConfig LoadText(const std::string& text) {
+// Loads a configuration text from a scratch file; *failure the outcome.
+GatewayConfig LoadText(const std::string& text, common::Failure* failure) {
   auto path = std::filesystem::temp_directory_path() /
               ("zelta-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".cfg");
@@ -26,9 +25,25 @@ GatewayConfig LoadText(const std::string& text) {
     out << text;
   }
   GatewayConfig config;
-  config.LoadFrom(common::ShortString(path.string()));
+  if (!config.LoadFrom(common::ShortString(path.string()), failure) && failure->Message.empty())
+    failure->Message = "(a failure without a message)";
   std::filesystem::remove(path);
   return config;
+}
+
+// A text that loads; any failure fails the test.
+GatewayConfig LoadText(const std::string& text) {
+  common::Failure failure;
+  GatewayConfig config = LoadText(text, &failure);
+  EXPECT_EQ(failure.Message, "") << text;
+  return config;
+}
+
+// The console line of the text's failure, empty when it loads.
+std::string FailureOf(const std::string& text) {
+  common::Failure failure;
+  LoadText(text, &failure);
+  return test_support::ConsoleText(failure.Message);
 }
 
 const std::string kRequired =
@@ -97,26 +112,18 @@ TEST(GatewayConfig, MistakesNameTheirLineOrWhatIsMissing) {
       // Without the import's table of names (LoadFrom alone) a name is no offset.
       {"TIMEZONE MSK\n" + no_zone, "Странный часовой пояс на строке 1\n"},
   };
-  for (const auto& c : cases) {
-    test_support::ChildResult outcome = test_support::CatchFatal([&] { LoadText(c.text); });
-    EXPECT_EQ(outcome.ExitCode, 1) << c.text;
-    EXPECT_EQ(outcome.Output, c.message) << c.text;
-  }
+  for (const auto& c : cases) EXPECT_EQ(FailureOf(c.text) + "\n", c.message) << c.text;
 }
 
 TEST(GatewayConfig, UnknownKeywordIsALineAndTheRestLoads) {
-  test_support::ChildResult outcome = test_support::RunInChild(
-      [] {
-        GatewayConfig c =
-            LoadText("USR ivan 2:5020/1234.1 Ivan in out\n" + kRequired + "Charst UTF-8\n");
-        platform::ConsoleWriteLine(std::to_string(c.Users.size()) + " " + c.Organization.str());
-      },
-      {"LC_ALL=C"});
-  EXPECT_EQ(outcome.ExitCode, 0);
-  EXPECT_EQ(outcome.Output,
+  GatewayConfig c;
+  const std::string printed = test_support::CaptureConsole(
+      [&] { c = LoadText("USR ivan 2:5020/1234.1 Ivan in out\n" + kRequired + "Charst UTF-8\n"); });
+  EXPECT_EQ(printed,
             "Неизвестное слово USR на строке 1, пропускаю\n"
-            "Неизвестное слово Charst на строке 10, пропускаю\n"
-            "0 Example Point\n");
+            "Неизвестное слово Charst на строке 10, пропускаю\n");
+  EXPECT_EQ(c.Users.size(), 0u);
+  EXPECT_EQ(c.Organization, "Example Point");
 }
 
 std::optional<int> TestZones(std::string_view name) {
@@ -135,7 +142,9 @@ TEST(GatewayConfig, TimeZoneIsKeptAsItsOffset) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("zelta-zone-" + std::to_string(getpid()) + ".cfg");
     std::ofstream(path, std::ios::binary) << text;
-    config.LoadFrom(common::ShortString(path.string()), TestZones);
+    common::Failure failure;
+    EXPECT_TRUE(config.LoadFrom(common::ShortString(path.string()), &failure, TestZones))
+        << failure.Message;
     std::filesystem::remove(path);
     return config.TimeZone;
   };
@@ -213,12 +222,8 @@ TEST(GatewayConfig, CharsetErrorsNameTheLine) {
       {"CHARSET", "Неожиданный конец строки 9\n"},
       {"CHARSET UTF-8 KOI8-R", "Лишние символы на строке 9\n"},
   };
-  for (const Case& c : cases) {
-    test_support::ChildResult outcome =
-        test_support::CatchFatal([&] { LoadText(kRequired + c.line + "\n"); });
-    EXPECT_EQ(outcome.ExitCode, 1) << c.line;
-    EXPECT_EQ(outcome.Output, c.message) << c.line;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(FailureOf(kRequired + c.line + "\n") + "\n", c.message) << c.line;
 }
 
 TEST(GatewayConfig, TimeOutAndRetryHoursHaveDefaultsAndTakeWholeNumbers) {
@@ -239,24 +244,16 @@ TEST(GatewayConfig, TimeOutAndRetryHoursHaveDefaultsAndTakeWholeNumbers) {
       {"RETRYHOURS", "Неожиданный конец строки 9\n"},
       {"RMAILTIMEOUT 5 6", "Лишние символы на строке 9\n"},
   };
-  for (const Case& c : cases) {
-    test_support::ChildResult outcome =
-        test_support::CatchFatal([&] { LoadText(kRequired + c.line + "\n"); });
-    EXPECT_EQ(outcome.ExitCode, 1) << c.line;
-    EXPECT_EQ(outcome.Output, c.message) << c.line;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(FailureOf(kRequired + c.line + "\n") + "\n", c.message) << c.line;
 }
 
 TEST(GatewayConfig, LogNamesSyslogOrAFileAsWritten) {
   EXPECT_EQ(LoadText(kRequired).Log, "");
   EXPECT_EQ(LoadText("LOG syslog ; the mail facility\n" + kRequired).Log, "syslog");
   EXPECT_EQ(LoadText("log /var/log/Zelta.log\n" + kRequired).Log, "/var/log/Zelta.log");
-  for (const char* line : {"LOG", "LOG /var/log/a b"}) {
-    test_support::ChildResult outcome =
-        test_support::CatchFatal([&] { LoadText(kRequired + line + "\n"); });
-    EXPECT_EQ(outcome.ExitCode, 1) << line;
-    EXPECT_NE(outcome.Output.find(" 9\n"), std::string::npos) << outcome.Output;
-  }
+  EXPECT_EQ(FailureOf(kRequired + "LOG\n"), "Неожиданный конец строки 9");
+  EXPECT_EQ(FailureOf(kRequired + "LOG /var/log/a b\n"), "Лишние символы на строке 9");
 }
 
 TEST(GatewayConfig, SmtpNamesTheServerAndItsSubmission) {
@@ -319,12 +316,8 @@ TEST(GatewayConfig, SmtpMistakesAreRefused) {
       {"SMTPUSER ivan\nSMTPPASSFILE /p",
        "SMTPUSER без SMTPTLS: пароль пошёл бы открытым текстом\n"},
   };
-  for (const Case& c : cases) {
-    test_support::ChildResult outcome =
-        test_support::CatchFatal([&] { LoadText(kRequired + c.lines + "\n"); });
-    EXPECT_EQ(outcome.ExitCode, 1) << c.lines;
-    EXPECT_EQ(outcome.Output, c.message) << c.lines;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(FailureOf(kRequired + c.lines + "\n") + "\n", c.message) << c.lines;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/short_string.h"
 #include "common/standard_options.h"
@@ -27,10 +26,6 @@ using common::operator""_cp866;
 
 namespace {
 
-// clang 14 cannot build a std::string straight from the literal operator.
-constexpr std::string_view kNotSerialFile = "Не файл номеров: "_cp866;
-constexpr std::string_view kCannotWrite = "Как записать "_cp866;
-
 constexpr std::string_view kUsage =
     "Запуск: zelta OUT | IN | OutIn\n"
     "  OUT          из Fido в INTERNET: пакеты пользователей уходят почтой\n"
@@ -41,9 +36,15 @@ constexpr std::string_view kUsage =
     "  -v, -V, --version  версия программы\n"
     "Настройки: ZELTA.CFG, см. zelta(8) и zelta.cfg(5)\n"_cp866;
 
+// What ends the whole run: the line on the console and in the run's log.
+[[noreturn]] void EndRun(std::string_view line) {
+  zelta::ShowFailure(zelta::LogPriority::kErr, line);
+  platform::ExitProcess(zelta::kExitOperator);
+}
+
 [[noreturn]] void StrangeParameter(const char* typed_argument) {
   common::ShortString typed(platform::TypedTextToCp866(typed_argument));
-  common::FatalError("Странный параметр \""_cp866 + typed + '"');
+  EndRun("Странный параметр \""_cp866 + typed + '"');
 }
 
 // zelta --check: every problem a line, exit 1 when there is one.
@@ -61,40 +62,40 @@ int main(int argc, char** argv) {
   // '-' are no direction, even when they contain IN or OUT.
   common::StandardOption option =
       argc == 2 ? common::ParseStandardOption(argv[1]) : common::StandardOption::kNone;
-  common::AnswerStandardOption(option, "zelta", ZELTA_VERSION, kUsage);
+  if (auto answer = common::StandardAnswer(option, "zelta", ZELTA_VERSION, kUsage)) {
+    platform::ConsoleWrite(*answer);
+    platform::ExitProcess(zelta::kExitDone);
+  }
   zelta::SeedMessageSerial();
   common::OpenCaptureText();
   zelta::StartRunLog();
   platform::ConsoleWriteLine("ZELTA  Версия 2.9"_cp866);
   platform::ConsoleWriteLine("");
-  if (argc != 2) common::FatalError("Ты забыл параметр: IN или OUT или OutIn"_cp866);
+  if (argc != 2) EndRun("Ты забыл параметр: IN или OUT или OutIn"_cp866);
   if (option == common::StandardOption::kUnknown) StrangeParameter(argv[1]);
   common::ShortString parameter = common::Cp437UpperText(common::ShortString(argv[1]));
 
   zelta::GatewayConfig config;
-  config.Load(zelta::MailZoneMinutes);
+  common::Failure failure;
+  if (!config.Load(&failure, zelta::MailZoneMinutes)) EndRun(failure.Message);
   const bool check = option == common::StandardOption::kCheck;
   // A wrong word is named before what the configuration lacks for a run.
   if (!check && !parameter.Contains("OUT") && !parameter.Contains("IN")) StrangeParameter(argv[1]);
-  if (config.Users.empty()) common::FatalError("В .CFG нет ни одной строки USER"_cp866);
+  if (config.Users.empty()) EndRun("В .CFG нет ни одной строки USER"_cp866);
   if (check) CheckAndExit(config);
   // Noted from here on: a stop asked for leaves no half-done work behind.
   platform::WatchStopSignals();
   zelta::RunReport report;
-  std::string log_failure;
+  common::Failure log_failure;
   if (!zelta::OpenRunLog(config.Log, &log_failure)) {
-    zelta::ShowFailure(zelta::LogPriority::kErr, log_failure);
+    zelta::ShowFailure(zelta::LogPriority::kErr, log_failure.Message);
     report.NeedsOperator();
   }
   // Held to the end of the run: a second run of this configuration waits.
-  int serial_error = 0;
-  if (!zelta::OpenSerialStore(config.SerialFile, &serial_error)) {
-    // Without the file's lock two runs of the configuration could overlap:
-    // the operator mends the file rather than the run going on without it.
-    const std::string shown = common::ShownName(config.SerialFile.view());
-    if (serial_error == 0) common::FatalError(std::string(kNotSerialFile) + shown);
-    common::FatalError(common::FailureText(kCannotWrite, config.SerialFile.view(), serial_error));
-  }
+  // Without the file's lock two runs of the configuration could overlap:
+  // the operator mends the file rather than the run going on without it.
+  common::Failure serial_failure;
+  if (!zelta::OpenSerialStore(config.SerialFile, &serial_failure)) EndRun(serial_failure.Message);
   // Before anything else touches a mailbox or an in-folder: an import that
   // a killed run left half done is finished or undone.
   zelta::RecoverImport(config, report);

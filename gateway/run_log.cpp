@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/files.h"
 #include "platform/ascii_case.h"
 #include "platform/charset.h"
@@ -104,14 +103,9 @@ std::string FormatJournalLine(LogPriority priority, std::string_view utf8) {
 
 void StartRunLog() {
   if (platform::StandardErrorIsJournal()) TheLog().target = Target::kJournal;
-  // Ends the process as FatalError would, having logged the line too.
-  common::SetFatalHandler([](std::string_view message) {
-    ShowFailure(LogPriority::kErr, message);
-    platform::ExitProcess(1);
-  });
 }
 
-bool OpenRunLog(const common::ShortString& setting, std::string* failure) {
+bool OpenRunLog(const common::ShortString& setting, common::Failure* failure) {
   RunLog& log = TheLog();
   if (setting.empty()) return true;
   if (platform::EqualIgnoringAsciiCase(setting.view(), "syslog")) {
@@ -122,8 +116,7 @@ bool OpenRunLog(const common::ShortString& setting, std::string* failure) {
   int dos_error = 0;
   log.fd = platform::OpenLogFile(setting.view(), &dos_error);
   if (log.fd < 0) {
-    *failure = common::FailureText(kCannotOpen, setting.view(), dos_error);
-    return false;
+    return common::Fail(failure, common::FileFailure(kCannotOpen, setting.view(), dos_error));
   }
   log.target = Target::kFile;
   return true;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 #include "platform/system_log.h"
 
@@ -44,12 +45,12 @@ std::string FormatFileLine(std::string_view stamp, LogPriority priority, std::st
 std::string FormatJournalLine(LogPriority priority, std::string_view utf8);
 
 // Before the configuration is read: the journal when standard error is it,
-// and the lines of common::FatalError logged as failures from here on.
+// so that the failures that end the run early are logged there too.
 void StartRunLog();
 // Opens what the LOG setting names, once per run: empty for none, "syslog"
-// (any case) for syslog, else a file appended to. False, with the console
-// line in *failure, when the file cannot be opened: nothing is logged then.
-bool OpenRunLog(const common::ShortString& setting, std::string* failure);
+// (any case) for syslog, else a file appended to. False, with the failure,
+// when the file cannot be opened: nothing is logged then.
+bool OpenRunLog(const common::ShortString& setting, common::Failure* failure);
 // True when message records are written anywhere (a LOG is open).
 bool RunLogKeepsMessages();
 

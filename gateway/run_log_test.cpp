@@ -73,7 +73,7 @@ TEST(RunLog, FileAndJournalLinesCarryThePriority) {
 // One failure line of each priority and a message record, written in a
 // child with the log set up as named; the console must not change.
 void WriteOneOfEach(const std::string& setting) {
-  std::string failure;
+  common::Failure failure;
   if (!OpenRunLog(common::ShortString(setting), &failure)) std::exit(9);
   ShowFailure(LogPriority::kErr, "ошибка"_cp866);
   ShowFailure(LogPriority::kWarning, "ждёт"_cp866);
@@ -103,10 +103,11 @@ TEST(RunLog, FileGetsEveryLineWithStampAndPriority) {
 
 TEST(RunLog, FileThatCannotBeOpenedIsNamedWithTheReason) {
   test_support::TestFolder dir;
-  std::string failure;
+  common::Failure failure;
   EXPECT_FALSE(OpenRunLog(common::ShortString(dir / "no_such/zelta.log"), &failure));
-  EXPECT_EQ(LogText(failure),
+  EXPECT_EQ(LogText(failure.Message),
             "Как открыть " + (dir / "no_such/zelta.log") + "? (No such file or directory)");
+  EXPECT_EQ(failure.DosError, 3);
 }
 
 // Without LOG the journal gets the err and warning lines on standard error,

@@ -47,7 +47,7 @@ TEST(Cp866GlyphsTest, ConsoleAgreesWithTheTableAboveAscii) {
     all += static_cast<char>(b);
     expected += Utf8(kCp866Glyphs[b]);
   }
-  test_support::ChildResult r = test_support::CatchFatal([&] { ConsoleWrite(all); });
+  test_support::ChildResult r = test_support::RunInChild([&] { ConsoleWrite(all); }, {"LC_ALL=C"});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Output, expected);
 }

@@ -94,12 +94,30 @@ bool OpenFlags(std::uint16_t mode, int* flags) {
 
 // Files are read only when regular: a FIFO, socket or device could block or
 // never end. Writing may also go to a character device (/dev/null).
-bool Openable(const struct stat& st, int flags) {
+bool Openable(const struct stat& st, int flags, bool writes_to_devices) {
   if (S_ISREG(st.st_mode)) return true;
-  return (flags & O_ACCMODE) != O_RDONLY && S_ISCHR(st.st_mode);
+  return writes_to_devices && (flags & O_ACCMODE) != O_RDONLY && S_ISCHR(st.st_mode);
 }
 
 }  // namespace
+
+int OpenHostFile(const std::string& host, int flags, unsigned permissions, bool writes_to_devices,
+                 int* errno_value) {
+  // Non-blocking only while opening: a FIFO must not stop the program.
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(permissions));
+  if (fd < 0) {
+    *errno_value = errno;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !Openable(st, flags, writes_to_devices) ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    *errno_value = 0;
+    return -1;
+  }
+  return fd;
+}
 
 std::string DosErrorReason(int dos_error) {
   char buffer[256];
@@ -127,21 +145,12 @@ int OpenFile(std::string_view name, std::uint16_t mode, int* dos_error) {
     *dos_error = kDosFileNotFound;
     return -1;
   }
-  // Non-blocking only while opening: a FIFO must not stop the program.
   // Files of our own naming hold mail: readable by their owner only, unless
   // meant for another program, which the umask and the folder then guard.
-  const mode_t permissions = mode == kOpenCreateNew ? 0600 : 0666;
-  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, permissions);
-  if (fd < 0) {
-    *dos_error = DosErrorForPath(errno, host);
-    return -1;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !Openable(st, flags) || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close(fd);
-    *dos_error = kDosAccessDenied;
-    return -1;
-  }
+  const unsigned permissions = mode == kOpenCreateNew ? 0600 : 0666;
+  int errno_value = 0;
+  int fd = OpenHostFile(host, flags, permissions, true, &errno_value);
+  if (fd < 0) *dos_error = errno_value == 0 ? kDosAccessDenied : DosErrorForPath(errno_value, host);
   return fd;
 }
 
@@ -272,15 +281,10 @@ int LockWith(std::string_view name, int operation, int* dos_error) {
     *dos_error = kDosFileNotFound;
     return -1;
   }
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int errno_value = 0;
+  int fd = OpenHostFile(host, O_RDONLY, 0, false, &errno_value);
   if (fd < 0) {
-    *dos_error = DosErrorForPath(errno, host);
-    return -1;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    *dos_error = kDosAccessDenied;
+    *dos_error = errno_value == 0 ? kDosAccessDenied : DosErrorForPath(errno_value, host);
     return -1;
   }
   int result;

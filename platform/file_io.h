@@ -47,12 +47,23 @@ int DosErrorFromErrno(int errno_value);
 // the way (3) otherwise.
 int DosErrorForPath(int errno_value, const std::string& host);
 
+// The one open of a host path for the files of platform/: open(2) with
+// flags, never blocking on a FIFO, and then fstat. Returns a descriptor of a
+// regular file, or, when writes_to_devices and flags write, of a character
+// device too (/dev/null); else -1 with *errno_value the open's errno, or 0
+// when the entry is of another kind (a caller's kDosAccessDenied).
+int OpenHostFile(const std::string& host, int flags, unsigned permissions, bool writes_to_devices,
+                 int* errno_value);
+
 // The system's words for a DOS error number (as the C library says them in
 // the user's locale), in CP866, for the line that names a failed file.
 std::string DosErrorReason(int dos_error);
 
-// Every call that can fail says so by its result (-1 or false) and then sets
+// The rule of every file call of platform/ and common/files.h: a call that
+// can fail says so by its result (-1, false or an empty name) and then sets
 // *dos_error to the DOS error number; on success *dos_error is untouched.
+// Above the file layer a failure goes up as a common::Failure (the question,
+// the name and this number).
 
 // Opens a DOS-form name. Returns a descriptor, or -1.
 // A folder is never opened as a file (error 5). Created files get a lower-case

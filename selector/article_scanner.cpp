@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/console.h"
@@ -166,8 +165,8 @@ void CompletePendingArticle(const SelectorConfig& config, NewsGroup& group,
   group.Articles.InsertWith(fields.Subject, [&] { return MakeFields(config, pending, fields); });
 }
 
-void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,
-                      ListFiles* lists) {
+bool ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,
+                      ListFiles* lists, common::Failure* failure) {
   ShortString pattern = config.NewsFolder + "*.msg"sv;
   platform::ConsoleWrite(common::ShownName(pattern) + "  ");
   platform::ConsoleFlush();
@@ -179,7 +178,8 @@ void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName
     if (ScanMessage(config, name, groups, user) && lists != nullptr) lists->insert(name.str());
   }
   groups.RemoveIf([](const NewsGroup& group) { return group.Articles.Empty(); });
-  if (groups.Empty()) common::FatalError("Нет списков статей"_cp866);
+  if (!groups.Empty()) return true;
+  return common::Fail(failure, common::MessageFailure("Нет списков статей"_cp866));
 }
 
 std::string_view UserName::Text() const {

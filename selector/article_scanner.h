@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 #include "selector/article_table.h"
 #include "selector/group_table.h"
@@ -37,9 +38,10 @@ using ListFiles = std::set<std::string>;
 // Prints the folder pattern, reads every NewsFolder *.msg with a to-name
 // into groups (groups without articles removed) and sets user to the
 // to-name of the last of them; the names of the messages with a GROUP line
-// go into lists. Fatal "Нет списков статей" when no article was found.
-void ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,
-                      ListFiles* lists = nullptr);
+// go into lists (when given). False with the failure "Нет списков статей"
+// when no article was found.
+bool ScanArticleLists(const SelectorConfig& config, GroupTable& groups, UserName& user,
+                      ListFiles* lists, common::Failure* failure);
 
 // The next text line: CR ends it, LF bytes are dropped, the first 255
 // bytes are kept. Empty once the stream has failed.

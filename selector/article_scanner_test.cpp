@@ -9,7 +9,7 @@
 #include "common/cp866.h"
 #include "selector/stored_message_format.h"
 #include "tests/support/byte_files.h"
-#include "tests/support/run_in_child.h"
+#include "tests/support/console_text.h"
 #include "tests/support/stored_message_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -18,7 +18,8 @@ namespace {
 
 using common::operator""_cp866;
 using std::string_view_literals::operator""sv;
-using test_support::CatchFatal;
+using test_support::CaptureConsole;
+using test_support::ConsoleText;
 using test_support::StoredMessage;
 using test_support::TestFolder;
 using test_support::WriteBytes;
@@ -127,7 +128,9 @@ struct Scan {
 void ScanFolder(const TestFolder& folder, Scan& scan) {
   SelectorConfig config;
   config.NewsFolder = common::ShortString(folder.Prefix());
-  ScanArticleLists(config, scan.Groups, scan.User, &scan.Lists);
+  common::Failure failure;
+  EXPECT_TRUE(ScanArticleLists(config, scan.Groups, scan.User, &scan.Lists, &failure))
+      << failure.Message;
 }
 
 // A list line with number, size, author and subject in their columns.
@@ -237,7 +240,7 @@ TEST(ScanArticleListsTest, HugeGroupAndHugeLines) {
   EXPECT_EQ(scan.Groups.At(1).Articles.At(0).Subject().size(), 255u - 24);
 }
 
-TEST(ScanArticleListsTest, NoListsIsFatalOnThePatternLine) {
+TEST(ScanArticleListsTest, NoListsFailsAfterThePatternLine) {
   struct Case {
     const char* Name;
     std::vector<std::string> Messages;
@@ -255,20 +258,25 @@ TEST(ScanArticleListsTest, NoListsIsFatalOnThePatternLine) {
     TestFolder folder;
     for (std::size_t i = 0; i < c.Messages.size(); ++i)
       WriteBytes(folder / (std::to_string(i + 1) + ".msg"), c.Messages[i]);
-    auto result = CatchFatal([&] {
-      Scan scan;
-      ScanFolder(folder, scan);
-    });
-    EXPECT_EQ(result.ExitCode, 1) << c.Name;
-    EXPECT_EQ(result.Output, folder.Prefix() + "*.msg  Нет списков статей\n") << c.Name;
-  }
-  auto missing = CatchFatal([] {
     Scan scan;
     SelectorConfig config;
-    config.NewsFolder = "/nonexistent/folder\\";
-    ScanArticleLists(config, scan.Groups, scan.User);
-  });
-  EXPECT_EQ(missing.Output, "/nonexistent/folder/*.msg  Нет списков статей\n");
+    config.NewsFolder = common::ShortString(folder.Prefix());
+    common::Failure failure;
+    bool found = true;
+    const std::string printed = CaptureConsole(
+        [&] { found = ScanArticleLists(config, scan.Groups, scan.User, &scan.Lists, &failure); });
+    EXPECT_FALSE(found) << c.Name;
+    EXPECT_EQ(printed, folder.Prefix() + "*.msg  ") << c.Name;
+    EXPECT_EQ(ConsoleText(failure.Message), "Нет списков статей") << c.Name;
+  }
+  Scan scan;
+  SelectorConfig config;
+  config.NewsFolder = "/nonexistent/folder\\";
+  common::Failure failure;
+  const std::string printed = CaptureConsole(
+      [&] { EXPECT_FALSE(ScanArticleLists(config, scan.Groups, scan.User, nullptr, &failure)); });
+  EXPECT_EQ(printed + ConsoleText(failure.Message),
+            "/nonexistent/folder/*.msg  Нет списков статей");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/cp866.h"
+#include "common/fatal_error.h"
 #include "platform/console.h"
 #include "platform/file_access.h"
 #include "platform/file_io.h"
@@ -37,7 +38,8 @@ std::vector<std::string> CheckNewsFolder(const SelectorConfig& config) {
 
 int RunCheck() {
   SelectorConfig config;
-  config.Load();
+  common::Failure failure;
+  if (!config.Load(&failure)) common::FatalError(failure.Message);
   const std::vector<std::string> problems = CheckNewsFolder(config);
   for (const std::string& line : problems) platform::ConsoleWriteLine(line);
   if (problems.empty()) platform::ConsoleWriteLine("Настройка в порядке"_cp866);

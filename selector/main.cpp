@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
   const std::string usage = std::string(kUsage) + vornik::KeysUsageText();
   for (int i = 1; i < argc; ++i) {
     const common::StandardOption option = common::ParseStandardOption(argv[i]);
-    common::AnswerStandardOption(option, "vornik", ZELTA_VERSION, usage);
+    if (auto answer = common::StandardAnswer(option, "vornik", ZELTA_VERSION, usage)) {
+      platform::ConsoleWrite(*answer);
+      platform::ExitProcess(0);
+    }
     if (option == common::StandardOption::kCheck) check = true;
   }
   platform::ExitProcess(check ? vornik::RunCheck() : vornik::RunSelector());

@@ -9,7 +9,6 @@
 #include "common/calendar.h"
 #include "common/checked_stream.h"
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/files.h"
 #include "common/little_endian.h"
 #include "common/text.h"
@@ -24,6 +23,7 @@ namespace vornik {
 namespace {
 
 using common::operator""_cp866;
+using common::Failure;
 using common::ShortString;
 using std::string_view_literals::operator""sv;
 
@@ -61,7 +61,7 @@ int WriteText(common::CheckedStream& stream, const GroupTable& groups) {
   return written;
 }
 
-void WriteHeaderFields(const ShortString& request, const UserName& user) {
+bool WriteHeaderFields(const ShortString& request, const UserName& user, Failure* failure) {
   common::CheckedStream stream(request, platform::kOpenReadWrite);
   stream.Seek(stored_message::kFromNameOffset);
   stream.Write(user.Bytes.data(), user.Bytes.size());
@@ -75,7 +75,8 @@ void WriteHeaderFields(const ShortString& request, const UserName& user) {
   common::PutWord(attribute, 0, stored_message::kAttrLocal);
   stream.Seek(stored_message::kAttributeOffset + 1);
   stream.WriteByte(attribute[1]);
-  if (!stream.Close()) common::FatalError(stream.ErrorText());
+  if (stream.Close()) return true;
+  return common::Fail(failure, stream.FirstFailure());
 }
 
 // Messages already sent, and the received ones that the scan read lists
@@ -93,7 +94,7 @@ bool IsProcessed(const ShortString& file_name, const ListFiles& lists) {
   return lists.count(file_name.str()) != 0;
 }
 
-void DeleteProcessedMessages(const ShortString& folder, const ListFiles& lists) {
+bool DeleteProcessedMessages(const ShortString& folder, const ListFiles& lists, Failure* failure) {
   std::vector<std::string> noted;
   ShortString pattern = folder + "*.msg"sv;
   for (const platform::DirEntry& entry :
@@ -106,8 +107,10 @@ void DeleteProcessedMessages(const ShortString& folder, const ListFiles& lists) 
   int dos_error = 0;
   for (const std::string& name : noted)
     if (!platform::DeleteFile(name, &dos_error)) failed = true;
-  if (failed)
-    common::FatalError(std::string("Как удалить "_cp866) + common::ShownName(pattern) + "?");
+  if (!failed) return true;
+  return common::Fail(failure,
+                      Failure{std::string("Как удалить "_cp866) + common::ShownName(pattern) + "?",
+                              pattern.str(), dos_error});
 }
 
 // Any entry counts as taken, a folder or a dangling link too: the rename
@@ -149,8 +152,8 @@ ShortString RequestSummary(const MarkedTotals& totals) {
          common::TrimBoth(totals.MarkedSizeText()) + ")... "sv;
 }
 
-void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
-                  const MarkedTotals& totals, const ListFiles& lists) {
+bool WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
+                  const MarkedTotals& totals, const ListFiles& lists, Failure* failure) {
   ShortString request = RequestName(config.NewsFolder);
   int written = 0;
   {
@@ -158,23 +161,26 @@ void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& us
     std::uint8_t zeros[stored_message::kHeaderSize] = {};
     stream.Write(zeros, sizeof zeros);
     written = WriteText(stream, groups);
-    if (!stream.Close()) common::FatalError(stream.ErrorText());
+    if (!stream.Close()) return common::Fail(failure, stream.FirstFailure());
   }
-  WriteHeaderFields(request, user);
+  if (!WriteHeaderFields(request, user, failure)) return false;
   groups.Clear();
   if (written == 0) {
     int dos_error = 0;
     platform::DeleteFile(request.view(), &dos_error);
-    common::FatalError("ничего не выбрал"_cp866);
+    return common::Fail(failure, common::MessageFailure("ничего не выбрал"_cp866));
   }
   platform::ConsoleWrite(RequestSummary(totals).view());
-  DeleteProcessedMessages(config.NewsFolder, lists);
+  if (!DeleteProcessedMessages(config.NewsFolder, lists, failure)) return false;
   ShortString target = FreeMessageName(config.NewsFolder);
   int dos_error = 0;
   if (!platform::RenameFile(request.view(), target.view(), &dos_error))
-    common::FatalError(std::string("Как переименовать "_cp866) + common::ShownName(request) + "?");
+    return common::Fail(
+        failure, Failure{std::string("Как переименовать "_cp866) + common::ShownName(request) + "?",
+                         request.str(), dos_error});
   platform::ConsoleWriteLine("OK");
   config.Release();
+  return true;
 }
 
 }  // namespace vornik

@@ -3,6 +3,7 @@
 #ifndef SELECTOR_REQUEST_WRITER_H_
 #define SELECTOR_REQUEST_WRITER_H_
 
+#include "common/failure.h"
 #include "selector/article_scanner.h"
 #include "selector/group_table.h"
 #include "selector/marked_totals.h"
@@ -18,9 +19,10 @@ common::ShortString RequestSummary(const MarkedTotals& totals);
 // messages already sent and the received ones among lists (files shorter
 // than a message header are left alone), renames the request to the lowest free
 // number from 2 on and prints the summary; then releases the
-// configuration. Fatal "ничего не выбрал" when no article is marked.
-void WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
-                  const MarkedTotals& totals, const ListFiles& lists);
+// configuration. False with the failure ("ничего не выбрал" when no article
+// is marked, else the file that could not be written, deleted or renamed).
+bool WriteRequest(SelectorConfig& config, GroupTable& groups, const UserName& user,
+                  const MarkedTotals& totals, const ListFiles& lists, common::Failure* failure);
 
 }  // namespace vornik
 

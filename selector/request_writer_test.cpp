@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "common/cp866.h"
 #include "selector/stored_message_format.h"
 #include "tests/support/byte_files.h"
-#include "tests/support/run_in_child.h"
+#include "tests/support/console_text.h"
 #include "tests/support/stored_message_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -23,10 +24,10 @@ namespace vornik {
 namespace {
 
 using common::operator""_cp866;
-using test_support::CatchFatal;
+using test_support::CaptureConsole;
+using test_support::ConsoleText;
 using test_support::ListNames;
 using test_support::ReadBytes;
-using test_support::RunInChild;
 using test_support::StoredMessage;
 using test_support::TestFolder;
 using test_support::WriteBytes;
@@ -69,6 +70,25 @@ void Fill(Selection& s, const std::string& folder,
   std::copy(name.begin(), name.end(), s.User.Bytes.begin());
 }
 
+// What the selector prints for a request made after prepare: the lines
+// written, then the failure's line as main prints it.
+struct Outcome {
+  bool Written = false;
+  std::string Output;
+};
+
+Outcome RequestAfter(const std::function<void(Selection&)>& prepare) {
+  Selection s;
+  prepare(s);
+  common::Failure failure;
+  Outcome outcome;
+  outcome.Output = CaptureConsole([&] {
+    outcome.Written = WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists, &failure);
+  });
+  if (!outcome.Written) outcome.Output += ConsoleText(failure.Message) + "\n";
+  return outcome;
+}
+
 const std::vector<std::pair<std::string, std::vector<Article>>> kTwoGroups = {
     {"b.two", {{"Beta", 5, "", true}, {"Alpha", 17, "800", true}, {"Gamma", 9, "1K", false}}},
     {"c.none", {{"Only", 1, "5K", false}}},
@@ -77,12 +97,8 @@ const std::vector<std::pair<std::string, std::vector<Article>>> kTwoGroups = {
 
 TEST(WriteRequestTest, RequestByteForByte) {
   TestFolder folder;
-  auto result = RunInChild([&] {
-    Selection s;
-    Fill(s, folder.Prefix(), kTwoGroups);
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
-  });
-  EXPECT_EQ(result.ExitCode, 0);
+  auto result = RequestAfter([&](Selection& s) { Fill(s, folder.Prefix(), kTwoGroups); });
+  EXPECT_TRUE(result.Written);
   EXPECT_EQ(result.Output, "4 статьи (12.8K)... OK\n");
   ASSERT_EQ(ListNames(folder.Path()), std::vector<std::string>{"2.msg"});
   std::string bytes = ReadBytes(folder / "2.msg");
@@ -91,7 +107,7 @@ TEST(WriteRequestTest, RequestByteForByte) {
 
   std::string header(190, '\0');
   header.replace(0, 16, std::string("Ivan Petrov\0junk", 16));
-  // The date comes from the child's clock: check its form, then blank it.
+  // The date comes from the clock: check its form, then blank it.
   std::string date = bytes.substr(144, 20);
   EXPECT_EQ(date[2], ' ');
   EXPECT_EQ(date[6], ' ');
@@ -144,14 +160,12 @@ TEST(WriteRequestTest, DeletesListsAndSentMessagesAndTakesTheFreeNumber) {
     TestFolder folder;
     for (const Message& m : c.Messages)
       WriteBytes(folder / m.Name, StoredMessage("User", "text\r", m.Attribute));
-    auto result = RunInChild([&] {
-      Selection s;
+    auto result = RequestAfter([&](Selection& s) {
       Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
       for (const Message& m : c.Messages)
         if (m.List) s.Lists.insert(folder.Prefix() + m.Name);
-      WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
     });
-    EXPECT_EQ(result.ExitCode, 0) << c.Name;
+    EXPECT_TRUE(result.Written) << c.Name;
     EXPECT_EQ(result.Output, "1 статья (1)... OK\n") << c.Name;
     EXPECT_EQ(ListNames(folder.Path()), c.After) << c.Name;
   }
@@ -160,13 +174,11 @@ TEST(WriteRequestTest, DeletesListsAndSentMessagesAndTakesTheFreeNumber) {
 TEST(WriteRequestTest, NothingMarkedLeavesTheFolder) {
   TestFolder folder;
   WriteBytes(folder / "1.msg", StoredMessage("User", "GROUP g\r"));
-  auto result = CatchFatal([&] {
-    Selection s;
+  auto result = RequestAfter([&](Selection& s) {
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}, {"t", 2, "1", false}}}});
     s.Totals.Toggle(s.Groups.At(0).Articles.At(0));  // marked and unmarked again
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
-  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_FALSE(result.Written);
   EXPECT_EQ(result.Output, "ничего не выбрал\n");
   EXPECT_EQ(ListNames(folder.Path()), std::vector<std::string>{"1.msg"});
 }
@@ -181,13 +193,11 @@ TEST(WriteRequestTest, FileShorterThanTheHeaderIsNoMessage) {
   WriteBytes(folder / "1.msg", StoredMessage("User", ""));
   WriteBytes(folder / "2.msg", short_sent);
   WriteBytes(folder / "3.msg", "");
-  auto result = RunInChild([&] {
-    Selection s;
+  auto result = RequestAfter([&](Selection& s) {
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "2K", true}}}});
     s.Lists.insert(folder.Prefix() + "1.msg");
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
-  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_TRUE(result.Written);
   EXPECT_EQ(result.Output, "1 статья (2.0K)... OK\n");
   EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
   EXPECT_EQ(ReadBytes(folder / "2.msg"), short_sent);
@@ -212,14 +222,12 @@ TEST(WriteRequestTest, UndeletableMessageStopsTheRenameButNotTheOtherDeletions) 
   WriteBytes(folder / "2.msg", StoredMessage("User", "", kSent));
   WriteBytes(folder / "3.msg", StoredMessage("User", "", 0));
   if (!SetImmutable(folder / "2.msg", true)) GTEST_SKIP() << "no immutable files here";
-  auto result = CatchFatal([&] {
-    Selection s;
+  auto result = RequestAfter([&](Selection& s) {
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
     s.Lists = {folder.Prefix() + "1.msg", folder.Prefix() + "3.msg"};
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
   SetImmutable(folder / "2.msg", false);
-  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_FALSE(result.Written);
   EXPECT_EQ(result.Output, "1 статья (1)... Как удалить " + folder.Prefix() + "*.msg?\n");
   EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"2.msg", "request"}));
 }
@@ -255,12 +263,10 @@ TEST(WriteRequestTest, NamesHeldByOtherEntriesArePassedOver) {
   ASSERT_EQ(::mkfifo((folder / "request1").c_str(), 0600), 0);
   std::filesystem::create_symlink("nowhere", folder / "request2");
   std::filesystem::create_symlink("1.msg", folder / "3.msg");
-  auto result = CatchFatal([&] {
-    Selection s;
+  auto result = RequestAfter([&](Selection& s) {
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
-  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_TRUE(result.Written);
   EXPECT_EQ(result.Output, "1 статья (1)... OK\n");
   EXPECT_EQ(ListNames(folder.Path()),
             (std::vector<std::string>{"1.msg", "2.msg", "3.msg", "4.msg", "request", "request1",
@@ -275,14 +281,12 @@ TEST(WriteRequestTest, UnwritableRequestNamesItAndKeepsTheLists) {
   WriteBytes(folder / "1.msg", StoredMessage("User", "", 0));
   WriteBytes(folder / "request", "left by an earlier run");
   if (!SetImmutable(folder / "request", true)) GTEST_SKIP() << "no immutable files here";
-  auto result = CatchFatal([&] {
-    Selection s;
+  auto result = RequestAfter([&](Selection& s) {
     Fill(s, folder.Prefix(), {{"g", {{"s", 1, "1", true}}}});
     s.Lists = {folder.Prefix() + "1.msg"};
-    WriteRequest(s.Config, s.Groups, s.User, s.Totals, s.Lists);
   });
   SetImmutable(folder / "request", false);
-  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_FALSE(result.Written);
   EXPECT_EQ(result.Output.rfind("Ошибка работы с \"" + folder.Prefix() + "request\" (", 0), 0u)
       << result.Output;
   EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{"1.msg", "request"}));

@@ -1,5 +1,6 @@
 #include "selector/run_selector.h"
 
+#include "common/fatal_error.h"
 #include "common/text.h"
 #include "selector/article_scanner.h"
 #include "selector/group_table.h"
@@ -13,13 +14,15 @@ namespace vornik {
 int RunSelector() {
   common::OpenCaptureText();
   SelectorConfig config;
-  config.Load();
+  common::Failure failure;
   GroupTable groups;
   UserName user;
   ListFiles lists;
-  ScanArticleLists(config, groups, user, &lists);
-  RunSelectionScreen(groups);
-  WriteRequest(config, groups, user, RunningTotals(), lists);
+  // Each step concerns the whole run: its failure ends it.
+  if (!config.Load(&failure) || !ScanArticleLists(config, groups, user, &lists, &failure) ||
+      !RunSelectionScreen(groups, &failure) ||
+      !WriteRequest(config, groups, user, RunningTotals(), lists, &failure))
+    common::FatalError(failure.Message);
   return 0;
 }
 

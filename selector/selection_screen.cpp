@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/short_string.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -15,23 +14,27 @@ namespace {
 
 using common::operator""_cp866;
 
-[[noreturn]] void TerminalProblemError(tui::TerminalProblem problem) {
+common::Failure TerminalProblemFailure(tui::TerminalProblem problem) {
   if (problem == tui::TerminalProblem::kNotATerminal)
-    common::FatalError("Вывод не на терминал"_cp866);
-  common::FatalError("Неизвестный терминал "_cp866 + common::ShortString(platform::TypedTextToCp866(
-                                                         platform::GetEnvironment("TERM"))));
+    return common::MessageFailure("Вывод не на терминал"_cp866);
+  return common::MessageFailure(
+      ("Неизвестный терминал "_cp866 +
+       common::ShortString(platform::TypedTextToCp866(platform::GetEnvironment("TERM"))))
+          .str());
 }
 
 }  // namespace
 
-void RunSelectionScreen(GroupTable& groups) {
+bool RunSelectionScreen(GroupTable& groups, common::Failure* failure) {
   bool closed = false;
   {
     tui::OpenedTerminal terminal = tui::OpenNcursesTerminal();
-    if (terminal.Opened == nullptr) TerminalProblemError(terminal.Problem);
+    if (terminal.Opened == nullptr)
+      return common::Fail(failure, TerminalProblemFailure(terminal.Problem));
     closed = RunSelectionScreenOn(*terminal.Opened, groups);
   }  // the terminal is back to what it was before the message
-  if (!closed) common::FatalError("Терминал пропал, запрос не записан"_cp866);
+  if (closed) return true;
+  return common::Fail(failure, common::MessageFailure("Терминал пропал, запрос не записан"_cp866));
 }
 
 }  // namespace vornik

@@ -2,17 +2,18 @@
 #ifndef SELECTOR_SELECTION_SCREEN_H_
 #define SELECTOR_SELECTION_SCREEN_H_
 
+#include "common/failure.h"
 #include "selector/group_table.h"
 
 namespace vornik {
 
 // Runs the screen over the groups (at least one, each with an article) and
 // restores the terminal before it returns. Marks are left in the entries'
-// Marked fields and counted in RunningTotals(). Fatal, with the terminal
-// as it was, when standard output is no terminal, when terminfo does not
-// know TERM, and when the terminal goes away while the screen is shown
-// (then nothing may be requested or deleted).
-void RunSelectionScreen(GroupTable& groups);
+// Marked fields and counted in RunningTotals(). False with the failure, the
+// terminal as it was, when standard output is no terminal, when terminfo
+// does not know TERM, and when the terminal goes away while the screen is
+// shown (then nothing may be requested or deleted).
+bool RunSelectionScreen(GroupTable& groups, common::Failure* failure);
 
 }  // namespace vornik
 

@@ -2,7 +2,6 @@
 
 #include "common/config_reader.h"
 #include "common/cp866.h"
-#include "common/fatal_error.h"
 #include "common/text.h"
 
 namespace vornik {
@@ -10,23 +9,27 @@ namespace {
 
 using common::operator""_cp866;
 
-void ReadNews(common::ConfigReader& reader, SelectorConfig& config) {
+using common::Failure;
+
+bool ReadNews(common::ConfigReader& reader, SelectorConfig& config, Failure*) {
   config.NewsFolder = common::WithBackslash(reader.TakeRest());
+  return true;
 }
 
-void ReadFriend(common::ConfigReader& reader, SelectorConfig& config) {
+bool ReadFriend(common::ConfigReader& reader, SelectorConfig& config, Failure* failure) {
   FriendEntry entry;
-  reader.NextWord();
+  if (!reader.NextWord(failure)) return false;
   entry.Name = reader.Word();
-  reader.NextWord();
+  if (!reader.NextWord(failure)) return false;
   entry.Key = reader.UpperWord();
-  reader.ExpectLineEnd();
+  if (!reader.ExpectLineEnd(failure)) return false;
   config.Friends.Insert(entry);
+  return true;
 }
 
 struct Keyword {
   std::string_view Word;
-  void (*Read)(common::ConfigReader& reader, SelectorConfig& config);
+  bool (*Read)(common::ConfigReader& reader, SelectorConfig& config, Failure* failure);
 };
 
 constexpr Keyword kKeywords[] = {
@@ -36,14 +39,17 @@ constexpr Keyword kKeywords[] = {
 
 }  // namespace
 
-void SelectorConfig::Load() { LoadFrom(common::FindConfigFileOrFail("VORNIK")); }
+bool SelectorConfig::Load(Failure* failure) {
+  common::ShortString path;
+  return common::FindExistingConfigFile("VORNIK", &path, failure) && LoadFrom(path, failure);
+}
 
-void SelectorConfig::LoadFrom(const common::ShortString& path) {
+bool SelectorConfig::LoadFrom(const common::ShortString& path, Failure* failure) {
   NewsFolder.Clear();
   Friends.Clear();
   common::ConfigReader reader(path);
   while (reader.NextLine()) {
-    reader.NextWord();
+    if (!reader.NextWord(failure)) return false;
     const Keyword* found = nullptr;
     for (const Keyword& keyword : kKeywords)
       if (reader.UpperWord() == keyword.Word) found = &keyword;
@@ -53,11 +59,12 @@ void SelectorConfig::LoadFrom(const common::ShortString& path) {
     }
     // Exactly one NEWS line: it is the only keyword that takes the rest.
     if (found->Read == ReadNews && reader.RestCount() != 0)
-      reader.LineError("Повтор NEWS на строке "_cp866);
-    found->Read(reader, *this);
+      return common::Fail(failure, reader.LineFailure("Повтор NEWS на строке "_cp866));
+    if (!found->Read(reader, *this, failure)) return false;
   }
-  reader.Finish();
-  if (reader.RestCount() != 1) common::FatalError("Недописан .CFG: нет NEWS"_cp866);
+  if (!reader.Finish(failure)) return false;
+  if (reader.RestCount() == 1) return true;
+  return common::Fail(failure, common::MessageFailure("Недописан .CFG: нет NEWS"_cp866));
 }
 
 void SelectorConfig::Release() { Friends.Clear(); }

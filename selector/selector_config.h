@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 #include "selector/sorted_table.h"
 
@@ -23,10 +24,10 @@ using FriendTable = SortedTable<FriendEntry, FriendKey>;
 
 struct SelectorConfig {
   // Reads VORNIK.CFG from the folder of the VORNIK variable or else the
-  // program's own folder; fatal on any configuration error.
-  void Load();
+  // program's own folder; false with the first configuration error.
+  bool Load(common::Failure* failure);
   // Reads the configuration from a given file (Load's work).
-  void LoadFrom(const common::ShortString& path);
+  bool LoadFrom(const common::ShortString& path, common::Failure* failure);
   void Release();
 
   common::ShortString NewsFolder;  // ends in a backslash unless empty or ending in ':'

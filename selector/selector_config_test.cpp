@@ -1,28 +1,40 @@
 #include "selector/selector_config.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 
 #include "common/cp866.h"
-#include "platform/console.h"
 #include "tests/support/byte_files.h"
-#include "tests/support/run_in_child.h"
+#include "tests/support/console_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace vornik {
 namespace {
 
 using common::operator""_cp866;
-using test_support::CatchFatal;
-using test_support::RunInChild;
+using test_support::CaptureConsole;
+using test_support::ConsoleText;
 using test_support::TestFolder;
 using test_support::WriteBytes;
 
-SelectorConfig LoadText(const TestFolder& folder, const std::string& text) {
+// Loads text as the folder's VORNIK.CFG; *failure the outcome.
+SelectorConfig LoadText(const TestFolder& folder, const std::string& text,
+                        common::Failure* failure) {
   WriteBytes(folder / "VORNIK.CFG", text);
   SelectorConfig config;
-  config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"));
+  if (!config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"), failure) &&
+      failure->Message.empty())
+    failure->Message = "(a failure without a message)";
+  return config;
+}
+
+// A text that loads; any failure fails the test.
+SelectorConfig LoadText(const TestFolder& folder, const std::string& text) {
+  common::Failure failure;
+  SelectorConfig config = LoadText(folder, text, &failure);
+  EXPECT_EQ(failure.Message, "") << text;
   return config;
 }
 
@@ -63,7 +75,7 @@ TEST(SelectorConfigTest, FirstFriendOfAKeyWins) {
   EXPECT_EQ(config.Friends.Find("VASYA"), nullptr);
 }
 
-TEST(SelectorConfigTest, ErrorsAreFatalWithTheirText) {
+TEST(SelectorConfigTest, ErrorsFailWithTheirText) {
   struct Case {
     std::string Text;
     std::string Message;
@@ -77,45 +89,40 @@ TEST(SelectorConfigTest, ErrorsAreFatalWithTheirText) {
   };
   for (const Case& c : cases) {
     TestFolder folder;
-    auto result = CatchFatal([&] { LoadText(folder, c.Text); });
-    EXPECT_EQ(result.ExitCode, 1) << c.Text;
-    EXPECT_EQ(result.Output, c.Message + "\n") << c.Text;
+    common::Failure failure;
+    LoadText(folder, c.Text, &failure);
+    EXPECT_EQ(ConsoleText(failure.Message), c.Message) << c.Text;
   }
 }
 
 TEST(SelectorConfigTest, MissingFile) {
   TestFolder folder;
-  auto result = CatchFatal([&] {
-    SelectorConfig config;
-    config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"));
-  });
-  EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(result.Output, "Что-то случилось с .CFG " + (folder / "vornik.cfg") +
-                               " (No such file or directory)\n");
+  SelectorConfig config;
+  common::Failure failure;
+  EXPECT_FALSE(config.LoadFrom(common::ShortString(folder / "VORNIK.CFG"), &failure));
+  EXPECT_EQ(ConsoleText(failure.Message),
+            "Что-то случилось с .CFG " + (folder / "vornik.cfg") + " (No such file or directory)");
+  EXPECT_EQ(failure.DosError, 2);
 }
 
 TEST(SelectorConfigTest, UnknownKeywordIsALineAndTheRestLoads) {
   TestFolder folder;
-  auto result = CatchFatal([&] {
-    SelectorConfig config = LoadText(folder, "NEWZ b\r\nNEWS a\r\n");
-    platform::ConsoleWriteLine(config.NewsFolder.str());
-  });
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Output, "Неизвестное слово NEWZ на строке 1, пропускаю\na\\\n");
+  SelectorConfig config;
+  const std::string printed =
+      CaptureConsole([&] { config = LoadText(folder, "NEWZ b\r\nNEWS a\r\n"); });
+  EXPECT_EQ(printed, "Неизвестное слово NEWZ на строке 1, пропускаю\n");
+  EXPECT_EQ(config.NewsFolder.str(), "a\\");
 }
 
 TEST(SelectorConfigTest, LoadReadsTheFolderOfTheVariable) {
   TestFolder folder;
   WriteBytes(folder / "VORNIK.CFG", "NEWS " + folder.Prefix() + "\r\n");
-  auto result = RunInChild(
-      [] {
-        SelectorConfig config;
-        config.Load();
-        platform::ConsoleWrite(config.NewsFolder.view());
-      },
-      {"VORNIK=" + folder.Prefix()});
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Output, folder.Prefix() + "\\");
+  setenv("VORNIK", folder.Prefix().c_str(), 1);
+  SelectorConfig config;
+  common::Failure failure;
+  EXPECT_TRUE(config.Load(&failure)) << failure.Message;
+  unsetenv("VORNIK");
+  EXPECT_EQ(config.NewsFolder.str(), folder.Prefix() + "\\");
 }
 
 }  // namespace

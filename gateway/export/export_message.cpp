@@ -241,10 +241,11 @@ MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user
   // clean-up of leftovers never takes it while it is in use.
   int lock = -1;
   int dos_error = 0;
-  const std::string name =
-      common::CreateLockedUniqueFile(common::TempDir(), ".UU", &lock, &dos_error);
+  std::string name;
+  const bool created =
+      common::CreateLockedUniqueFile(common::TempDir(), ".UU", &name, &lock, &dos_error);
   common::TextWriter work_file;
-  bool written = dos_error == 0 && work_file.OpenCreated(name);
+  bool written = created && work_file.OpenCreated(name);
   if (written) {
     AttachRefusal refusal;
     result.Recipients =

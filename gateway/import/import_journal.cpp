@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "platform/file_io.h"
-#include "platform/file_lock.h"
+#include "platform/state_file.h"
 
 namespace zelta {
 namespace {

@@ -73,11 +73,13 @@ struct Recovery {
   // The child's exit code: 0 when RecoverImport returned true, else 10 +
   // the run's exit status.
   test_support::ChildResult Recover() {
-    return test_support::CatchFatal([this] {
-      RunReport report;
-      const bool finished = RecoverImport(config, report, std::chrono::milliseconds(50));
-      platform::ExitProcess(finished ? report.ExitCode() : 10 + report.ExitCode());
-    });
+    return test_support::RunInChild(
+        [this] {
+          RunReport report;
+          const bool finished = RecoverImport(config, report, std::chrono::milliseconds(50));
+          platform::ExitProcess(finished ? report.ExitCode() : 10 + report.ExitCode());
+        },
+        {"LC_ALL=C"});
   }
 };
 

@@ -61,12 +61,14 @@ struct Gate {
   std::string Box(const std::string& name) const { return dir / ("uucp/mail/boxes/" + name); }
   // The child's exit code is the run's exit status.
   test_support::ChildResult Import() {
-    return test_support::CatchFatal([this] {
-      RunReport report;
-      ImportUserMailbox(ImportRun(config), config.Users[0], ShortString(dir / "uucp/MAIL\\BOXES\\"),
-                        report);
-      platform::ExitProcess(report.ExitCode());
-    });
+    return test_support::RunInChild(
+        [this] {
+          RunReport report;
+          ImportUserMailbox(ImportRun(config), config.Users[0],
+                            ShortString(dir / "uucp/MAIL\\BOXES\\"), report);
+          platform::ExitProcess(report.ExitCode());
+        },
+        {"LC_ALL=C"});
   }
   std::vector<std::string> InFolder() const { return test_support::ListNames(dir / "in"); }
   test_support::ParsedPacket OnlyPacket() const {

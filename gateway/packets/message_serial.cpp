@@ -1,11 +1,22 @@
 #include "gateway/packets/message_serial.h"
 
+#include <string>
+#include <string_view>
+
 #include "common/calendar.h"
+#include "common/cp866.h"
+#include "common/files.h"
 #include "common/text.h"
 #include "gateway/packets/serial_store.h"
 
 namespace zelta {
 namespace {
+
+using common::operator""_cp866;
+
+// clang 14 cannot build a std::string straight from the literal operator.
+constexpr std::string_view kNotSerialFile = "Не файл номеров: "_cp866;
+constexpr std::string_view kCannotWrite = "Как записать "_cp866;
 
 SerialCounter g_serials;
 SerialStore g_store;
@@ -37,9 +48,15 @@ std::optional<std::uint64_t> SerialCounter::Take(std::uint64_t now) {
 
 void SeedMessageSerial() { g_serials.Seed(SerialUnits(platform::ReadUtcClock())); }
 
-bool OpenSerialStore(const common::ShortString& name, int* dos_error) {
-  g_from_store = g_store.Open(name, SerialUnits(platform::ReadUtcClock()), dos_error);
-  return g_from_store;
+bool OpenSerialStore(const common::ShortString& name, common::Failure* failure) {
+  int dos_error = 0;
+  g_from_store = g_store.Open(name, SerialUnits(platform::ReadUtcClock()), &dos_error);
+  if (g_from_store) return true;
+  if (dos_error != 0)
+    return common::Fail(failure, common::FileFailure(kCannotWrite, name.view(), dos_error));
+  return common::Fail(
+      failure,
+      common::Failure{std::string(kNotSerialFile) + common::ShownName(name.view()), name.str(), 0});
 }
 
 // The clock is read only when the units of the last reading are used up.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 #include "platform/clock.h"
 
@@ -54,11 +55,12 @@ class SerialCounter {
 void SeedMessageSerial();
 // From now on the serials come from the store file name (SerialStore),
 // whose lock the process then holds to its end: a second run of the same
-// configuration waits here. False when the file cannot be made or written
-// (*dos_error the reason) or is not one of ours (*dos_error 0); the
-// clock-paced serials above then go on, correct but slower, for a caller
-// that chooses to run without the store.
-bool OpenSerialStore(const common::ShortString& name, int* dos_error);
+// configuration waits here. False with the failure when the file cannot be
+// made or written ("Как записать NAME? (reason)") or is not one of ours
+// ("Не файл номеров: NAME", DosError 0); the clock-paced serials above then
+// go on, correct but slower, for a caller that chooses to run without the
+// store.
+bool OpenSerialStore(const common::ShortString& name, common::Failure* failure);
 // The next serial in eight upper-case hexadecimal digits (the low 32 bits
 // of the count).
 common::ShortString NextMessageSerial();

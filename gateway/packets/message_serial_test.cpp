@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "common/cp866.h"
 #include "gateway/packets/serial_store.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/run_in_child.h"
@@ -15,6 +16,8 @@
 
 namespace zelta {
 namespace {
+
+using common::operator""_cp866;
 
 TEST(SerialUnitsTest, CountsThirtySecondsOfTheCalendar) {
   struct Case {
@@ -122,8 +125,8 @@ TEST(MessageSerialTest, TakenFromTheStoreOnceOpened) {
   test_support::WriteBytes(name, EncodeStoredSerial(0x1234567800));
   test_support::ChildResult r = test_support::RunInChild([&] {
     SeedMessageSerial();
-    int dos_error = 0;
-    if (!OpenSerialStore(common::ShortString(name), &dos_error)) std::_Exit(2);
+    common::Failure failure;
+    if (!OpenSerialStore(common::ShortString(name), &failure)) std::_Exit(2);
     for (int i = 0; i < 3; ++i) std::printf("%s ", NextMessageSerial().str().c_str());
     std::fflush(stdout);
   });
@@ -138,8 +141,11 @@ TEST(MessageSerialTest, WithoutAStoreTheClockPacesTheSerials) {
   test_support::TestFolder tmp;
   test_support::ChildResult r = test_support::RunInChild([&] {
     SeedMessageSerial();
-    int dos_error = 0;
-    if (OpenSerialStore(common::ShortString(tmp / "missing/zelta.seq"), &dos_error)) std::_Exit(2);
+    common::Failure failure;
+    if (OpenSerialStore(common::ShortString(tmp / "missing/zelta.seq"), &failure)) std::_Exit(2);
+    if (failure.Message != std::string("Как записать "_cp866) + (tmp / "missing/zelta.seq") +
+                               "? (No such file or directory)")
+      std::_Exit(3);
     std::string first = NextMessageSerial().str();
     std::string second = NextMessageSerial().str();
     std::printf("%s %s", first.c_str(), second.c_str());

@@ -41,8 +41,8 @@ bool FinalNameTaken(std::string_view name) { return EntryExists(WithExtension(na
 // Locked while written, so that a later run takes it for a leftover only
 // once its writer is gone. Shared: the point's tosser, which may run as
 // another user, reads it; the umask and the folder decide who else may.
-std::string CreateWorkingName(std::string_view folder, int* lock_fd, int* dos_error) {
-  return common::CreateLockedUniqueFile(folder, ".PPP", lock_fd, dos_error, FinalNameTaken,
+bool CreateWorkingName(std::string_view folder, std::string* name, int* lock_fd, int* dos_error) {
+  return common::CreateLockedUniqueFile(folder, ".PPP", name, lock_fd, dos_error, FinalNameTaken,
                                         platform::kOpenCreateNewShared);
 }
 
@@ -178,10 +178,9 @@ void Packet::Create(std::string_view folder, const common::FidoAddress& origin,
   error_text_.clear();
   error_code_ = error_dos_ = 0;
   int dos_error = 0;
-  file_name_ = CreateWorkingName(folder, &lock_fd_, &dos_error);
+  const bool created = CreateWorkingName(folder, &file_name_, &lock_fd_, &dos_error);
   // A failed creation is reported by the stream, which fails the same way.
-  stream_.emplace(file_name_,
-                  dos_error != 0 ? platform::kOpenCreateNewShared : platform::kOpenReadWrite);
+  stream_.emplace(file_name_, created ? platform::kOpenReadWrite : platform::kOpenCreateNewShared);
   mode_ = Mode::kWrite;
   header_ = BuildPacketHeader(origin, destination, platform::ReadClock());
   PacketHeaderBytes bytes = EncodePacketHeader(header_);

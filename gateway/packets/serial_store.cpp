@@ -2,7 +2,7 @@
 
 #include "common/text_scan.h"
 #include "platform/file_io.h"
-#include "platform/file_lock.h"
+#include "platform/state_file.h"
 
 namespace zelta {
 namespace {

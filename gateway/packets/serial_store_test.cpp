@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_io.h"
-#include "platform/file_lock.h"
+#include "platform/state_file.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
 

@@ -11,16 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/fatal_error.h"
+#include "common/failure.h"
 #include "selector/article_scanner.h"
 #include "selector/marked_totals.h"
 #include "selector/request_writer.h"
 
 namespace {
-
-struct Fatal {};
-
-[[noreturn]] void Throw(std::string_view) { throw Fatal{}; }
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -55,7 +51,6 @@ void WriteMessages(const std::filesystem::path& folder, std::string_view input) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  common::SetFatalHandler(Throw);
   static const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("article-scan-fuzz-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
@@ -69,18 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vornik::GroupTable groups;
   vornik::UserName user;
   vornik::ListFiles lists;
-  try {
-    vornik::ScanArticleLists(config, groups, user, &lists);
-    CheckTables(groups);
-    vornik::MarkedTotals totals;
-    bool mark = true;
-    for (std::size_t g = 0; g < groups.Count(); ++g) {
-      vornik::ArticleTable& articles = groups.At(g).Articles;
-      for (std::size_t a = 0; a < articles.Count(); ++a, mark = !mark)
-        if (mark) totals.Toggle(articles.At(a));
-    }
-    vornik::WriteRequest(config, groups, user, totals, lists);
-  } catch (const Fatal&) {
+  common::Failure failure;
+  // No lists is a returned failure, as is a request that cannot be made.
+  if (!vornik::ScanArticleLists(config, groups, user, &lists, &failure)) {
+    Check(!failure.Message.empty());
+    return 0;
   }
+  CheckTables(groups);
+  vornik::MarkedTotals totals;
+  bool mark = true;
+  for (std::size_t g = 0; g < groups.Count(); ++g) {
+    vornik::ArticleTable& articles = groups.At(g).Articles;
+    for (std::size_t a = 0; a < articles.Count(); ++a, mark = !mark)
+      if (mark) totals.Toggle(articles.At(a));
+  }
+  if (!vornik::WriteRequest(config, groups, user, totals, lists, &failure))
+    Check(!failure.Message.empty());
   return 0;
 }

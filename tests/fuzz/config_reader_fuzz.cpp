@@ -1,5 +1,5 @@
 // Loads any bytes as ZELTA.CFG and as VORNIK.CFG through the programs' own
-// loaders. Fatal messages are expected outcomes; crashes, hangs and
+// loaders. Returned failures are expected outcomes; crashes, hangs and
 // sanitizer reports are the faults looked for.
 #include <stdlib.h>
 
@@ -10,16 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/fatal_error.h"
+#include "common/failure.h"
 #include "common/short_string.h"
 #include "gateway/gateway_config.h"
 #include "selector/selector_config.h"
 
 namespace {
-
-struct FatalStop {};
-
-[[noreturn]] void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -27,7 +23,11 @@ void Check(bool condition) {
 
 void LoadGatewayConfig(const common::ShortString& path) {
   zelta::GatewayConfig config;
-  config.LoadFrom(path);
+  common::Failure failure;
+  if (!config.LoadFrom(path, &failure)) {
+    Check(!failure.Message.empty());
+    return;
+  }
   // A loaded configuration names the three required areas.
   Check(!config.FromServerTag.empty() && !config.NewsServerTag.empty() &&
         !config.BadMailTag.empty());
@@ -37,7 +37,11 @@ void LoadGatewayConfig(const common::ShortString& path) {
 
 void LoadSelectorConfig(const common::ShortString& path) {
   vornik::SelectorConfig config;
-  config.LoadFrom(path);
+  common::Failure failure;
+  if (!config.LoadFrom(path, &failure)) {
+    Check(!failure.Message.empty());
+    return;
+  }
   for (std::size_t i = 0; i < config.Friends.Count(); ++i)
     Check(config.Friends.Find(config.Friends.At(i).Key.view()) != nullptr);
   config.Release();
@@ -63,19 +67,12 @@ const std::string& InputPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  common::SetFatalHandler(ThrowOnFatal);
   {
     std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   const common::ShortString path{std::string_view(InputPath())};
-  try {
-    LoadGatewayConfig(path);
-  } catch (const FatalStop&) {
-  }
-  try {
-    LoadSelectorConfig(path);
-  } catch (const FatalStop&) {
-  }
+  LoadGatewayConfig(path);
+  LoadSelectorConfig(path);
   return 0;
 }

@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/fatal_error.h"
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_mailbox.h"
 #include "gateway/import/import_message.h"
@@ -28,10 +27,6 @@
 #include "tests/support/packet_bytes.h"
 
 namespace {
-
-struct FatalStop {};
-
-void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
 
 const std::string& WorkFolder() {
   static const std::string name = [] {
@@ -137,29 +132,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   // Serials from a store, as in a run of the program: none waits for the clock.
   // Without a work folder the clock paces them.
-  int ignored = 0;
+  common::Failure ignored;
   if (!WorkFolder().empty())
     zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"), &ignored);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  common::SetFatalHandler(ThrowOnFatal);
   static const zelta::GatewayConfig configs[] = {FuzzConfig(""), FuzzConfig("UTF-8")};
   if (WorkFolder().empty()) return 0;
   const std::string mailbox_name = WorkFolder() + "/mailbox";
   if (!WriteInput(mailbox_name, data, size)) return 0;
   for (const zelta::GatewayConfig& config : configs) {
     common::ShortString packet_name;
-    try {
-      std::size_t imported = Import(mailbox_name, config, &packet_name);
-      // The packet reader stops at the end marker: a NUL leaked into the
-      // text or a missing terminator would change the count or run past the end.
-      if (CountMessages(packet_name) != imported) __builtin_trap();
-      if (!OnlyGateKludges(platform::HostPath(packet_name.view()))) __builtin_trap();
-    } catch (const FatalStop&) {
-      __builtin_trap();  // nothing in an import of a readable file may be fatal
-    }
+    // Nothing in an import of a readable file may end the process (libFuzzer
+    // reports an exit as a fault).
+    std::size_t imported = Import(mailbox_name, config, &packet_name);
+    // The packet reader stops at the end marker: a NUL leaked into the
+    // text or a missing terminator would change the count or run past the end.
+    if (CountMessages(packet_name) != imported) __builtin_trap();
+    if (!OnlyGateKludges(platform::HostPath(packet_name.view()))) __builtin_trap();
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(WorkFolder(), ignored))
       if (entry.path().filename() != "mailbox") std::filesystem::remove(entry.path(), ignored);

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("TEMP", (WorkFolder() + "/tmp").c_str(), 1);
   // Serials from a store, as in a run of the program: none waits for the clock.
   // Without a work folder the clock paces them.
-  int ignored = 0;
+  common::Failure ignored;
   if (!WorkFolder().empty())
     zelta::OpenSerialStore(common::ShortString(WorkFolder() + "/zelta.seq"), &ignored);
   return 0;

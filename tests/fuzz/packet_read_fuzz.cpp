@@ -12,15 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/fatal_error.h"
 #include "gateway/packets/packet.h"
 #include "gateway/packets/packet_message.h"
 
 namespace {
-
-struct FatalStop {};
-
-void ThrowOnFatal(std::string_view) { throw FatalStop{}; }
 
 std::string g_input;
 
@@ -60,12 +55,9 @@ void ReadToTheEnd() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  common::SetFatalHandler(ThrowOnFatal);
   if (!WriteInput(data, size)) return 0;
-  try {
-    ReadToTheEnd();
-  } catch (const FatalStop&) {
-    __builtin_trap();  // a damaged packet is a failed stream, never the end of the run
-  }
+  // A damaged packet is a failed stream: nothing here may end the process
+  // (libFuzzer reports an exit as a fault).
+  ReadToTheEnd();
   return 0;
 }

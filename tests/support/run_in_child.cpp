@@ -57,11 +57,6 @@ ChildResult RunInChild(const std::function<void()>& body, const std::vector<std:
   });
 }
 
-ChildResult CatchFatal(const std::function<void()>& body, std::vector<std::string> env) {
-  env.insert(env.begin(), "LC_ALL=C");
-  return RunInChild(body, env);
-}
-
 bool RegisterChildProgram(const char* name, ChildProgram program) {
   return ChildPrograms().emplace(name, program).second;
 }

@@ -1,6 +1,6 @@
-// Code run in a child process, so that a test can see what it prints and
-// how it ends (a fatal error ends the process). The child only reports,
-// through its output and exit code; the parent asserts.
+// Code run in a child process, for what only a process of its own can show:
+// process-wide state, how the process ends, what a program prints. The
+// child only reports, through its output and exit code; the parent asserts.
 #ifndef TESTS_SUPPORT_RUN_IN_CHILD_H_
 #define TESTS_SUPPORT_RUN_IN_CHILD_H_
 
@@ -19,9 +19,6 @@ struct ChildResult {
 // "NAME=VALUE" are set there. A body that returns has its console output
 // flushed and exits with code 0.
 ChildResult RunInChild(const std::function<void()>& body, const std::vector<std::string>& env = {});
-
-// RunInChild under the C locale, where console output is UTF-8.
-ChildResult CatchFatal(const std::function<void()>& body, std::vector<std::string> env = {});
 
 // A program of the test binary that runs only as a child started by
 // RunChildProgram (under faketime, say), never as a test of its own; its

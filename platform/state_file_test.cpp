@@ -1,4 +1,4 @@
-#include "platform/file_lock.h"
+#include "platform/state_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@ using test_support::ReadBytes;
 using test_support::TestFolder;
 using test_support::WriteBytes;
 
-TEST(FileLockTest, OpensWithoutEmptyingAndMakesMissingFilesInLowerCase) {
+TEST(StateFileTest, OpensWithoutEmptyingAndMakesMissingFilesInLowerCase) {
   TestFolder tmp;
   WriteBytes(tmp / "held", "kept");
   int dos_error = 0;
@@ -34,7 +34,7 @@ TEST(FileLockTest, OpensWithoutEmptyingAndMakesMissingFilesInLowerCase) {
   EXPECT_EQ(test_support::ListNames(tmp.Path()), (std::vector<std::string>{"held", "new.seq"}));
 }
 
-TEST(FileLockTest, FoldersAndMissingFoldersAreRefused) {
+TEST(StateFileTest, FoldersAndMissingFoldersAreRefused) {
   TestFolder tmp;
   mkdir((tmp / "dir").c_str(), 0755);
   int dos_error = 0;
@@ -43,7 +43,7 @@ TEST(FileLockTest, FoldersAndMissingFoldersAreRefused) {
   EXPECT_EQ(OpenStateFile(tmp / "none/file", &dos_error), -1);
 }
 
-TEST(FileLockTest, WriteReplacesTheWholeText) {
+TEST(StateFileTest, WriteReplacesTheWholeText) {
   TestFolder tmp;
   WriteBytes(tmp / "s", "a much longer old text\n");
   int dos_error = 0;
@@ -57,7 +57,7 @@ TEST(FileLockTest, WriteReplacesTheWholeText) {
 
 // flock locks belong to the open file: a second open of the same file,
 // as another run would make, does not get the lock while the first holds it.
-TEST(FileLockTest, OneHolderAtATimeUntilClosed) {
+TEST(StateFileTest, OneHolderAtATimeUntilClosed) {
   TestFolder tmp;
   int dos_error = 0;
   int first = OpenStateFile(tmp / "lock", &dos_error);

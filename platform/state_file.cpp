@@ -1,8 +1,7 @@
-#include "platform/file_lock.h"
+#include "platform/state_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,21 +14,14 @@ namespace platform {
 int OpenStateFile(std::string_view name, int* dos_error) {
   std::string host = HostPathForCreate(name);
   if (host.empty() || host.find('\0') != std::string::npos) {
-    *dos_error = 2;
+    *dos_error = kDosFileNotFound;
     return -1;
   }
   // No O_TRUNC: a second run must not empty what the first one holds.
-  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) {
-    *dos_error = DosErrorFromErrno(errno);
-    return -1;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    *dos_error = 5;
-    return -1;
-  }
+  int errno_value = 0;
+  int fd = OpenHostFile(host, O_RDWR | O_CREAT | O_NOFOLLOW, 0666, false, &errno_value);
+  // A missing folder is a missing file here, as callers have always seen it.
+  if (fd < 0) *dos_error = errno_value == 0 ? kDosAccessDenied : DosErrorFromErrno(errno_value);
   return fd;
 }
 

@@ -1,8 +1,8 @@
 // A small state file that is also a lock: opened without being emptied,
 // locked with flock for as long as the descriptor stays open, and synced so
 // that what was written survives a crash of the program or the machine.
-#ifndef PLATFORM_FILE_LOCK_H_
-#define PLATFORM_FILE_LOCK_H_
+#ifndef PLATFORM_STATE_FILE_H_
+#define PLATFORM_STATE_FILE_H_
 
 #include <cstddef>
 #include <string>
@@ -28,4 +28,4 @@ bool WriteStateFile(int fd, std::string_view bytes, int* dos_error);
 
 }  // namespace platform
 
-#endif  // PLATFORM_FILE_LOCK_H_
+#endif  // PLATFORM_STATE_FILE_H_
