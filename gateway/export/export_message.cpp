@@ -18,8 +18,11 @@
 #include "gateway/mime/chrs_kludge.h"
 #include "gateway/mime/outgoing_mail.h"
 #include "platform/ascii_case.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
+#include "platform/host_path.h"
+#include "platform/own_file.h"
 
 namespace zelta {
 namespace {
@@ -211,6 +214,20 @@ std::string CannotCreate(const std::string& name, int dos_error) {
   return common::FailureText(kCannotCreate, name, dos_error);
 }
 
+void ShowPoint() {
+  platform::ConsoleWrite(".");
+  platform::ConsoleFlush();
+}
+
+// The message waits: its work file could not be made, which is not its
+// fault.
+MessageHandOver WorkFileFailed(MessageHandOver result, const std::string& name, int dos_error) {
+  result.WorkFileFailed = true;
+  result.Answer.Verdict = RmailVerdict::kNotNow;
+  result.Answer.Failure = CannotCreate(name, dos_error);
+  return result;
+}
+
 }  // namespace
 
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
@@ -238,56 +255,77 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
   return route.To;
 }
 
-MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user,
-                              PacketMessage& message) {
-  MessageHandOver result;
-  result.Record.Login = user.Login.str();
-  // Created exclusively in TempDir and locked, so that a later run's
-  // clean-up of leftovers never takes it while it is in use.
-  int lock = -1;
-  int dos_error = 0;
-  const std::string name =
-      common::CreateLockedUniqueFile(common::TempDir(), ".UU", &lock, &dos_error);
-  common::TextWriter work_file;
-  bool written = dos_error == 0 && work_file.OpenCreated(name);
-  if (written) {
-    AttachRefusal refusal;
-    result.Recipients =
-        WriteWorkFile(config, user, message, work_file, &result.Record, &refusal).Arguments;
-    // A work file cut short by a full disk must not go out as a message.
-    written = work_file.Close();
-    if (!refusal.Failure.empty()) {
-      // A file it may not send: nothing goes, the message goes back.
-      int ignored = 0;
-      platform::DeleteFile(name, &ignored);
-      platform::UnlockFile(lock);
-      platform::ConsoleWrite(".");
-      platform::ConsoleFlush();
-      result.FileRefused = true;
-      result.Answer.Verdict = RmailVerdict::kRefused;
-      result.Answer.Failure = refusal.Failure;
-      result.Answer.Reason = refusal.Reason;
-      return result;
+RmailHandOver::RmailHandOver(const GatewayConfig& config)
+    : temp_(common::TempDir()),
+      temp_folder_(platform::HostFolder(temp_)),
+      program_(FindRmailProgram(config.RmailPath)) {}
+
+bool RmailHandOver::CreateWorkFile(platform::OwnFile* file, std::string* name, int* dos_error) {
+  bool looked_again = false;
+  for (;;) {
+    const std::string own = platform::LowerAsciiText((common::TimeStampHex() + ".UU").view());
+    *name = temp_ + own;
+    if (platform::CreateOwnFile(temp_folder_ + own, file, dos_error)) return true;
+    if (*dos_error == platform::kDosFileExists) {
+      // The same name comes again until the clock moves on.
+      platform::PauseForClock();
+    } else if (*dos_error == platform::kDosPathNotFound && !looked_again) {
+      looked_again = true;
+      temp_folder_ = platform::HostFolder(temp_);
+    } else {
+      return false;
     }
   }
-  if (!written) {
-    if (dos_error == 0) dos_error = work_file.ErrorNumber();
-    int ignored = 0;
-    if (lock >= 0) platform::DeleteFile(name, &ignored);
-    platform::UnlockFile(lock);
-    result.WorkFileFailed = true;
-    result.Answer.Verdict = RmailVerdict::kNotNow;
-    result.Answer.Failure = CannotCreate(name, dos_error);
+}
+
+MessageHandOver RmailHandOver::Export(const GatewayConfig& config, const UserEntry& user,
+                                      PacketMessage& message) {
+  MessageHandOver result;
+  result.Record.Login = user.Login.str();
+  platform::OwnFile file;
+  std::string name;
+  int dos_error = 0;
+  if (!CreateWorkFile(&file, &name, &dos_error)) return WorkFileFailed(result, name, dos_error);
+  common::TextWriter out;
+  out.OpenDescriptor(file.Fd);
+  AttachRefusal refusal;
+  result.Recipients = WriteWorkFile(config, user, message, out, &result.Record, &refusal).Arguments;
+  // A work file cut short by a full disk must not go out as a message.
+  const bool written = out.Close();
+  if (!written) dos_error = out.ErrorNumber();
+  if (!refusal.Failure.empty()) {
+    // A file it may not send: nothing goes, the message goes back.
+    platform::RemoveOwnFile(&file);
+    ShowPoint();
+    result.FileRefused = true;
+    result.Answer.Verdict = RmailVerdict::kRefused;
+    result.Answer.Failure = refusal.Failure;
+    result.Answer.Reason = refusal.Reason;
     return result;
   }
-  platform::ConsoleWrite(".");
-  platform::ConsoleFlush();
-  result.Answer =
-      HandToRmail(config.RmailPath, name, user.Login, result.Recipients, config.RmailTimeout);
-  int ignored = 0;  // one left behind goes with a later run's leftovers
-  platform::DeleteFile(name, &ignored);
-  platform::UnlockFile(lock);
+  if (!written || !platform::SeekFile(file.Fd, 0, &dos_error)) {
+    platform::RemoveOwnFile(&file);
+    return WorkFileFailed(result, name, dos_error);
+  }
+  ShowPoint();
+  result.Answer = HandOver(file.Fd, user, result.Recipients, config.RmailTimeout);
+  platform::RemoveOwnFile(&file);
   return result;
+}
+
+RmailAnswer RmailHandOver::HandOver(int work_file_fd, const UserEntry& user,
+                                    const std::vector<std::string>& recipients, int timeout) {
+  RmailAnswer answer = HandToRmail(program_, work_file_fd, user.Login, recipients, timeout);
+  if (program_.Found.OnPath || (answer.StartError != platform::kDosFileNotFound &&
+                                answer.StartError != platform::kDosPathNotFound))
+    return answer;
+  // Missing where the run found it: perhaps moved within the run.
+  RmailProgram again = FindRmailProgram(program_.RmailPath);
+  if (again.Found.Path == program_.Found.Path) return answer;
+  program_ = std::move(again);
+  int dos_error = 0;
+  if (!platform::SeekFile(work_file_fd, 0, &dos_error)) return answer;
+  return HandToRmail(program_, work_file_fd, user.Login, recipients, timeout);
 }
 
 }  // namespace zelta

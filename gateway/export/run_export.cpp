@@ -44,8 +44,10 @@ void RunExport(const GatewayConfig& config, RunReport& report) {
     }
   }
   SmtpHandOver* through = config.SmtpHost.empty() ? nullptr : &smtp;
+  RmailHandOver rmail(config);
   for (const UserEntry& user : config.Users)
-    if (ExportUserPackets(config, user, progress, report, through) == ExportFlow::kStop) break;
+    if (ExportUserPackets(config, user, progress, report, rmail, through) == ExportFlow::kStop)
+      break;
   smtp.Close();
 }
 
