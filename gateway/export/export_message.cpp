@@ -14,7 +14,6 @@
 #include "gateway/export/hand_to_rmail.h"
 #include "gateway/export/mail_address.h"
 #include "gateway/export/mail_date.h"
-#include "gateway/export/restore_cyrillic_en.h"
 #include "gateway/mime/chrs_kludge.h"
 #include "gateway/mime/outgoing_mail.h"
 #include "platform/ascii_case.h"
@@ -37,6 +36,10 @@ constexpr unsigned char kKludgeMark = 0x01;
 constexpr std::uint16_t kReturnReceipt = 0x1000;
 constexpr std::string_view kAreaPrefix = "AREA:";
 constexpr std::string_view kSeenByPrefix = "SEEN-BY:";
+constexpr unsigned char kLatinH = 0x48;
+constexpr unsigned char kCyrillicEn = 0x8D;
+constexpr unsigned char kFirstHighByte = 0x80;
+constexpr unsigned char kBlank = 0x20;
 
 // Where a message goes, learnt from the lines that open its text.
 struct Route {
@@ -214,11 +217,6 @@ std::string CannotCreate(const std::string& name, int dos_error) {
   return common::FailureText(kCannotCreate, name, dos_error);
 }
 
-void ShowPoint() {
-  platform::ConsoleWrite(".");
-  platform::ConsoleFlush();
-}
-
 // The message waits: its work file could not be made, which is not its
 // fault.
 MessageHandOver WorkFileFailed(MessageHandOver result, const std::string& name, int dos_error) {
@@ -229,6 +227,18 @@ MessageHandOver WorkFileFailed(MessageHandOver result, const std::string& name, 
 }
 
 }  // namespace
+
+void RestoreCyrillicEn(std::string& line) {
+  auto at = [&line](std::size_t i) { return static_cast<unsigned char>(line[i]); };
+  const std::size_t length = line.size();
+  for (std::size_t i = 0; i < length; ++i) {
+    if (at(i) != kLatinH) continue;
+    unsigned char before = i == 0 ? kBlank : at(i - 1);
+    unsigned char after = i + 1 == length ? kBlank : at(i + 1);
+    if (before >= kFirstHighByte || after >= kFirstHighByte)
+      line[i] = static_cast<char>(kCyrillicEn);
+  }
+}
 
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
                          common::TextWriter& out, MessageRecord* record, AttachRefusal* refusal) {
@@ -253,6 +263,19 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
   }
   if (record != nullptr) record->Bytes = out.BytesWritten();
   return route.To;
+}
+
+void ShowProgressPoint() {
+  platform::ConsoleWrite(".");
+  platform::ConsoleFlush();
+}
+
+MessageHandOver RefusedForItsFile(MessageHandOver result, const AttachRefusal& refusal) {
+  result.FileRefused = true;
+  result.Answer.Verdict = RmailVerdict::kRefused;
+  result.Answer.Failure = refusal.Failure;
+  result.Answer.Reason = refusal.Reason;
+  return result;
 }
 
 RmailHandOver::RmailHandOver(const GatewayConfig& config)
@@ -294,20 +317,15 @@ MessageHandOver RmailHandOver::Export(const GatewayConfig& config, const UserEnt
   const bool written = out.Close();
   if (!written) dos_error = out.ErrorNumber();
   if (!refusal.Failure.empty()) {
-    // A file it may not send: nothing goes, the message goes back.
     platform::RemoveOwnFile(&file);
-    ShowPoint();
-    result.FileRefused = true;
-    result.Answer.Verdict = RmailVerdict::kRefused;
-    result.Answer.Failure = refusal.Failure;
-    result.Answer.Reason = refusal.Reason;
-    return result;
+    ShowProgressPoint();
+    return RefusedForItsFile(std::move(result), refusal);
   }
   if (!written || !platform::SeekFile(file.Fd, 0, &dos_error)) {
     platform::RemoveOwnFile(&file);
     return WorkFileFailed(result, name, dos_error);
   }
-  ShowPoint();
+  ShowProgressPoint();
   result.Answer = HandOver(file.Fd, user, result.Recipients, config.RmailTimeout);
   platform::RemoveOwnFile(&file);
   return result;

@@ -29,6 +29,13 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
                          common::TextWriter& out, MessageRecord* record = nullptr,
                          AttachRefusal* refusal = nullptr);
 
+// Undoes the packet writer's 0x8D -> "H" replacement where the neighbours
+// show Cyrillic text: turns every Latin "H" whose byte before or after (a
+// blank at either end of the line) is 0x80 or more into 0x8D, the CP866
+// capital EN. Works left to right in place, so a run of H after a Cyrillic
+// letter changes entirely.
+void RestoreCyrillicEn(std::string& line);
+
 struct MessageHandOver {
   RmailAnswer Answer;
   std::vector<std::string> Recipients;  // as the mail program got them
@@ -44,6 +51,14 @@ struct MessageHandOver {
   // The message as the log names it; Direction and Result are the caller's.
   MessageRecord Record;
 };
+
+// The point a message's hand-over prints, on the screen before anything the
+// mail program writes.
+void ShowProgressPoint();
+
+// A message naming a file it may not send (refusal, from WriteWorkFile):
+// nothing goes, and it goes back to its sender.
+MessageHandOver RefusedForItsFile(MessageHandOver result, const AttachRefusal& refusal);
 
 // The run's hand-over to the mail program, one run of it a message. Each
 // message's work file is made in TempDir under a name of its own (created
