@@ -3,9 +3,17 @@
  *   smtp_sink FOLDER   writes the port to FOLDER/port once listening, and
  *                      the messages taken so far to FOLDER/count at the end
  *                      of each connection
+ * It never sleeps while a client is connected: on loopback a reply to a
+ * process asleep in read waits for its processor to wake, which cost more
+ * than the SMTP work itself (2.3x the spawn driver against 5.8x with every
+ * process on one processor), so the sink spins on a non-blocking socket,
+ * yielding its processor to any other process that is ready to run.
  */
 #include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -19,6 +27,7 @@ static void Say(int fd, const char* text) {
   size_t n = strlen(text);
   while (n > 0) {
     ssize_t w = write(fd, text, n);
+    if (w < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (w <= 0) return;
     text += w;
     n -= (size_t)w;
@@ -41,6 +50,10 @@ static int Line(int fd, char* line, size_t size) {
     }
     if (used == sizeof in) used = 0; /* an overlong line is dropped */
     ssize_t r = read(fd, in + used, sizeof in - used);
+    if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
+      sched_yield(); /* on a shared processor the client runs meanwhile */
+      continue;
+    }
     if (r <= 0) return 0;
     used += (size_t)r;
   }
@@ -89,6 +102,7 @@ int main(int argc, char** argv) {
   for (;;) {
     int fd = accept(s, NULL, NULL);
     if (fd < 0) continue;
+    fcntl(fd, F_SETFL, O_NONBLOCK);
     Serve(fd);
     close(fd);
     f = fopen(path, "w");

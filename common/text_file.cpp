@@ -98,8 +98,19 @@ void TextWriter::OpenInMemory(std::string* text) {
   memory_ = text;
 }
 
+void TextWriter::OpenDescriptor(int fd) {
+  Close();
+  name_.clear();
+  used_ = 0;
+  error_ = 0;
+  fd_ = fd;
+  owns_fd_ = false;
+  failed_ = fd_ < 0;
+}
+
 bool TextWriter::Open(std::string_view name, std::uint16_t mode) {
   Close();
+  owns_fd_ = true;
   name_ = name;
   used_ = 0;
   error_ = 0;
@@ -138,8 +149,9 @@ bool TextWriter::Close() {
   if (fd_ < 0) return !failed_;
   FlushBuffer();
   int dos_error = 0;
-  if (!platform::CloseFile(fd_, &dos_error)) Fail(dos_error);
+  if (owns_fd_ && !platform::CloseFile(fd_, &dos_error)) Fail(dos_error);
   fd_ = -1;
+  owns_fd_ = true;
   return !failed_;
 }
 

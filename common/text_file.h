@@ -40,6 +40,7 @@ class TextReader {
 
   std::string name_;
   int fd_ = -1;
+  bool owns_fd_ = true;
   bool failed_ = false;
   int error_ = 0;
   bool ended_ = false;
@@ -63,6 +64,9 @@ class TextWriter {
   // emptying it again: ext4 flushes a file that was truncated and rewritten
   // at its close, which cost an export a disk write for every message.
   bool OpenCreated(std::string_view name);
+  // Writes into a descriptor the caller made and keeps (from its offset):
+  // Close writes out but leaves it open.
+  void OpenDescriptor(int fd);
   // Writes into *text instead of a file (the SMTP hand-over needs no work
   // file); text must outlive the writing.
   void OpenInMemory(std::string* text);
@@ -86,6 +90,7 @@ class TextWriter {
 
   std::string name_;
   int fd_ = -1;
+  bool owns_fd_ = true;
   std::string* memory_ = nullptr;
   bool failed_ = false;
   int error_ = 0;

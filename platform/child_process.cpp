@@ -143,50 +143,49 @@ void Supervise(pid_t pid, int error_pipe, int timeout_seconds, ChildOutcome* out
 
 }  // namespace
 
-ChildOutcome RunChild(std::string_view program, const std::vector<std::string>& args,
-                      std::string_view stdin_file, int timeout_seconds) {
+ChildProgram FindChildProgram(std::string_view word) {
+  ChildProgram program;
+  program.Word = word;
+  program.OnPath = !HasSeparator(word);
+  program.Path = program.OnPath ? program.Word : HostPath(word);
+  return program;
+}
+
+ChildOutcome RunChild(const ChildProgram& program, const std::vector<std::string>& args,
+                      int stdin_fd, int timeout_seconds) {
   ConsoleFlush();
   ChildOutcome outcome;
-  std::string word(program);
-  if (word.empty() || word.find('\0') != std::string::npos) {
+  if (program.Word.empty() || program.Word.find('\0') != std::string::npos ||
+      program.Path.find('\0') != std::string::npos) {
     outcome.StartError = kDosFileNotFound;
     return outcome;
   }
-  std::string path = HasSeparator(word) ? HostPath(word) : word;
   std::vector<char*> argv;
+  std::string word = program.Word;
   argv.push_back(word.data());
   std::vector<std::string> arg_copies(args);
   for (std::string& a : arg_copies) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  int dos_error = 0;
-  // OpenFile refuses a folder, FIFO or device, which could never end.
-  int input = OpenFile(stdin_file, kOpenRead, &dos_error);
-  if (input < 0) {
-    outcome.StartError = dos_error;
-    return outcome;
-  }
   int error_pipe[2];
   if (pipe2(error_pipe, O_CLOEXEC) != 0) {
     outcome.StartError = DosErrorFromErrno(errno);
-    close(input);
     return outcome;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, error_pipe[1], STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  int error = HasSeparator(word)
-                  ? posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ)
-                  : posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  const char* path = program.Path.c_str();
+  int error = program.OnPath ? posix_spawnp(&pid, path, &actions, &attributes, argv.data(), environ)
+                             : posix_spawn(&pid, path, &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  close(input);
   close(error_pipe[1]);
   if (error != 0) {
     close(error_pipe[0]);
@@ -196,6 +195,25 @@ ChildOutcome RunChild(std::string_view program, const std::vector<std::string>& 
   fcntl(error_pipe[0], F_SETFL, O_NONBLOCK);
   Supervise(pid, error_pipe[0], timeout_seconds, &outcome);
   close(error_pipe[0]);
+  return outcome;
+}
+
+ChildOutcome RunChild(std::string_view program, const std::vector<std::string>& args,
+                      std::string_view stdin_file, int timeout_seconds) {
+  ChildOutcome outcome;
+  if (program.empty() || program.find('\0') != std::string_view::npos) {
+    outcome.StartError = kDosFileNotFound;
+    return outcome;
+  }
+  int dos_error = 0;
+  // OpenFile refuses a folder, FIFO or device, which could never end.
+  const int input = OpenFile(stdin_file, kOpenRead, &dos_error);
+  if (input < 0) {
+    outcome.StartError = dos_error;
+    return outcome;
+  }
+  outcome = RunChild(FindChildProgram(program), args, input, timeout_seconds);
+  close(input);
   return outcome;
 }
 

@@ -109,6 +109,12 @@ std::string HostPathForNewFile(std::string_view name) {
   return Resolve(name, LastComponent::kLower);
 }
 
+std::string HostFolder(std::string_view folder) {
+  std::string host = HostPath(folder);
+  if (!host.empty() && host.back() != '/') host += '/';
+  return host;
+}
+
 std::string ShownPath(std::string_view name) {
   std::string path = HostPathForCreate(name);
   // A relative name (a work file without TEMP) is shown from the root, so the

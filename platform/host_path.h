@@ -19,6 +19,11 @@ std::string HostPath(std::string_view name);
 // a file exists already, otherwise it is written in lower case.
 std::string HostPathForCreate(std::string_view name);
 
+// HostPath of a folder, with a '/' at its end for a name to follow; empty
+// for the working folder (an empty name). A caller that makes many names in
+// one folder finds it once and joins the names to this.
+std::string HostFolder(std::string_view folder);
+
 // The name as messages and console lines show it, a path a shell takes: the
 // existing file, or the one that a create would make; a relative name is
 // shown below the working folder.

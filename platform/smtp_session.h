@@ -93,7 +93,8 @@ class SmtpSession {
   void Close();
 
  private:
-  void* curl_ = nullptr;  // CURL*, kept out of this header
+  void* curl_ = nullptr;   // CURL*, kept out of this header
+  void* multi_ = nullptr;  // CURLM*: holds the connection between messages
   std::string url_;
   SmtpServer server_;
 };

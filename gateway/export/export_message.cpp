@@ -15,12 +15,14 @@
 #include "gateway/export/hand_to_rmail.h"
 #include "gateway/export/mail_address.h"
 #include "gateway/export/mail_date.h"
-#include "gateway/export/restore_cyrillic_en.h"
 #include "gateway/mime/chrs_kludge.h"
 #include "gateway/mime/outgoing_mail.h"
 #include "platform/ascii_case.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
+#include "platform/host_path.h"
+#include "platform/own_file.h"
 
 namespace zelta {
 namespace {
@@ -35,6 +37,10 @@ constexpr unsigned char kKludgeMark = 0x01;
 constexpr std::uint16_t kReturnReceipt = 0x1000;
 constexpr std::string_view kAreaPrefix = "AREA:";
 constexpr std::string_view kSeenByPrefix = "SEEN-BY:";
+constexpr unsigned char kLatinH = 0x48;
+constexpr unsigned char kCyrillicEn = 0x8D;
+constexpr unsigned char kFirstHighByte = 0x80;
+constexpr unsigned char kBlank = 0x20;
 
 // Where a message goes, learnt from the lines that open its text.
 struct Route {
@@ -206,7 +212,28 @@ std::string CannotCreate(const std::string& name, int dos_error) {
   return common::FailureText(kCannotCreate, name, dos_error);
 }
 
+// The message waits: its work file could not be made, which is not its
+// fault.
+MessageHandOver WorkFileFailed(MessageHandOver result, const std::string& name, int dos_error) {
+  result.WorkFileFailed = true;
+  result.Answer.Verdict = RmailVerdict::kNotNow;
+  result.Answer.Failure = CannotCreate(name, dos_error);
+  return result;
+}
+
 }  // namespace
+
+void RestoreCyrillicEn(std::string& line) {
+  auto at = [&line](std::size_t i) { return static_cast<unsigned char>(line[i]); };
+  const std::size_t length = line.size();
+  for (std::size_t i = 0; i < length; ++i) {
+    if (at(i) != kLatinH) continue;
+    unsigned char before = i == 0 ? kBlank : at(i - 1);
+    unsigned char after = i + 1 == length ? kBlank : at(i + 1);
+    if (before >= kFirstHighByte || after >= kFirstHighByte)
+      line[i] = static_cast<char>(kCyrillicEn);
+  }
+}
 
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
                          common::TextWriter& out, MessageRecord* record, AttachRefusal* refusal) {
@@ -233,57 +260,85 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
   return route.To;
 }
 
-MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user,
-                              PacketMessage& message) {
-  MessageHandOver result;
-  result.Record.Login = user.Login.str();
-  // Created exclusively in TempDir and locked, so that a later run's
-  // clean-up of leftovers never takes it while it is in use.
-  int lock = -1;
-  int dos_error = 0;
-  std::string name;
-  const bool created =
-      common::CreateLockedUniqueFile(common::TempDir(), ".UU", &name, &lock, &dos_error);
-  common::TextWriter work_file;
-  bool written = created && work_file.OpenCreated(name);
-  if (written) {
-    AttachRefusal refusal;
-    result.Recipients =
-        WriteWorkFile(config, user, message, work_file, &result.Record, &refusal).Arguments;
-    // A work file cut short by a full disk must not go out as a message.
-    written = work_file.Close();
-    if (!refusal.Failure.empty()) {
-      // A file it may not send: nothing goes, the message goes back.
-      int ignored = 0;
-      platform::DeleteFile(name, &ignored);
-      platform::UnlockFile(lock);
-      platform::ConsoleWrite(".");
-      platform::ConsoleFlush();
-      result.FileRefused = true;
-      result.Answer.Verdict = RmailVerdict::kRefused;
-      result.Answer.Failure = refusal.Failure;
-      result.Answer.Reason = refusal.Reason;
-      return result;
-    }
-  }
-  if (!written) {
-    if (dos_error == 0) dos_error = work_file.ErrorNumber();
-    int ignored = 0;
-    if (lock >= 0) platform::DeleteFile(name, &ignored);
-    platform::UnlockFile(lock);
-    result.WorkFileFailed = true;
-    result.Answer.Verdict = RmailVerdict::kNotNow;
-    result.Answer.Failure = CannotCreate(name, dos_error);
-    return result;
-  }
+void ShowProgressPoint() {
   platform::ConsoleWrite(".");
   platform::ConsoleFlush();
-  result.Answer =
-      HandToRmail(config.RmailPath, name, user.Login, result.Recipients, config.RmailTimeout);
-  int ignored = 0;  // one left behind goes with a later run's leftovers
-  platform::DeleteFile(name, &ignored);
-  platform::UnlockFile(lock);
+}
+
+MessageHandOver RefusedForItsFile(MessageHandOver result, const AttachRefusal& refusal) {
+  result.FileRefused = true;
+  result.Answer.Verdict = RmailVerdict::kRefused;
+  result.Answer.Failure = refusal.Failure;
+  result.Answer.Reason = refusal.Reason;
   return result;
+}
+
+RmailHandOver::RmailHandOver(const GatewayConfig& config)
+    : temp_(common::TempDir()),
+      temp_folder_(platform::HostFolder(temp_)),
+      program_(FindRmailProgram(config.RmailPath)) {}
+
+bool RmailHandOver::CreateWorkFile(platform::OwnFile* file, std::string* name, int* dos_error) {
+  bool looked_again = false;
+  for (;;) {
+    const std::string own = platform::LowerAsciiText((common::TimeStampHex() + ".UU").view());
+    *name = temp_ + own;
+    if (platform::CreateOwnFile(temp_folder_ + own, file, dos_error)) return true;
+    if (*dos_error == platform::kDosFileExists) {
+      // The same name comes again until the clock moves on.
+      platform::PauseForClock();
+    } else if (*dos_error == platform::kDosPathNotFound && !looked_again) {
+      looked_again = true;
+      temp_folder_ = platform::HostFolder(temp_);
+    } else {
+      return false;
+    }
+  }
+}
+
+MessageHandOver RmailHandOver::Export(const GatewayConfig& config, const UserEntry& user,
+                                      PacketMessage& message) {
+  MessageHandOver result;
+  result.Record.Login = user.Login.str();
+  platform::OwnFile file;
+  std::string name;
+  int dos_error = 0;
+  if (!CreateWorkFile(&file, &name, &dos_error)) return WorkFileFailed(result, name, dos_error);
+  common::TextWriter out;
+  out.OpenDescriptor(file.Fd);
+  AttachRefusal refusal;
+  result.Recipients = WriteWorkFile(config, user, message, out, &result.Record, &refusal).Arguments;
+  // A work file cut short by a full disk must not go out as a message.
+  const bool written = out.Close();
+  if (!written) dos_error = out.ErrorNumber();
+  if (!refusal.Failure.empty()) {
+    platform::RemoveOwnFile(&file);
+    ShowProgressPoint();
+    return RefusedForItsFile(std::move(result), refusal);
+  }
+  if (!written || !platform::SeekFile(file.Fd, 0, &dos_error)) {
+    platform::RemoveOwnFile(&file);
+    return WorkFileFailed(result, name, dos_error);
+  }
+  ShowProgressPoint();
+  result.Answer = HandOver(file.Fd, user, result.Recipients, config.RmailTimeout);
+  platform::RemoveOwnFile(&file);
+  return result;
+}
+
+RmailAnswer RmailHandOver::HandOver(int work_file_fd, const UserEntry& user,
+                                    const std::vector<std::string>& recipients, int timeout) {
+  RmailAnswer answer = HandToRmail(program_, work_file_fd, user.Login, recipients, timeout);
+  if (program_.Found.OnPath || (answer.StartError != platform::kDosFileNotFound &&
+                                answer.StartError != platform::kDosPathNotFound))
+    return answer;
+  // Missing where the run found it: perhaps moved within the run.
+  RmailProgram again = FindRmailProgram(program_.RmailPath);
+  if (again.Found.Path == program_.Found.Path) return answer;
+  program_ = std::move(again);
+  int dos_error = 0;
+  if (!platform::SeekFile(work_file_fd, 0, &dos_error)) return answer;
+  return HandToRmail(program_, work_file_fd, user.Login, recipients, timeout);
 }
 
 }  // namespace zelta

@@ -13,6 +13,7 @@
 #include "gateway/gateway_config.h"
 #include "gateway/packets/packet_message.h"
 #include "gateway/run_log.h"
+#include "platform/own_file.h"
 
 namespace zelta {
 
@@ -27,6 +28,13 @@ namespace zelta {
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
                          common::TextWriter& out, MessageRecord* record = nullptr,
                          AttachRefusal* refusal = nullptr);
+
+// Undoes the packet writer's 0x8D -> "H" replacement where the neighbours
+// show Cyrillic text: turns every Latin "H" whose byte before or after (a
+// blank at either end of the line) is 0x80 or more into 0x8D, the CP866
+// capital EN. Works left to right in place, so a run of H after a Cyrillic
+// letter changes entirely.
+void RestoreCyrillicEn(std::string& line);
 
 struct MessageHandOver {
   RmailAnswer Answer;
@@ -44,12 +52,47 @@ struct MessageHandOver {
   MessageRecord Record;
 };
 
-// Writes the work file in TempDir under a name of its own (created
-// exclusively and locked while it exists), prints a point, hands the file
-// over with HandToRmail (at most RmailTimeout seconds) and deletes it, so no
-// work file outlives the message in any outcome.
-MessageHandOver ExportMessage(const GatewayConfig& config, const UserEntry& user,
-                              PacketMessage& message);
+// The point a message's hand-over prints, on the screen before anything the
+// mail program writes.
+void ShowProgressPoint();
+
+// A message naming a file it may not send (refusal, from WriteWorkFile):
+// nothing goes, and it goes back to its sender.
+MessageHandOver RefusedForItsFile(MessageHandOver result, const AttachRefusal& refusal);
+
+// The run's hand-over to the mail program, one run of it a message. Each
+// message's work file is made in TempDir under a name of its own (created
+// exclusively and locked while it exists), written, handed over with
+// HandToRmail (at most RmailTimeout seconds) and deleted through one
+// descriptor, so no work file outlives its message in any outcome.
+//
+// What every message needs is resolved when the hand-over is made, once a
+// run: TEMP, the host path of its folder and the mail program's host path.
+// They hold until the run ends, but for a folder or program that a message
+// finds gone: that message looks for it again, once, before its line is
+// given (a TEMP made anew or a program put back within the run is found).
+// Not safe for concurrent use: the run's main thread exports through it.
+class RmailHandOver {
+ public:
+  explicit RmailHandOver(const GatewayConfig& config);
+  // Prints a point and hands the message over.
+  MessageHandOver Export(const GatewayConfig& config, const UserEntry& user,
+                         PacketMessage& message);
+
+ private:
+  // Makes a new work file (its name in lower case, *name its DOS form);
+  // false with *dos_error set. A taken name moves on to the next stamp.
+  bool CreateWorkFile(platform::OwnFile* file, std::string* name, int* dos_error);
+
+  // Hands the work file over; a program missing where the run found it is
+  // looked for again once.
+  RmailAnswer HandOver(int work_file_fd, const UserEntry& user,
+                       const std::vector<std::string>& recipients, int timeout);
+
+  std::string temp_;         // TempDir(): DOS form, for the lines
+  std::string temp_folder_;  // its host path with a '/' at the end; empty for the working folder
+  RmailProgram program_;
+};
 
 }  // namespace zelta
 

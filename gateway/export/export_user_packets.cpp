@@ -51,6 +51,7 @@ struct UserExport {
   const UserEntry& user;
   ExportProgress& progress;
   RunReport& report;
+  RmailHandOver& rmail;
   SmtpHandOver* smtp;  // null: the mail program
 };
 
@@ -230,7 +231,7 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
     }
     MessageHandOver hand_over = run.smtp != nullptr
                                     ? run.smtp->Export(run.config, run.user, *message)
-                                    : ExportMessage(run.config, run.user, *message);
+                                    : run.rmail.Export(run.config, run.user, *message);
     message->Close();
     const bool stopped = hand_over.Answer.Stopped;
     // Some recipients took it: sent again it would reach them twice, so it
@@ -276,20 +277,25 @@ ExportFlow ExportPacket(UserExport& run, const std::string& path,
 }  // namespace
 
 ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
-                             ExportProgress& progress, RunReport& report, SmtpHandOver* smtp) {
-  UserExport run{config, user, progress, report, smtp};
+                             ExportProgress& progress, RunReport& report, RmailHandOver& rmail,
+                             SmtpHandOver* smtp) {
+  UserExport run{config, user, progress, report, rmail, smtp};
   platform::ConsoleWrite("  " + user.Login + ": ");
   platform::ConsoleFlush();
   bool nothing_matched = true;
-  // Paths are host strings of any length: a folder name near 255 bytes plus
-  // a packet's name is not cut.
-  const std::string folder = user.OutFolder.str();
+  // Found once for the user's export, not at each use of each packet's name:
+  // the configuration upper-cases USER folders, and each component that is
+  // not there as written is a search of its folder. Paths are host strings
+  // of any length: a folder name near 255 bytes plus a packet's name is not
+  // cut.
+  const std::string folder = platform::HostFolder(user.OutFolder.view());
   int search_error = 0;
   const std::vector<platform::DirEntry> entries =
       platform::SearchDirectory(folder + "*.PKT", platform::SearchKind::kEveryKind, &search_error);
   if (search_error != 0) {
     // Not "Ничего": the user's packets may be waiting where the run cannot look.
-    ShowFailure(LogPriority::kErr, common::FailureText(kCannotRead, folder, search_error));
+    ShowFailure(LogPriority::kErr,
+                common::FailureText(kCannotRead, user.OutFolder.view(), search_error));
     report.NeedsOperator();
     return ExportFlow::kGoOn;
   }

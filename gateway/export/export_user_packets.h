@@ -3,6 +3,7 @@
 #ifndef GATEWAY_EXPORT_EXPORT_USER_PACKETS_H_
 #define GATEWAY_EXPORT_EXPORT_USER_PACKETS_H_
 
+#include "gateway/export/export_message.h"
 #include "gateway/export/export_progress.h"
 #include "gateway/export/hand_to_smtp.h"
 #include "gateway/gateway_config.h"
@@ -22,10 +23,11 @@ enum class ExportFlow { kGoOn, kStop };
 // end is renamed to ".bad"; one that cannot be read is named with the
 // reason; entries that are not regular files are left alone. kStop when the
 // mail program cannot take mail now, the progress cannot be written or a
-// stop was asked for: the message in hand and all after it wait. With smtp
-// the messages go through that session instead of the mail program.
+// stop was asked for: the message in hand and all after it wait. The
+// messages go to the mail program through rmail, or with smtp through that
+// session instead.
 ExportFlow ExportUserPackets(const GatewayConfig& config, const UserEntry& user,
-                             ExportProgress& progress, RunReport& report,
+                             ExportProgress& progress, RunReport& report, RmailHandOver& rmail,
                              SmtpHandOver* smtp = nullptr);
 
 }  // namespace zelta

@@ -58,7 +58,8 @@ struct Fixture {
           int dos_error = 0;
           if (!progress.Open(config.ExportProgressFile(), &dos_error)) platform::ExitProcess(3);
           RunReport report;
-          ExportUserPackets(config, user, progress, report);
+          RmailHandOver rmail(config);
+          ExportUserPackets(config, user, progress, report, rmail);
           platform::ExitProcess(report.ExitCode());
         },
         {"TEMP=" + (dir / temp)});

@@ -9,6 +9,7 @@
 #include "common/text_scan.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 #include "platform/host_path.h"
 
 namespace zelta {
@@ -66,6 +67,19 @@ std::string SentThrough(std::string_view path) {
   return std::string(kSentThrough) + std::string(path);
 }
 
+// The answer when the mail program could not be started (error is the DOS
+// error number of the failed start).
+RmailAnswer StartFailed(const std::string& path, int error) {
+  RmailAnswer answer;
+  const std::string number = common::LongToText(error).str();
+  answer.Verdict = RmailVerdict::kNotNow;
+  answer.StartError = error;
+  answer.Failure =
+      std::string(kCannotStart) + path + std::string(kStartErrorNumber) + number + ")?";
+  answer.Reason = std::string(kStartError) + number;
+  return answer;
+}
+
 }  // namespace
 
 std::string ShownRmailPath(const common::ShortString& rmail_path) {
@@ -103,25 +117,27 @@ std::string StatusMeaning(int status) {
   return std::string();
 }
 
-RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
+RmailProgram FindRmailProgram(const common::ShortString& rmail_path) {
+  std::vector<std::string> words = common::SplitWordCopies(rmail_path.view(), " ");
+  return RmailProgram{rmail_path,
+                      platform::FindChildProgram(words.empty() ? std::string() : words.front())};
+}
+
+RmailAnswer HandToRmail(const RmailProgram& program, int work_file_fd,
                         const common::ShortString& login,
                         const std::vector<std::string>& recipients, int timeout_seconds) {
-  RmailCommand command = BuildRmailCommand(rmail_path, login, recipients);
+  RmailCommand command = BuildRmailCommand(program.RmailPath, login, recipients);
   // The progress point must be on the screen before the child writes.
   platform::ConsoleFlush();
   platform::ChildOutcome outcome =
-      platform::RunChild(command.Program, command.Args, work_file, timeout_seconds);
+      platform::RunChild(program.Found, command.Args, work_file_fd, timeout_seconds);
+  if (outcome.StartError != 0)
+    return StartFailed(ShownRmailPath(program.RmailPath), outcome.StartError);
   RmailAnswer answer;
   answer.ErrorOutput = std::move(outcome.ErrorOutput);
-  const std::string path = ShownRmailPath(rmail_path);
-  if (outcome.StartError != 0) {
-    const std::string number = common::LongToText(outcome.StartError).str();
-    answer.Verdict = RmailVerdict::kNotNow;
-    answer.Failure =
-        std::string(kCannotStart) + path + std::string(kStartErrorNumber) + number + ")?";
-    answer.Reason = std::string(kStartError) + number;
-    return answer;
-  }
+  if (outcome.Status == 0 && !outcome.TimedOut && !outcome.Stopped) return answer;
+  // Found only for a line: on success the path costs nothing.
+  const std::string path = ShownRmailPath(program.RmailPath);
   if (outcome.TimedOut || outcome.Stopped) {
     answer.Verdict = RmailVerdict::kNotNow;
     answer.RetryMends = true;
@@ -133,13 +149,26 @@ RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view 
     answer.Failure = SentThrough(path) + "? (" + answer.Reason + ")";
     return answer;
   }
-  if (outcome.Status == 0) return answer;
   answer.Verdict = IsPermanent(outcome.Status) ? RmailVerdict::kRefused : RmailVerdict::kNotNow;
   answer.RetryMends = outcome.Status == kTryLater;
   const std::string code = std::string(kStatusCode) + common::LongToText(outcome.Status).str();
   const std::string meaning = Parenthesized(StatusMeaning(outcome.Status));
   answer.Failure = SentThrough(path) + " (" + code + ")?" + meaning;
   answer.Reason = code + meaning;
+  return answer;
+}
+
+RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
+                        const common::ShortString& login,
+                        const std::vector<std::string>& recipients, int timeout_seconds) {
+  int dos_error = 0;
+  // OpenFile refuses a folder, FIFO or device, which could never end.
+  const int input = platform::OpenFile(work_file, platform::kOpenRead, &dos_error);
+  if (input < 0) return StartFailed(ShownRmailPath(rmail_path), dos_error);
+  RmailAnswer answer =
+      HandToRmail(FindRmailProgram(rmail_path), input, login, recipients, timeout_seconds);
+  int ignored = 0;
+  platform::CloseFile(input, &ignored);
   return answer;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/short_string.h"
+#include "platform/child_process.h"
 
 namespace zelta {
 
@@ -43,6 +44,8 @@ struct RmailAnswer {
   // What happened, for the text of a returned message: "Код #67 (адресат
   // неизвестен)", a failed start or a time-out.
   std::string Reason;
+  // The DOS error number of a failed start (2: no such program), else 0.
+  int StartError = 0;
   // The start of what the mail program wrote on its standard error.
   std::string ErrorOutput;
   // kNotNow for a reason a later run mends by itself (status 75, a time-out,
@@ -56,8 +59,24 @@ struct RmailAnswer {
 // 129 and more); empty for a status without one.
 std::string StatusMeaning(int status);
 
-// Runs the mail program with the work file as its standard input and waits
-// for it, at most timeout_seconds (0: no limit), and sorts its answer.
+// The configured mail program and where it was found. Found once a run
+// (FindRmailProgram) and kept for it: a program put in its place between
+// runs is the one the next run starts; one that moved away within a run is
+// looked for again once by the hand-over that misses it.
+struct RmailProgram {
+  common::ShortString RmailPath;  // as configured: the program and its words
+  platform::ChildProgram Found;   // the first word's host path
+};
+RmailProgram FindRmailProgram(const common::ShortString& rmail_path);
+
+// Runs the mail program with the work file's descriptor as its standard
+// input (read from its start) and waits for it, at most timeout_seconds (0:
+// no limit), and sorts its answer.
+RmailAnswer HandToRmail(const RmailProgram& program, int work_file_fd,
+                        const common::ShortString& login,
+                        const std::vector<std::string>& recipients, int timeout_seconds);
+
+// The same with the program found now and the named file as input.
 RmailAnswer HandToRmail(const common::ShortString& rmail_path, std::string_view work_file,
                         const common::ShortString& login,
                         const std::vector<std::string>& recipients, int timeout_seconds);

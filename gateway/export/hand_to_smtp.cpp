@@ -216,16 +216,10 @@ MessageHandOver SmtpHandOver::Export(const GatewayConfig& config, const UserEntr
   const std::vector<std::string> all =
       WriteWorkFile(config, user, message, writer, &result.Record, &refusal).Arguments;
   writer.Close();
-  platform::ConsoleWrite(".");
-  platform::ConsoleFlush();
+  ShowProgressPoint();
   if (!refusal.Failure.empty()) {
-    // A file it may not send: nothing goes, the message goes back.
-    result.FileRefused = true;
     result.Recipients = all;
-    result.Answer.Verdict = RmailVerdict::kRefused;
-    result.Answer.Failure = refusal.Failure;
-    result.Answer.Reason = refusal.Reason;
-    return result;
+    return RefusedForItsFile(std::move(result), refusal);
   }
   std::vector<std::string> sendable;
   std::vector<std::string> unsendable;

@@ -7,7 +7,6 @@
 #include "gateway/export/export_progress.h"
 #include "gateway/export/export_user_packets.h"
 #include "gateway/export/hand_to_smtp.h"
-#include "gateway/export/leftovers.h"
 #include "gateway/run_log.h"
 #include "platform/console.h"
 #include "platform/file_io.h"
@@ -19,6 +18,16 @@ using common::operator""_cp866;
 
 // clang 14 cannot build a std::string straight from the literal operator.
 constexpr std::string_view kCannotWrite = "Как записать "_cp866;
+
+void RemoveLeftovers(const GatewayConfig& config) {
+  // A return cut short by a kill: its message was not noted as taken, so the
+  // next refusal writes it again.
+  common::RemoveUnheldFiles(config.ReturnsFolder(), ".ppp");
+  // Without TEMP the work files go to the working folder, which is the
+  // user's own: nothing there is taken for ours.
+  const std::string temp = common::TempDir();
+  if (!temp.empty()) common::RemoveUnheldFiles(temp, ".uu");
+}
 
 void RunExport(const GatewayConfig& config, RunReport& report) {
   RemoveLeftovers(config);
@@ -44,8 +53,10 @@ void RunExport(const GatewayConfig& config, RunReport& report) {
     }
   }
   SmtpHandOver* through = config.SmtpHost.empty() ? nullptr : &smtp;
+  RmailHandOver rmail(config);
   for (const UserEntry& user : config.Users)
-    if (ExportUserPackets(config, user, progress, report, through) == ExportFlow::kStop) break;
+    if (ExportUserPackets(config, user, progress, report, rmail, through) == ExportFlow::kStop)
+      break;
   smtp.Close();
 }
 

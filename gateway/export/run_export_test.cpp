@@ -1,4 +1,4 @@
-#include "gateway/export/leftovers.h"
+#include "gateway/export/run_export.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "gateway/export/restore_cyrillic_en.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "gateway/export/export_message.h"
 
 namespace zelta {
 namespace {

@@ -1,0 +1,57 @@
+#include "platform/own_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/file_io.h"
+
+namespace platform {
+
+bool CreateOwnFile(std::string host_path, OwnFile* file, int* dos_error) {
+  if (host_path.empty() || host_path.find('\0') != std::string::npos) {
+    *dos_error = kDosFileNotFound;
+    return false;
+  }
+  // O_EXCL also refuses a link of that name, even one to nowhere, so the
+  // descriptor is of a regular file that nobody else has open.
+  const int fd = open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *dos_error = DosErrorForPath(errno, host_path);
+    return false;
+  }
+  int locked;
+  do locked = flock(fd, LOCK_EX);
+  while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    *dos_error = DosErrorFromErrno(errno);
+    unlink(host_path.c_str());
+    close(fd);
+    return false;
+  }
+  // A clean-up that took the lock first deleted the file: its name is free
+  // again, but this descriptor is of nothing anyone can find.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    close(fd);
+    *dos_error = kDosFileExists;
+    return false;
+  }
+  file->Fd = fd;
+  file->HostPath = std::move(host_path);
+  return true;
+}
+
+void RemoveOwnFile(OwnFile* file) {
+  if (file->Fd < 0) return;
+  // Deleted before the close: while it has its name, it is locked.
+  unlink(file->HostPath.c_str());
+  close(file->Fd);
+  file->Fd = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// A file of the programs' own naming held through one descriptor from its
+// exclusive creation to its deletion: made, locked, written and handed to a
+// child without its name being looked up again.
+#ifndef PLATFORM_OWN_FILE_H_
+#define PLATFORM_OWN_FILE_H_
+
+#include <string>
+
+namespace platform {
+
+// Fd is open (read and write) and locked (flock) while the file exists;
+// HostPath is the name it was made under.
+struct OwnFile {
+  int Fd = -1;
+  std::string HostPath;
+};
+
+// Creates host_path (a host path, taken as it is: the caller resolved its
+// folder) exclusively with mode 0600 and locks it, so that another run's
+// clean-up of leftovers leaves it alone. False with *dos_error set:
+// kDosFileExists when the name is taken, or when the file was removed for a
+// leftover between its creation and the lock (the caller moves on to the
+// next name either way); kDosPathNotFound when the folder is gone.
+bool CreateOwnFile(std::string host_path, OwnFile* file, int* dos_error);
+
+// Deletes the file and closes its descriptor, which ends the lock. A file
+// that cannot be deleted goes with a later run's leftovers.
+void RemoveOwnFile(OwnFile* file);
+
+}  // namespace platform
+
+#endif  // PLATFORM_OWN_FILE_H_
