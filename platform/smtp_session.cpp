@@ -13,10 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/curl_library.h"
 #include "platform/stop_signal.h"
 
 namespace platform {
 namespace {
+
+// Set by the first session, for good: a later one finds it loaded.
+const CurlLibrary* lib = nullptr;
 
 // How long a wait for the server spins before it sleeps. On loopback the
 // reply of a local server comes within tens of microseconds, and a process
@@ -39,13 +43,13 @@ std::int64_t NowMicroseconds() {
 // connection between transfers: the same outcome, but each wait for the
 // server spins for kSpinMicroseconds after the last sign of life.
 CURLcode Perform(CURLM* multi, CURL* curl) {
-  if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+  if (lib->multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
   int running = 1;
   std::int64_t lively = NowMicroseconds();
-  while (curl_multi_perform(multi, &running) == CURLM_OK && running > 0) {
+  while (lib->multi_perform(multi, &running) == CURLM_OK && running > 0) {
     int ready = 0;
     const bool spin = NowMicroseconds() - lively < kSpinMicroseconds;
-    if (curl_multi_poll(multi, nullptr, 0, spin ? 0 : kSleepMilliseconds, &ready) != CURLM_OK)
+    if (lib->multi_poll(multi, nullptr, 0, spin ? 0 : kSleepMilliseconds, &ready) != CURLM_OK)
       break;
     if (ready > 0) {
       lively = NowMicroseconds();
@@ -56,23 +60,28 @@ CURLcode Perform(CURLM* multi, CURL* curl) {
   }
   CURLcode code = running > 0 ? CURLE_FAILED_INIT : CURLE_OK;
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi, &left))
+  while (CURLMsg* message = lib->multi_info_read(multi, &left))
     if (message->msg == CURLMSG_DONE && message->easy_handle == curl) code = message->data.result;
-  curl_multi_remove_handle(multi, curl);
+  lib->multi_remove_handle(multi, curl);
   return code;
 }
 
 // curl_global_init is not for every handle; the sessions share one.
 int global_users = 0;
 
-bool UseGlobal() {
-  if (global_users == 0 && curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+bool UseGlobal(std::string* failure) {
+  if (lib == nullptr) lib = LoadCurlLibrary(failure);
+  if (lib == nullptr) return false;
+  if (global_users == 0 && lib->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    *failure = "libcurl cannot start";
+    return false;
+  }
   ++global_users;
   return true;
 }
 
 void LeaveGlobal() {
-  if (global_users > 0 && --global_users == 0) curl_global_cleanup();
+  if (global_users > 0 && --global_users == 0) lib->global_cleanup();
 }
 
 void Wipe(std::string* secret) {
@@ -270,7 +279,7 @@ SmtpDelivery Sorted(CURLcode code, const Transcript& t, std::size_t recipients,
                          code == CURLE_SSL_CACERT_BADFILE || code == CURLE_USE_SSL_FAILED ||
                          code == CURLE_LOGIN_DENIED || code == CURLE_SSL_CERTPROBLEM ||
                          code == CURLE_UNSUPPORTED_PROTOCOL;
-  delivery.Failure = error_buffer[0] != 0 ? error_buffer : curl_easy_strerror(code);
+  delivery.Failure = error_buffer[0] != 0 ? error_buffer : lib->easy_strerror(code);
   return delivery;
 }
 
@@ -304,16 +313,15 @@ bool SmtpSession::Open(SmtpServer server, std::string* failure) {
     Wipe(&server_.Password);
     return false;
   }
-  if (!UseGlobal()) {
-    *failure = "libcurl cannot start";
+  if (!UseGlobal(failure)) {
     Wipe(&server_.Password);
     return false;
   }
-  CURL* curl = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  CURL* curl = lib->easy_init();
+  CURLM* multi = lib->multi_init();
   if (curl == nullptr || multi == nullptr) {
-    if (curl != nullptr) curl_easy_cleanup(curl);
-    if (multi != nullptr) curl_multi_cleanup(multi);
+    if (curl != nullptr) lib->easy_cleanup(curl);
+    if (multi != nullptr) lib->multi_cleanup(multi);
     LeaveGlobal();
     *failure = "libcurl cannot start";
     Wipe(&server_.Password);
@@ -325,37 +333,37 @@ bool SmtpSession::Open(SmtpServer server, std::string* failure) {
   // The path of an SMTP URL is the name said in EHLO, which libcurl
   // decodes: escaped, no byte of the name can change the URL.
   char* hello =
-      curl_easy_escape(curl, server_.HelloName.data(), static_cast<int>(server_.HelloName.size()));
+      lib->easy_escape(curl, server_.HelloName.data(), static_cast<int>(server_.HelloName.size()));
   url_ = std::string(server_.Tls == SmtpTls::kTls ? "smtps://" : "smtp://") +
          (v6 ? "[" + server_.Host + "]" : server_.Host) + ":" + std::to_string(server_.Port) + "/" +
          (hello != nullptr ? hello : "");
-  curl_free(hello);
-  curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  lib->free(hello);
+  lib->easy_setopt(curl, CURLOPT_URL, url_.c_str());
+  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   // The environment's proxies are not for a mail server.
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (server_.Tls == SmtpTls::kStartTls) curl_easy_setopt(curl, CURLOPT_USE_SSL, CURLUSESSL_ALL);
-  if (!server_.CaFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, server_.CaFile.c_str());
+  lib->easy_setopt(curl, CURLOPT_PROXY, "");
+  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (server_.Tls == SmtpTls::kStartTls) lib->easy_setopt(curl, CURLOPT_USE_SSL, CURLUSESSL_ALL);
+  if (!server_.CaFile.empty()) lib->easy_setopt(curl, CURLOPT_CAINFO, server_.CaFile.c_str());
   if (!server_.User.empty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, server_.User.c_str());
+    lib->easy_setopt(curl, CURLOPT_USERNAME, server_.User.c_str());
     // libcurl keeps its own copy: ours is wiped at once.
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, server_.Password.c_str());
+    lib->easy_setopt(curl, CURLOPT_PASSWORD, server_.Password.c_str());
   }
   Wipe(&server_.Password);
   // 7.88 knows the option only by this spelling; later ones keep it.
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, OnRead);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+  lib->easy_setopt(curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+  lib->easy_setopt(curl, CURLOPT_READFUNCTION, OnRead);
+  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
   // The replies to each RCPT are seen only through the debug callback,
   // which libcurl calls when VERBOSE is on; nothing is printed.
-  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, OnDebug);
-  curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib->easy_setopt(curl, CURLOPT_DEBUGFUNCTION, OnDebug);
+  lib->easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+  lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   if (server_.TimeoutSeconds > 0) {
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(server_.TimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(server_.TimeoutSeconds));
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(server_.TimeoutSeconds));
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(server_.TimeoutSeconds));
   }
   return true;
 }
@@ -373,9 +381,9 @@ SmtpDelivery SmtpSession::Send(std::string_view from, const std::vector<std::str
   const std::string sender = "<" + std::string(from) + ">";
   curl_slist* rcpt = nullptr;
   for (const std::string& recipient : recipients) {
-    curl_slist* more = curl_slist_append(rcpt, ("<" + recipient + ">").c_str());
+    curl_slist* more = lib->slist_append(rcpt, ("<" + recipient + ">").c_str());
     if (more == nullptr) {
-      curl_slist_free_all(rcpt);
+      lib->slist_free_all(rcpt);
       SmtpDelivery none;
       none.NotStarted = true;
       none.Recipients.resize(recipients.size());
@@ -389,19 +397,19 @@ SmtpDelivery SmtpSession::Send(std::string_view from, const std::vector<std::str
   up.MayGo = NoRecipientWaits;
   up.Said = &said;
   char error_buffer[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &said);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &up);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(wire.size()));
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sender.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-  curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, fresh_connection ? 1L : 0L);
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  lib->easy_setopt(curl, CURLOPT_DEBUGDATA, &said);
+  lib->easy_setopt(curl, CURLOPT_READDATA, &up);
+  lib->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  lib->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+  lib->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(wire.size()));
+  lib->easy_setopt(curl, CURLOPT_MAIL_FROM, sender.c_str());
+  lib->easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+  lib->easy_setopt(curl, CURLOPT_FRESH_CONNECT, fresh_connection ? 1L : 0L);
   const CURLcode code = Perform(static_cast<CURLM*>(multi_), curl);
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-  curl_slist_free_all(rcpt);
+  lib->easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  lib->slist_free_all(rcpt);
   SmtpDelivery delivery = Sorted(code, said, recipients.size(), error_buffer, up.HeldBack);
   delivery.DataEnded = up.Ended;
   return delivery;
@@ -416,13 +424,13 @@ SmtpDelivery SmtpSession::Check() {
   }
   Transcript said;
   char error_buffer[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &said);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "NOOP");
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  lib->easy_setopt(curl, CURLOPT_DEBUGDATA, &said);
+  lib->easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+  lib->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "NOOP");
   const CURLcode code = Perform(static_cast<CURLM*>(multi_), curl);
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  lib->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   return Sorted(code, said, 0, error_buffer, false);
 }
 
@@ -431,9 +439,9 @@ void SmtpSession::Close() {
   if (curl_ == nullptr) return;
   // The cleanup says QUIT on a connection still open; its reply is nobody's.
   Transcript ignored;
-  curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_DEBUGDATA, &ignored);
-  curl_easy_cleanup(static_cast<CURL*>(curl_));
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  lib->easy_setopt(static_cast<CURL*>(curl_), CURLOPT_DEBUGDATA, &ignored);
+  lib->easy_cleanup(static_cast<CURL*>(curl_));
+  lib->multi_cleanup(static_cast<CURLM*>(multi_));
   curl_ = nullptr;
   multi_ = nullptr;
   LeaveGlobal();
