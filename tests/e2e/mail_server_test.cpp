@@ -15,7 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -378,8 +380,22 @@ TEST(MailServer, AsTheUnitsUserTheGatewayImportsTheMailboxesTheSysopMadeForDma) 
                 .ExitCode,
             0);
   ASSERT_EQ(e2e::Run({"chown", "-R", "ftn:ftn", root.Path()}, "/").ExitCode, 0);
-  const std::map<std::string, std::string> env = {
+  std::map<std::string, std::string> env = {
       {"ZELTA", root.Path()}, {"TEMP", root / "tmp"}, {"SENDMAIL", root / "sendmail"}};
+  // A thread-sanitizer build names its suppressions in the checkout, which
+  // ftn may not reach either: the run takes a copy.
+  if (const char* options = std::getenv("TSAN_OPTIONS")) {
+    std::string tsan = options;
+    const std::string key = "suppressions=";
+    if (const std::size_t at = tsan.find(key); at != std::string::npos) {
+      const std::size_t end = std::min(tsan.find(':', at), tsan.size());
+      const std::string supp = tsan.substr(at + key.size(), end - at - key.size());
+      std::filesystem::copy_file(supp, root / "bin/tsan.supp");
+      std::filesystem::permissions(root / "bin/tsan.supp", std::filesystem::perms(0644));
+      tsan.replace(at + key.size(), end - at - key.size(), root / "bin/tsan.supp");
+    }
+    env["TSAN_OPTIONS"] = tsan;
+  }
   const auto text = [](int i) { return "Message number " + std::to_string(i) + " of the unit."; };
   // How often message i is in the packets of the in-folder.
   const auto in_packets = [&](int i) {
