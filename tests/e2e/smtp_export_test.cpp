@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -328,7 +329,9 @@ TEST(ZeltaSmtp, HostileRepliesAreCleanedAndCut) {
   const std::vector<std::string> returns = gate.ReturnTexts();
   ASSERT_EQ(returns.size(), 1u);
   const std::string log = e2e::ReadFile(gate.dir / "zelta.log");
-  for (const std::string& text : {r.Output, log, returns[0]}) {
+  // The return's packet header is binary (its second 27 is an ESC byte).
+  const std::string returned = returns[0].substr(std::min<std::size_t>(58, returns[0].size()));
+  for (const std::string& text : {r.Output, log, returned}) {
     EXPECT_NE(text.find("550 first   [2Jline xxx"), std::string::npos) << text;
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.find("xxx end"), std::string::npos);  // cut before the last line
