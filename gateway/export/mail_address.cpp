@@ -10,9 +10,9 @@
 namespace zelta {
 namespace {
 
-bool IsAddress(std::string_view addr_spec) {
-  std::size_t at = addr_spec.rfind('@');
-  return at != std::string_view::npos && at > 0 && at + 1 < addr_spec.size();
+bool IsAddress(std::string_view address) {
+  std::size_t at = address.rfind('@');
+  return at != std::string_view::npos && at > 0 && at + 1 < address.size();
 }
 
 void CollectAddresses(InternetAddressList* list, std::vector<std::string>* out) {

@@ -11,7 +11,7 @@ Sender SplitFromHeader(std::string_view from, std::string_view charset) {
   Sender sender;
   mime::MailboxAddress mailbox;
   if (mime::ParseMailbox(from, charset, &mailbox)) {
-    sender.Address = std::move(mailbox.AddrSpec);
+    sender.Address = std::move(mailbox.Address);
     sender.Named = !mailbox.Name.empty();
     sender.DisplayName = sender.Named ? std::move(mailbox.Name) : sender.Address;
     return sender;

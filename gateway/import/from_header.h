@@ -8,7 +8,7 @@
 namespace zelta {
 
 struct Sender {
-  std::string Address;      // the addr-spec a reply goes to
+  std::string Address;      // the bare address a reply goes to
   std::string DisplayName;  // the name, else the address
   bool Named = false;       // the header gave a name (display name or comment)
 };

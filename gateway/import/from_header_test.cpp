@@ -41,7 +41,7 @@ void ExpectFrom(const FromCase& c, const std::string& charset) {
   EXPECT_EQ(echo.ReplyAddress, c.ReplyAddr) << c.Header;
 }
 
-TEST(FromHeader, GivesTheAddrSpecAndTheName) {
+TEST(FromHeader, GivesTheBareAddressAndTheName) {
   const FromCase cases[] = {
       // The forms mail of today arrives with.
       {"Ivan Petrov <ivan@example.org>", "ivan@example.org", "Ivan Petrov", "ivan@example.org",

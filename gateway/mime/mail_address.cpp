@@ -148,7 +148,7 @@ bool ParseSimpleMailbox(std::string_view header, MailboxAddress* mailbox) {
     if (!IsPlainName(name)) return false;
   }
   if (!IsDotAtomAddress(addr)) return false;
-  mailbox->AddrSpec.assign(addr);
+  mailbox->Address.assign(addr);
   mailbox->Name.assign(name);
   return true;
 }
@@ -165,12 +165,12 @@ bool ParseMailboxWithParser(std::string_view header, std::string_view charset,
   InternetAddressList* list = internet_address_list_parse(ParserOptions(), input.c_str());
   InternetAddressMailbox* found = FirstMailbox(list, 0);
   if (found != nullptr) {
-    mailbox->AddrSpec = FromParser(internet_address_mailbox_get_addr(found), charset);
+    mailbox->Address = FromParser(internet_address_mailbox_get_addr(found), charset);
     // The parser takes a comment for the name when there is no other.
     mailbox->Name = FromParser(internet_address_get_name(INTERNET_ADDRESS(found)), charset);
   }
   if (list != nullptr) g_object_unref(list);
-  return found != nullptr && !mailbox->AddrSpec.empty();
+  return found != nullptr && !mailbox->Address.empty();
 }
 
 }  // namespace zelta::mime

@@ -8,7 +8,7 @@
 namespace zelta::mime {
 
 struct MailboxAddress {
-  std::string AddrSpec;  // local part (quoted where it must be) "@" domain
+  std::string Address;  // local part (quoted where it must be) "@" domain
   std::string Name;      // the display name, else the comment; may be empty
 };
 

@@ -18,7 +18,7 @@ void ExpectSameAsParser(const std::string& header) {
   for (const char* charset : kCharsets) {
     MailboxAddress parsed;
     ASSERT_TRUE(ParseMailboxWithParser(header, charset, &parsed)) << header << " " << charset;
-    EXPECT_EQ(simple.AddrSpec, parsed.AddrSpec) << header << " " << charset;
+    EXPECT_EQ(simple.Address, parsed.Address) << header << " " << charset;
     EXPECT_EQ(simple.Name, parsed.Name) << header << " " << charset;
   }
 }
