@@ -9,7 +9,7 @@ namespace zelta::mime {
 
 struct MailboxAddress {
   std::string Address;  // local part (quoted where it must be) "@" domain
-  std::string Name;      // the display name, else the comment; may be empty
+  std::string Name;     // the display name, else the comment; may be empty
 };
 
 // The first mailbox of the header value (inside a group when a group comes
