@@ -120,6 +120,13 @@ RunResult RunOnFakeClock(const std::string& folder, const std::string& parameter
   return r;
 }
 
+std::vector<std::string> SpooledMails(const std::string& spool) {
+  std::vector<std::string> paths;
+  for (const std::string& name : ListFolder(spool))
+    if (name.ends_with(".mail")) paths.push_back(spool + "/" + name);
+  return paths;
+}
+
 std::string GateConfigHead(const std::string& address, const std::string& rmail) {
   return "GATE gate.example.org " + address +
          " Zelta_Gate\n"

@@ -41,6 +41,9 @@ bool Exists(const std::string& path);
 void MakeFolder(const std::string& path);
 // Names in a folder, sorted, without the runs' own output file.
 std::vector<std::string> ListFolder(const std::string& path);
+// The paths of the messages the stand-in mail program took into spool, in
+// the order it took them.
+std::vector<std::string> SpooledMails(const std::string& spool);
 // The environment of a zelta run on a test gate in folder: its ZELTA.CFG,
 // TEMP and the stand-in mail program's spool there, the clock in UTC, and a
 // sanitizer runtime that tolerates the preloaded faketime.

@@ -32,26 +32,18 @@ struct Gateway {
       extra.replace(at, 1, dir.Path());
     for (const char* folder : {"run", "tmp", "spool", "in", "out", "files"})
       e2e::MakeFolder(dir / folder);
-    e2e::WriteFile(dir / "ZELTA.CFG",
-                   "GATE gate.example.org 2:5020/1234.0 Zelta_Gate\nORGANIZATION Example\n"
-                   "TIMEZONE +0300\n"
-                   "SERVER news@srv.example.org\nNEWSSUBJECT Lists\nRMAIL " STAND_IN_RMAIL
-                   "\nCHARSET UTF-8\n" +
-                       extra + "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") + " " +
-                       (dir / "out") +
-                       "\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
-                       "AREA BADMAIL BAD\n");
+    e2e::WriteFile(dir / "ZELTA.CFG", e2e::GateConfigHead("2:5020/1234.0", STAND_IN_RMAIL) +
+                                          "CHARSET UTF-8\n" + extra +
+                                          "USER ivan 2:5020/1234.1 Ivan_Petrov " + (dir / "in") +
+                                          " " + (dir / "out") +
+                                          "\nAREA FROMSERVER SRV.MAIL\nAREA NEWSSERVER SRV.NEWS\n"
+                                          "AREA BADMAIL BAD\n");
   }
   void Outbound(const std::vector<TestMessage>& messages) {
     e2e::WriteFile(dir / "out/00000001.pkt", PacketBytes(kIvan, kGate, messages));
   }
   e2e::RunResult Out() { return e2e::RunOnFakeClock(dir.Path(), "OUT"); }
-  std::vector<std::string> Mails() const {
-    std::vector<std::string> paths;
-    for (const std::string& name : e2e::ListFolder(dir / "spool"))
-      if (name.ends_with(".mail")) paths.push_back(dir / ("spool/" + name));
-    return paths;
-  }
+  std::vector<std::string> Mails() const { return e2e::SpooledMails(dir / "spool"); }
   std::vector<std::string> Returns() const { return e2e::ListFolder(dir / "zelta.seq.ret"); }
 };
 

@@ -37,12 +37,7 @@ struct Gateway {
                        "AREA NEWSSERVER SRV.NEWS\nAREA BADMAIL BAD\n");
   }
   e2e::RunResult Out() { return e2e::RunOnFakeClock(dir.Path(), "OUT"); }
-  std::vector<std::string> Mails() const {
-    std::vector<std::string> paths;
-    for (const std::string& name : e2e::ListFolder(dir / "spool"))
-      if (name.ends_with(".mail")) paths.push_back(dir / ("spool/" + name));
-    return paths;
-  }
+  std::vector<std::string> Mails() const { return e2e::SpooledMails(dir / "spool"); }
 };
 
 TestMessage Message(const std::string& from, const std::string& to, const std::string& subject,

@@ -63,12 +63,7 @@ struct Gateway {
     }
     return messages;
   }
-  std::vector<std::string> Spooled() const {
-    std::vector<std::string> names;
-    for (const std::string& name : e2e::ListFolder(dir / "spool"))
-      if (name.ends_with(".mail")) names.push_back(dir / ("spool/" + name));
-    return names;
-  }
+  std::vector<std::string> Spooled() const { return e2e::SpooledMails(dir / "spool"); }
 };
 
 // The text lines of a message (kludges apart) and its kludges.
