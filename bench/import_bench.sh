@@ -21,19 +21,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/uucp/mail/boxes" "$work/in"
-cat > "$work/ZELTA.CFG" <<CFG
-GATE gate.example.org 2:5020/1234.0 Zelta_Gate
-ORGANIZATION Example Point
-TIMEZONE +0300
-SERVER news@srv.example.org
-NEWSSUBJECT Lists
-RMAIL $work/uucp/rmail
-USER ivan 2:5020/1234.1 Ivan_Petrov $work/in $work/out
-AREA fido.talk TALK
-AREA FROMSERVER SRV.MAIL
-AREA NEWSSERVER SRV.NEWS
-AREA BADMAIL BAD
-CFG
+. "$here/import_gate.sh"
+import_gate_config "$work" > "$work/ZELTA.CFG"
 if [ "$mailbox" = mime ]; then
   echo "CHARSET UTF-8" >> "$work/ZELTA.CFG"
   python3 "$here/gen_mime_mailbox.py" "$work/source" "$messages"

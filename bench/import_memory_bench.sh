@@ -15,21 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/uucp/mail/boxes" "$work/in"
-config() {
-  cat <<CFG
-GATE gate.example.org 2:5020/1234.0 Zelta_Gate
-ORGANIZATION Example Point
-TIMEZONE +0300
-SERVER news@srv.example.org
-NEWSSUBJECT Lists
-RMAIL $work/uucp/rmail
-USER ivan 2:5020/1234.1 Ivan_Petrov $work/in $work/out
-AREA FROMSERVER SRV.MAIL
-AREA NEWSSERVER SRV.NEWS
-AREA BADMAIL BAD
-CFG
-  [ "$1" = plain ] || echo "CHARSET UTF-8"
-}
+. "$here/import_gate.sh"
 
 over=0
 while [ $# -ge 2 ]; do
@@ -38,7 +24,11 @@ while [ $# -ge 2 ]; do
   /usr/bin/python3 "$here/gen_shape_mailbox.py" "$work/source" "$shape" "$count"
   bytes=$(wc -c < "$work/source")
   for charset in mime plain; do
-    config "$charset" > "$work/ZELTA.CFG"
+    if [ "$charset" = plain ]; then
+      import_gate_config "$work" > "$work/ZELTA.CFG"
+    else
+      import_gate_config "$work" "CHARSET UTF-8" > "$work/ZELTA.CFG"
+    fi
     rm -f "$work/zelta.seq" "$work/in/"* "$work/uucp/mail/boxes/"*
     cp "$work/source" "$work/uucp/mail/boxes/ivan"
     (cd "$work" && ZELTA="$work" /usr/bin/time -f '%M' -o "$work/rss" "$zelta" IN > /dev/null)
