@@ -236,13 +236,11 @@ void RestoreCyrillicEn(std::string& line) {
 }
 
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
-                         common::TextWriter& out, MessageRecord* record, AttachRefusal* refusal) {
+                         common::TextWriter& out, AttachRefusal* refusal, MessageRecord* record) {
   Route route = ReadOpening(config, message);
   std::vector<mime::OutgoingFile> files;
   if (!route.Echomail && SendsFiles(config, message.Header().Attribute)) {
-    AttachRefusal ignored;
-    if (!TakeAttachedFiles(config, user, message.Subject().view(), &files,
-                           refusal != nullptr ? refusal : &ignored)) {
+    if (!TakeAttachedFiles(config, user, message.Subject().view(), &files, refusal)) {
       NoteRecord(config, message, route, SenderAddress(config, user), "", record);
       SkipRest(message);
       return route.To;
@@ -307,7 +305,7 @@ MessageHandOver RmailHandOver::Export(const GatewayConfig& config, const UserEnt
   common::TextWriter out;
   out.OpenDescriptor(file.Fd);
   AttachRefusal refusal;
-  result.Recipients = WriteWorkFile(config, user, message, out, &result.Record, &refusal).Arguments;
+  result.Recipients = WriteWorkFile(config, user, message, out, &refusal, &result.Record).Arguments;
   // A work file cut short by a full disk must not go out as a message.
   const bool written = out.Close();
   if (!written) dos_error = out.ErrorNumber();

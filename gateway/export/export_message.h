@@ -24,10 +24,11 @@ namespace zelta {
 // Message-ID, from, to (or newsgroups) and bytes are those of the mail.
 // A file-attach netmail (SendsFiles) becomes a multipart/mixed message with
 // its files; when one of them may not be sent, out is left unfinished, the
-// text is read to its end and *refusal (when given) says why.
+// text is read to its end and *refusal says why: every caller must send
+// nothing then, so the refusal is not optional.
 Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, PacketMessage& message,
-                         common::TextWriter& out, MessageRecord* record = nullptr,
-                         AttachRefusal* refusal = nullptr);
+                         common::TextWriter& out, AttachRefusal* refusal,
+                         MessageRecord* record = nullptr);
 
 // Undoes the packet writer's 0x8D -> "H" replacement where the neighbours
 // show Cyrillic text: turns every Latin "H" whose byte before or after (a

@@ -53,7 +53,8 @@ Exported ExportFirst(const TestMessage& m, const test_support::TestFolder& dir) 
   common::TextWriter out;
   EXPECT_TRUE(out.Create(common::ShortString(std::string_view(dir / "w.uu"))));
   Exported e;
-  e.Recipients = WriteWorkFile(TestConfig(), TestUser(), *message, out).Arguments;
+  AttachRefusal refusal;
+  e.Recipients = WriteWorkFile(TestConfig(), TestUser(), *message, out, &refusal).Arguments;
   out.Close();
   std::optional<PacketMessage> second = PacketMessage::ReadNext(packet);
   if (second) e.NextSubject = second->Subject().str();
@@ -302,7 +303,8 @@ TEST(WriteWorkFile, FromNameAndDateForms) {
     std::optional<PacketMessage> message = PacketMessage::ReadNext(p);
     common::TextWriter out;
     ASSERT_TRUE(out.Create(common::ShortString(std::string_view(dir / "f.uu"))));
-    WriteWorkFile(TestConfig(), TestUser(), *message, out);
+    AttachRefusal refusal;
+    WriteWorkFile(TestConfig(), TestUser(), *message, out, &refusal);
     out.Close();
     std::string file = test_support::ReadBytes(dir / "f.uu");
     EXPECT_NE(file.find("\nFrom: " + c.from + " <ivan@gate.example.org>\n"), std::string::npos)
@@ -339,7 +341,8 @@ TEST(WriteWorkFile, DateZoneFromTzutcElseTimeZone) {
     ASSERT_TRUE(out.Create(common::ShortString(std::string_view(dir / "z.uu"))));
     GatewayConfig config = TestConfig();
     config.TimeZone = c.time_zone;
-    WriteWorkFile(config, TestUser(), *message, out);
+    AttachRefusal refusal;
+    WriteWorkFile(config, TestUser(), *message, out, &refusal);
     out.Close();
     p.Close();
     std::string file = test_support::ReadBytes(dir / "z.uu");

@@ -214,7 +214,7 @@ MessageHandOver SmtpHandOver::Export(const GatewayConfig& config, const UserEntr
   writer.OpenInMemory(&text);
   AttachRefusal refusal;
   const std::vector<std::string> all =
-      WriteWorkFile(config, user, message, writer, &result.Record, &refusal).Arguments;
+      WriteWorkFile(config, user, message, writer, &refusal, &result.Record).Arguments;
   writer.Close();
   ShowProgressPoint();
   if (!refusal.Failure.empty()) {
