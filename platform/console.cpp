@@ -3,9 +3,11 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,7 +26,17 @@ struct Console {
   iconv_t converter = reinterpret_cast<iconv_t>(-1);
   bool ascii_as_is = false;  // the target keeps ASCII bytes as they are
   std::string pending;
+  std::int64_t last_flush_ms = 0;  // monotonic
 };
+
+// How long progress points may wait in the buffer.
+constexpr std::int64_t kProgressDelayMs = 50;
+
+std::int64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 Console& TheConsole() {
   static Console console;
@@ -97,6 +109,12 @@ void ConsoleWrite(std::string_view cp866) {
   ConsoleFlush();
 }
 
+void ConsoleWriteProgress(std::string_view ascii) {
+  Console& c = ReadyConsole();
+  c.pending.append(ascii);
+  if (MonotonicMs() - c.last_flush_ms >= kProgressDelayMs) ConsoleFlush();
+}
+
 void ConsoleWriteLine(std::string_view cp866) {
   Console& c = ReadyConsole();
   Convert(c, cp866);
@@ -109,6 +127,7 @@ void ConsoleFlush() {
   if (c.pending.empty()) return;
   WriteOut(c.pending);
   c.pending.clear();
+  c.last_flush_ms = MonotonicMs();
 }
 
 void ExitProcess(int code) {

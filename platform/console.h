@@ -11,6 +11,10 @@ namespace platform {
 
 // Writes CP866 text to standard output at once, whatever it is.
 void ConsoleWrite(std::string_view cp866);
+// Writes progress points (ASCII): they reach standard output within 50 ms,
+// and before any line, child process or exit; one write per point would be a
+// quarter of a plain import's time.
+void ConsoleWriteProgress(std::string_view ascii);
 // Writes the text and the Linux line end (LF).
 void ConsoleWriteLine(std::string_view cp866);
 // Makes everything written so far visible.

@@ -51,6 +51,24 @@ TEST(ConsoleTest, EachWriteReachesAPipeAtOnce) {
   EXPECT_EQ(r.ExitCode, 3);
 }
 
+// Progress points may wait a little, but never behind a later line or exit,
+// and never past a point written 50 ms later.
+TEST(ConsoleTest, ProgressPointsKeepTheirPlace) {
+  auto r = RunInChild(
+      [] {
+        ConsoleWriteProgress(".");
+        ConsoleWriteProgress(".");
+        usleep(60 * 1000);
+        ConsoleWriteProgress(".");
+        if (write(STDOUT_FILENO, "|", 1) != 1) return;
+        ConsoleWriteLine("c");
+        ConsoleWriteProgress(".");
+        ExitProcess(0);
+      },
+      {"LC_ALL=C"});
+  EXPECT_EQ(r.Output, "...|c\n.");
+}
+
 TEST(ConsoleTest, LongOutputArrivesWhole) {
   auto r = RunInChild(
       [] {

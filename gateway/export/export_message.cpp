@@ -259,7 +259,7 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
 }
 
 void ShowProgressPoint() {
-  platform::ConsoleWrite(".");
+  platform::ConsoleWriteProgress(".");
   platform::ConsoleFlush();
 }
 

@@ -170,7 +170,7 @@ void ConvertMessage(CharsetMessage& message, const UserEntry& user, const Import
 // body that was not whole comes from the mailbox, converted line by line.
 void WriteCharsetMessage(CharsetMessage& message, Mailbox& mailbox, Packet& packet,
                          const UserEntry& user, const ImportRun& run) {
-  platform::ConsoleWrite(".");
+  platform::ConsoleWriteProgress(".");
   PacketMessage written = BeginMessage(packet, message.Head, user, run);
   WriteText(message.Text, message.TextEndsLine, written);
   if (!message.Whole) StreamRest(mailbox, message.Declared, run.Config.Charset.view(), written);

@@ -231,7 +231,7 @@ void EndMessage(PacketMessage& message, const PackedHead& start) {
 void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, const ImportRun& run,
                    PackedHead* start) {
   MakePackedHead(mailbox.ReadHeaders(), mailbox.Envelope(), user, run, start);
-  platform::ConsoleWrite(".");
+  platform::ConsoleWriteProgress(".");
   PacketMessage message = BeginMessage(packet, *start, user, run);
   std::string_view piece;
   bool ends = false;

@@ -91,7 +91,7 @@ class PlainImport {
       for (std::size_t k = 0; k <= batch->Pieces.size(); ++k) {
         for (; next < batch->Used && batch->Messages[next].FirstPiece == k; ++next, ++count) {
           if (open) EndMessage(*open, open_head);
-          platform::ConsoleWrite(".");
+          platform::ConsoleWriteProgress(".");
           // The head stays for the message's end: its batch is recycled
           // before the next message begins.
           open_head.Origin = batch->Messages[next].Head.Origin;
