@@ -1,5 +1,6 @@
 #include "common/config_reader.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,7 +102,7 @@ ShortString SpacesForUnderscores(const ShortString& word) {
 ConfigReader::ConfigReader(const ShortString& path) : path_(path) { file_.Open(path); }
 
 bool ConfigReader::NextLine() {
-  while (!file_.Failed() && !file_.AtEnd()) {
+  while (!file_.AtEnd()) {
     ++line_number_;
     if (!file_.ReadLine(&line_)) return false;
     int comment = line_.Pos(";");
@@ -155,11 +156,10 @@ void ConfigReader::SkipUnknownKeyword() const {
 }
 
 bool ConfigReader::Finish(Failure* failure) {
-  if (file_.Failed()) {
-    const int dos_error = file_.ErrorNumber();
+  if (std::optional<Failure> read = file_.FirstFailure()) {
     return Fail(failure, Failure{std::string(kConfigFailed) + ShownName(path_.view()) + " (" +
-                                     platform::DosErrorReason(dos_error) + ")",
-                                 path_.str(), dos_error});
+                                     platform::DosErrorReason(read->DosError) + ")",
+                                 path_.str(), read->DosError});
   }
   file_.Close();
   return true;

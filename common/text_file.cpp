@@ -2,11 +2,16 @@
 
 #include <cstring>
 
+#include "common/cp866.h"
 #include "platform/file_io.h"
 
 namespace common {
 namespace {
 
+using common::operator""_cp866;
+
+constexpr std::string_view kCannotRead = "Как прочитать "_cp866;
+constexpr std::string_view kCannotWrite = "Как записать "_cp866;
 constexpr int kCr = 0x0D;
 constexpr int kLf = 0x0A;
 constexpr int kCtrlZ = 0x1A;
@@ -73,6 +78,11 @@ bool TextReader::ReadLine(ShortString* line) {
 }
 
 bool TextReader::AtEnd() { return Peek() < 0; }
+
+std::optional<Failure> TextReader::FirstFailure() const {
+  if (!failed_) return std::nullopt;
+  return FileFailure(kCannotRead, name_, error_);
+}
 
 void TextReader::Close() {
   if (fd_ >= 0) {
@@ -162,6 +172,11 @@ void TextWriter::FlushBuffer() {
   if (n < 0) Fail(dos_error);
   if (n >= 0 && static_cast<std::size_t>(n) != used_) Fail(platform::kDiskFull);
   used_ = 0;
+}
+
+std::optional<Failure> TextWriter::FirstFailure() const {
+  if (!failed_) return std::nullopt;
+  return FileFailure(kCannotWrite, name_, error_);
 }
 
 void TextWriter::Fail(int dos_error) {

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/short_string.h"
 
 namespace common {
@@ -15,6 +17,7 @@ namespace common {
 // also ends a line; Ctrl-Z (0x1A) ends the file; a line longer than 255 bytes
 // keeps its first 255 and the rest up to the line end is skipped. A last line
 // without a line end is still a line; nothing follows a final line end.
+// The first failure is kept: from then on the file reads as ended.
 class TextReader {
  public:
   TextReader() = default;
@@ -22,15 +25,15 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // False when the file cannot be opened (Failed() is then true).
+  // False when the file cannot be opened (FirstFailure says why).
   bool Open(std::string_view name);
   // False at the end of the file or after a failure; *line is then empty.
   bool ReadLine(ShortString* line);
   // True when no further line can be read.
   bool AtEnd();
-  bool Failed() const { return failed_; }
-  // The DOS error number of the first failure; 0 when there was none.
-  int ErrorNumber() const { return error_; }
+  // The first failure to open or read ("Как прочитать NAME? (reason)", the
+  // name, the DOS error number); none while there was none.
+  std::optional<Failure> FirstFailure() const;
   void Close();
   const std::string& Name() const { return name_; }
 
@@ -51,6 +54,7 @@ class TextReader {
 };
 
 // Writes a text file; lines end with LF, as Linux mail programs expect.
+// The first failure is kept for FirstFailure, and Close reports it.
 class TextWriter {
  public:
   TextWriter() = default;
@@ -74,9 +78,11 @@ class TextWriter {
   void WriteLine(std::string_view text);
   // Writes out and closes; false when any write or the close failed.
   bool Close();
-  bool Failed() const { return failed_; }
-  // The DOS error number of the first failure (platform::kDiskFull for a
-  // write cut short), 0 when none is known.
+  // The first failure to create, write or close ("Как записать NAME?
+  // (reason)", the name, the DOS error number: platform::kDiskFull for a
+  // write cut short, 0 when none is known); none while there was none.
+  std::optional<Failure> FirstFailure() const;
+  // FirstFailure's DOS error number, 0 when none.
   int ErrorNumber() const { return error_; }
   // The name the file was created under (TextFileName).
   const std::string& Name() const { return name_; }

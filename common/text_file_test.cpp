@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/cp866.h"
+#include "platform/file_io.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace common {
 namespace {
 
+using common::operator""_cp866;
 using test_support::ListNames;
 using test_support::ReadBytes;
 using test_support::TestFolder;
@@ -24,7 +28,7 @@ std::vector<std::string> ReadAll(const std::string& path) {
   ShortString line;
   while (r.ReadLine(&line)) lines.push_back(line.str());
   EXPECT_TRUE(r.AtEnd());
-  EXPECT_FALSE(r.Failed());
+  EXPECT_FALSE(r.FirstFailure().has_value());
   return lines;
 }
 
@@ -81,10 +85,22 @@ TEST(TextReaderTest, BufferBoundariesDoNotSplitLineEnds) {
 TEST(TextReaderTest, FilesThatCannotBeRead) {
   TestFolder tmp;
   mkdir((tmp / "Folder").c_str(), 0755);
-  for (const std::string& name : {tmp / "missing.cfg", tmp / "FOLDER", tmp / "no/x.cfg"}) {
+  const struct {
+    std::string name;
+    int dos_error;
+  } cases[] = {
+      {tmp / "missing.cfg", platform::kDosFileNotFound},
+      {tmp / "FOLDER", platform::kDosAccessDenied},
+      {tmp / "no/x.cfg", platform::kDosPathNotFound},
+  };
+  for (const auto& [name, dos_error] : cases) {
     TextReader r;
     EXPECT_FALSE(r.Open(ShortString(name))) << name;
-    EXPECT_TRUE(r.Failed());
+    const std::optional<Failure> failure = r.FirstFailure();
+    ASSERT_TRUE(failure.has_value()) << name;
+    EXPECT_EQ(failure->Message, FailureText("Как прочитать "_cp866, name, dos_error));
+    EXPECT_EQ(failure->Path, name);
+    EXPECT_EQ(failure->DosError, dos_error) << name;
     ShortString line("stale");
     EXPECT_FALSE(r.ReadLine(&line));
     EXPECT_TRUE(line.empty());
@@ -116,7 +132,7 @@ TEST(TextWriterTest, LinesEndWithLf) {
   w.WriteLine(big);
   w.Write(std::string_view("\0", 1));
   EXPECT_TRUE(w.Close());
-  EXPECT_FALSE(w.Failed());
+  EXPECT_FALSE(w.FirstFailure().has_value());
   EXPECT_EQ(ListNames(tmp.Path()), Lines{"0083d600.uu"});
   EXPECT_EQ(ReadBytes(tmp / "0083d600.uu"), "From: a@b\n\n" + big + "\n" + std::string(1, '\0'));
 }
@@ -125,14 +141,25 @@ TEST(TextWriterTest, FailuresAreReported) {
   TestFolder tmp;
   TextWriter missing_folder;
   EXPECT_FALSE(missing_folder.Create(ShortString(tmp / "no/x.uu")));
-  EXPECT_TRUE(missing_folder.Failed());
+  std::optional<Failure> failure = missing_folder.FirstFailure();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->Message,
+            FailureText("Как записать "_cp866, tmp / "no/x.uu", platform::kDosPathNotFound));
+  EXPECT_EQ(failure->DosError, platform::kDosPathNotFound);
   missing_folder.WriteLine("lost");
   EXPECT_FALSE(missing_folder.Close());
+  EXPECT_EQ(missing_folder.FirstFailure()->DosError, platform::kDosPathNotFound);
 
   TextWriter full;
   if (!full.Create(ShortString("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+  EXPECT_FALSE(full.FirstFailure().has_value());
   full.WriteLine("x");
   EXPECT_FALSE(full.Close());
+  failure = full.FirstFailure();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->Path, "/dev/full");
+  EXPECT_EQ(failure->DosError, platform::kDiskFull);
+  EXPECT_EQ(full.ErrorNumber(), platform::kDiskFull);
 }
 
 }  // namespace

@@ -62,7 +62,6 @@ std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind)
 }
 
 std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind, int* dos_error) {
-  *dos_error = 0;
   std::string_view folder_name, last;
   SplitPattern(pattern, &folder_name, &last);
   std::string folder = HostPath(folder_name);

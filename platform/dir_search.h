@@ -24,7 +24,8 @@ struct DirEntry {
 // in ascending byte order of their names. A missing folder gives no entries.
 std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind);
 // The same; a folder that cannot be read (missing, not a folder, no
-// permission) sets *dos_error, which stays 0 otherwise.
+// permission) gives no entries and sets *dos_error (the rule of
+// platform/file_io.h: a search that succeeds leaves it as it was).
 std::vector<DirEntry> SearchDirectory(std::string_view pattern, SearchKind kind, int* dos_error);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -58,6 +59,24 @@ TEST_F(DirSearchTest, WildcardsInByteOrder) {
 TEST_F(DirSearchTest, MissingFolderGivesNothing) {
   EXPECT_TRUE(SearchDirectory(tmp_.Path() + "\\NONE\\*.PKT", SearchKind::kEveryKind).empty());
   EXPECT_TRUE(SearchDirectory(tmp_.Path() + "\\OUT\\X.TXT\\*", SearchKind::kEveryKind).empty());
+}
+
+TEST_F(DirSearchTest, OnlyAFailedSearchSetsTheError) {
+  const struct {
+    std::string pattern;
+    int dos_error;  // -1: left as it was
+  } cases[] = {
+      {"\\OUT\\*.PKT", -1},
+      {"\\OUT\\*.MSG", -1},
+      {"\\NONE\\*.PKT", kDosFileNotFound},
+      {"\\OUT\\X.TXT\\*", kDosPathNotFound},
+      {std::string("\\OUT\\*\0.PKT", 11), kDosPathNotFound},
+  };
+  for (const auto& c : cases) {
+    int dos_error = -1;
+    SearchDirectory(tmp_.Path() + c.pattern, SearchKind::kEveryKind, &dos_error);
+    EXPECT_EQ(dos_error, c.dos_error) << c.pattern;
+  }
 }
 
 TEST_F(DirSearchTest, PatternWithoutFolderSearchesTheCurrentFolder) {

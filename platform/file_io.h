@@ -59,9 +59,10 @@ int OpenHostFile(const std::string& host, int flags, unsigned permissions, bool 
 // the user's locale), in CP866, for the line that names a failed file.
 std::string DosErrorReason(int dos_error);
 
-// The rule of every file call of platform/ and common/files.h: a call that
-// can fail says so by its result (-1, false or an empty name) and then sets
-// *dos_error to the DOS error number; on success *dos_error is untouched.
+// The rule of every call of platform/ and common/ with an int* dos_error: a
+// call that can fail says so by its result (-1, false, an empty name or no
+// entries) and then sets *dos_error to the DOS error number; on success
+// *dos_error is untouched, so a caller starts it at 0.
 // Above the file layer a failure goes up as a common::Failure (the question,
 // the name and this number).
 

@@ -36,7 +36,6 @@ std::uint64_t FirstSerial(std::optional<std::uint64_t> stored, std::uint64_t clo
 
 bool SerialStore::Open(const common::ShortString& name, std::uint64_t clock_units, int* dos_error) {
   Close();
-  *dos_error = 0;
   fd_ = platform::OpenStateFile(name, dos_error);
   if (fd_ < 0) return false;
   if (!platform::LockFileExclusive(fd_, dos_error)) {
@@ -50,7 +49,10 @@ bool SerialStore::Open(const common::ShortString& name, std::uint64_t clock_unit
       DecodeStoredSerial(std::string_view(text, static_cast<std::size_t>(n)));
   // A longer file is not one of ours (a keyword naming the wrong file): it
   // is left as it is. A shorter damaged one is ours, cut by a crash.
-  if (!stored && n > kDigits + 1) return false;
+  if (!stored && n > kDigits + 1) {
+    *dos_error = 0;
+    return false;
+  }
   next_ = FirstSerial(stored, clock_units);
   reserved_ = next_ - 1;
   block_ = kFirstBlock;
@@ -60,8 +62,11 @@ bool SerialStore::Open(const common::ShortString& name, std::uint64_t clock_unit
 
 bool SerialStore::Reserve(int* dos_error) {
   std::uint64_t end = next_ + block_ - 1;
-  if (end < next_ || !platform::WriteStateFile(fd_, EncodeStoredSerial(end), dos_error))
+  if (end < next_) {
+    *dos_error = 0;  // the serials are used up: no fault of the system
     return false;
+  }
+  if (!platform::WriteStateFile(fd_, EncodeStoredSerial(end), dos_error)) return false;
   reserved_ = end;
   if (block_ < kLargestBlock) block_ *= 2;
   return true;

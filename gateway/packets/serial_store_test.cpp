@@ -88,6 +88,18 @@ TEST(SerialStoreTest, ACutOrDamagedFileStartsFromTheClock) {
   }
 }
 
+TEST(SerialStoreTest, SerialsUsedUpAreNoSystemFailure) {
+  TestFolder tmp;
+  const std::string name = tmp / "zelta.seq";
+  // The next block would run past the largest serial.
+  WriteBytes(name, "fffffffffffffffd\n");
+  SerialStore store;
+  int dos_error = -1;
+  EXPECT_FALSE(store.Open(common::ShortString(name), 1, &dos_error));
+  EXPECT_EQ(dos_error, 0);
+  EXPECT_EQ(ReadBytes(name), "fffffffffffffffd\n");
+}
+
 TEST(SerialStoreTest, AFileOfAnotherKindIsNeverWritten) {
   TestFolder tmp;
   const std::string name = tmp / "ZELTA.CFG";
