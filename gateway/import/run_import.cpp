@@ -1,13 +1,18 @@
 #include "gateway/import/run_import.h"
 
+#include "common/files.h"
 #include "gateway/import/import_mailbox.h"
 #include "gateway/import/import_recovery.h"
 #include "gateway/import/import_user_mailbox.h"
-#include "gateway/import/working_packets.h"
 #include "gateway/run_log.h"
 #include "platform/stop_signal.h"
 
 namespace zelta {
+
+void RemoveWorkingPackets(const GatewayConfig& config) {
+  for (const UserEntry& user : config.Users)
+    if (!user.InFolder.empty()) common::RemoveUnheldFiles(user.InFolder, ".ppp");
+}
 
 void RunImport(const GatewayConfig& config, RunReport& report) {
   // A journal that the recovery could not finish would make this run take

@@ -1,4 +1,4 @@
-#include "gateway/import/working_packets.h"
+#include "gateway/import/run_import.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
