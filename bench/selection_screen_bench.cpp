@@ -13,8 +13,8 @@
 #include <string>
 
 #include "selector/group_table.h"
+#include "selector/selection_screen.h"
 #include "selector/selection_window.h"
-#include "selector/selector_app.h"
 #include "tui/scripted_terminal.h"
 
 namespace {

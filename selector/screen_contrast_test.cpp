@@ -10,8 +10,8 @@
 #include <string>
 
 #include "selector/marked_totals.h"
+#include "selector/selection_screen.h"
 #include "selector/selection_window.h"
-#include "selector/selector_app.h"
 #include "tui/keys.h"
 #include "tui/scripted_terminal.h"
 

@@ -4,8 +4,21 @@
 
 #include "common/failure.h"
 #include "selector/group_table.h"
+#include "tui/application.h"
+#include "tui/terminal.h"
 
 namespace vornik {
+
+// The selector's application: no desktop, menu or status line, one palette
+// for every screen.
+class SelectorApp : public tui::Application {
+ public:
+  explicit SelectorApp(tui::Terminal& terminal);
+};
+
+// RunSelectionScreen's work on a given terminal: true when the user closed
+// the window, false when the terminal went away.
+bool RunSelectionScreenOn(tui::Terminal& terminal, GroupTable& groups);
 
 // Runs the screen over the groups (at least one, each with an article) and
 // restores the terminal before it returns. Marks are left in the entries'

@@ -1,3 +1,5 @@
+#include "selector/selection_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "selector/group_title.h"
 #include "selector/marked_totals.h"
 #include "selector/selection_window.h"
-#include "selector/selector_app.h"
 #include "tui/keys.h"
 #include "tui/scripted_terminal.h"
 #include "tui/scroll_bar.h"
