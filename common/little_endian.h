@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace common {
 
@@ -29,6 +30,26 @@ inline std::uint64_t GetQuad(const std::uint8_t* bytes, std::size_t offset) {
 inline void PutQuad(std::uint8_t* bytes, std::size_t offset, std::uint64_t value) {
   for (std::size_t i = 0; i < 8; ++i)
     bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A word of a header struct and its offset in the bytes: one table of them
+// serves the encoder and the decoder, so each offset meets its field once.
+template <typename Header>
+struct WordField {
+  std::size_t Offset;
+  std::uint16_t Header::*Member;
+};
+
+template <typename Header>
+void PutWords(std::uint8_t* bytes, const Header& header,
+              std::span<const WordField<Header>> fields) {
+  for (const WordField<Header>& f : fields) PutWord(bytes, f.Offset, header.*f.Member);
+}
+
+template <typename Header>
+void GetWords(const std::uint8_t* bytes, Header* header,
+              std::span<const WordField<Header>> fields) {
+  for (const WordField<Header>& f : fields) header->*f.Member = GetWord(bytes, f.Offset);
 }
 
 }  // namespace common

@@ -28,5 +28,22 @@ TEST(LittleEndian, QuadsLowByteFirst) {
   EXPECT_EQ(GetQuad(bytes, 0), 0x0706050403020100u);
 }
 
+struct TwoWords {
+  std::uint16_t First = 0;
+  std::uint16_t Second = 0;
+};
+
+TEST(LittleEndian, WordTablesPutAndGetEachFieldAtItsOffset) {
+  constexpr WordField<TwoWords> kFields[] = {{3, &TwoWords::First}, {0, &TwoWords::Second}};
+  std::uint8_t bytes[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  PutWords<TwoWords>(bytes, TwoWords{0x1234, 0xABCD}, kFields);
+  const std::uint8_t expected[6] = {0xCD, 0xAB, 0xEE, 0x34, 0x12, 0xEE};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(bytes[i], expected[i]) << i;
+  TwoWords back;
+  GetWords<TwoWords>(bytes, &back, kFields);
+  EXPECT_EQ(back.First, 0x1234);
+  EXPECT_EQ(back.Second, 0xABCD);
+}
+
 }  // namespace
 }  // namespace common

@@ -105,71 +105,57 @@ PacketHeader BuildPacketHeader(const common::FidoAddress& origin,
   return h;
 }
 
+namespace {
+
+constexpr common::WordField<PacketHeader> kPacketHeaderWords[] = {
+    {kPhOrigNode, &PacketHeader::OrigNode},
+    {kPhDestNode, &PacketHeader::DestNode},
+    {kPhYear, &PacketHeader::Year},
+    {kPhMonth, &PacketHeader::Month},
+    {kPhDay, &PacketHeader::Day},
+    {kPhHour, &PacketHeader::Hour},
+    {kPhMinute, &PacketHeader::Minute},
+    {kPhSecond, &PacketHeader::Second},
+    {kPhBaud, &PacketHeader::Baud},
+    {kPhPacketType, &PacketHeader::PacketType},
+    {kPhOrigNet, &PacketHeader::OrigNet},
+    {kPhDestNet, &PacketHeader::DestNet},
+    {kPhOrigZone, &PacketHeader::OrigZone},
+    {kPhDestZone, &PacketHeader::DestZone},
+    {kPhAuxNet, &PacketHeader::AuxNet},
+    {kPhCapabilityCopy, &PacketHeader::CapabilityCopy},
+    {kPhCapability, &PacketHeader::Capability},
+    {kPhOrigZoneExt, &PacketHeader::OrigZoneExt},
+    {kPhDestZoneExt, &PacketHeader::DestZoneExt},
+    {kPhOrigPoint, &PacketHeader::OrigPoint},
+    {kPhDestPoint, &PacketHeader::DestPoint},
+    {kPhProductData1, &PacketHeader::ProductData1},
+    {kPhProductData2, &PacketHeader::ProductData2},
+};
+
+}  // namespace
+
 PacketHeaderBytes EncodePacketHeader(const PacketHeader& h) {
   PacketHeaderBytes b{};
   std::uint8_t* p = b.data();
-  common::PutWord(p, kPhOrigNode, h.OrigNode);
-  common::PutWord(p, kPhDestNode, h.DestNode);
-  common::PutWord(p, kPhYear, h.Year);
-  common::PutWord(p, kPhMonth, h.Month);
-  common::PutWord(p, kPhDay, h.Day);
-  common::PutWord(p, kPhHour, h.Hour);
-  common::PutWord(p, kPhMinute, h.Minute);
-  common::PutWord(p, kPhSecond, h.Second);
-  common::PutWord(p, kPhBaud, h.Baud);
-  common::PutWord(p, kPhPacketType, h.PacketType);
-  common::PutWord(p, kPhOrigNet, h.OrigNet);
-  common::PutWord(p, kPhDestNet, h.DestNet);
+  common::PutWords<PacketHeader>(p, h, kPacketHeaderWords);
   p[kPhProductCode] = h.ProductCode;
   p[kPhSerialNumber] = h.SerialNumber;
   std::memcpy(p + kPhPassword, h.Password, kPasswordSize);
-  common::PutWord(p, kPhOrigZone, h.OrigZone);
-  common::PutWord(p, kPhDestZone, h.DestZone);
-  common::PutWord(p, kPhAuxNet, h.AuxNet);
-  common::PutWord(p, kPhCapabilityCopy, h.CapabilityCopy);
   p[kPhProductCodeHigh] = h.ProductCodeHigh;
   p[kPhMinorRevision] = h.MinorRevision;
-  common::PutWord(p, kPhCapability, h.Capability);
-  common::PutWord(p, kPhOrigZoneExt, h.OrigZoneExt);
-  common::PutWord(p, kPhDestZoneExt, h.DestZoneExt);
-  common::PutWord(p, kPhOrigPoint, h.OrigPoint);
-  common::PutWord(p, kPhDestPoint, h.DestPoint);
-  common::PutWord(p, kPhProductData1, h.ProductData1);
-  common::PutWord(p, kPhProductData2, h.ProductData2);
   return b;
 }
 
 PacketHeader DecodePacketHeader(const PacketHeaderBytes& b) {
   const std::uint8_t* p = b.data();
   PacketHeader h;
-  h.OrigNode = common::GetWord(p, kPhOrigNode);
-  h.DestNode = common::GetWord(p, kPhDestNode);
-  h.Year = common::GetWord(p, kPhYear);
-  h.Month = common::GetWord(p, kPhMonth);
-  h.Day = common::GetWord(p, kPhDay);
-  h.Hour = common::GetWord(p, kPhHour);
-  h.Minute = common::GetWord(p, kPhMinute);
-  h.Second = common::GetWord(p, kPhSecond);
-  h.Baud = common::GetWord(p, kPhBaud);
-  h.PacketType = common::GetWord(p, kPhPacketType);
-  h.OrigNet = common::GetWord(p, kPhOrigNet);
-  h.DestNet = common::GetWord(p, kPhDestNet);
+  common::GetWords<PacketHeader>(p, &h, kPacketHeaderWords);
   h.ProductCode = p[kPhProductCode];
   h.SerialNumber = p[kPhSerialNumber];
   std::memcpy(h.Password, p + kPhPassword, kPasswordSize);
-  h.OrigZone = common::GetWord(p, kPhOrigZone);
-  h.DestZone = common::GetWord(p, kPhDestZone);
-  h.AuxNet = common::GetWord(p, kPhAuxNet);
-  h.CapabilityCopy = common::GetWord(p, kPhCapabilityCopy);
   h.ProductCodeHigh = p[kPhProductCodeHigh];
   h.MinorRevision = p[kPhMinorRevision];
-  h.Capability = common::GetWord(p, kPhCapability);
-  h.OrigZoneExt = common::GetWord(p, kPhOrigZoneExt);
-  h.DestZoneExt = common::GetWord(p, kPhDestZoneExt);
-  h.OrigPoint = common::GetWord(p, kPhOrigPoint);
-  h.DestPoint = common::GetWord(p, kPhDestPoint);
-  h.ProductData1 = common::GetWord(p, kPhProductData1);
-  h.ProductData2 = common::GetWord(p, kPhProductData2);
   return h;
 }
 

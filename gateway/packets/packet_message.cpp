@@ -41,6 +41,16 @@ const std::uint8_t* FindLineEnd(const std::uint8_t* p, std::size_t n) {
   return p + n;
 }
 
+constexpr common::WordField<PackedMessageHeader> kMessageHeaderWords[] = {
+    {kMhMessageType, &PackedMessageHeader::MessageType},
+    {kMhOrigNode, &PackedMessageHeader::OrigNode},
+    {kMhDestNode, &PackedMessageHeader::DestNode},
+    {kMhOrigNet, &PackedMessageHeader::OrigNet},
+    {kMhDestNet, &PackedMessageHeader::DestNet},
+    {kMhAttribute, &PackedMessageHeader::Attribute},
+    {kMhCost, &PackedMessageHeader::Cost},
+};
+
 // One line as WriteLine writes the pieces joined into one string cut at
 // limit bytes (a short string's 255 unless told), or, with a kludge name, as
 // WriteKludgeValue writes the name and that joined value: made in the
@@ -53,27 +63,13 @@ void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view
 
 MessageHeaderBytes EncodeMessageHeader(const PackedMessageHeader& h) {
   MessageHeaderBytes b{};
-  std::uint8_t* p = b.data();
-  common::PutWord(p, kMhMessageType, h.MessageType);
-  common::PutWord(p, kMhOrigNode, h.OrigNode);
-  common::PutWord(p, kMhDestNode, h.DestNode);
-  common::PutWord(p, kMhOrigNet, h.OrigNet);
-  common::PutWord(p, kMhDestNet, h.DestNet);
-  common::PutWord(p, kMhAttribute, h.Attribute);
-  common::PutWord(p, kMhCost, h.Cost);
+  common::PutWords<PackedMessageHeader>(b.data(), h, kMessageHeaderWords);
   return b;
 }
 
 PackedMessageHeader DecodeMessageHeader(const MessageHeaderBytes& b) {
-  const std::uint8_t* p = b.data();
   PackedMessageHeader h;
-  h.MessageType = common::GetWord(p, kMhMessageType);
-  h.OrigNode = common::GetWord(p, kMhOrigNode);
-  h.DestNode = common::GetWord(p, kMhDestNode);
-  h.OrigNet = common::GetWord(p, kMhOrigNet);
-  h.DestNet = common::GetWord(p, kMhDestNet);
-  h.Attribute = common::GetWord(p, kMhAttribute);
-  h.Cost = common::GetWord(p, kMhCost);
+  common::GetWords<PackedMessageHeader>(b.data(), &h, kMessageHeaderWords);
   return h;
 }
 
