@@ -31,18 +31,6 @@ mime::MimeHeaders MimeHeadersOf(const MailHeaders& headers) {
   return {headers.MimeVersion, headers.ContentType, headers.ContentTransferEncoding};
 }
 
-// Each line on its own, as a mail may change sets from line to line.
-void ConvertLines(std::string_view lines, std::string_view declared, std::string_view charset,
-                  std::string* out) {
-  while (!lines.empty()) {
-    const std::size_t end = lines.find('\n');
-    mime::AppendAsCp866(lines.substr(0, end), declared, charset, out);
-    if (end == std::string_view::npos) break;
-    *out += '\n';
-    lines.remove_prefix(end + 1);
-  }
-}
-
 void WriteText(std::string_view text, bool ends_line, PacketMessage& message) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -162,7 +150,7 @@ void ConvertMessage(CharsetMessage& message, const UserEntry& user, const Import
     message.TextEndsLine = true;
     ReplyToReported(run, message.Mime.ReturnedMessageId(), &message.Head);
   } else {
-    ConvertLines(message.Plain, message.Declared, charset, &message.Text);
+    mime::AppendLinesAsCp866(message.Plain, message.Declared, charset, &message.Text);
   }
 }
 

@@ -108,6 +108,29 @@ void AppendAsCp866(std::string_view text, std::string_view declared, std::string
   AppendUtf8AsCp866(ToUtf8(text, declared, configured), out);
 }
 
+void AppendLinesAsCp866(std::string_view lines, std::string_view declared,
+                        std::string_view configured, std::string* out) {
+  // Line by line, every line of a UTF-8 text goes through the one UTF-8
+  // converter, and a line end is no part of any character: converting the
+  // text at once gives the same bytes in one call instead of one a line.
+  if (declared.empty() || IsUtf8Name(declared)) {
+    if (IsAscii(lines)) {
+      out->append(lines);
+      return;
+    }
+    const std::size_t start = out->size();
+    if (ConverterFor("UTF-8", "CP866").ConvertIfValid(lines, out)) return;
+    out->resize(start);
+  }
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    AppendAsCp866(lines.substr(0, end), declared, configured, out);
+    if (end == std::string_view::npos) break;
+    *out += '\n';
+    lines.remove_prefix(end + 1);
+  }
+}
+
 void AppendUtf8AsCp866(std::string_view utf8, std::string* out) {
   if (IsAscii(utf8)) {
     out->append(utf8);

@@ -22,6 +22,12 @@ std::string ToUtf8(std::string_view text, std::string_view declared, std::string
 void AppendAsCp866(std::string_view text, std::string_view declared, std::string_view configured,
                    std::string* out);
 
+// Appends LF-separated lines to *out as CP866, each read in the set
+// AppendAsCp866 picks for it alone: a mail may change sets from line to
+// line.
+void AppendLinesAsCp866(std::string_view lines, std::string_view declared,
+                        std::string_view configured, std::string* out);
+
 // Appends UTF-8 text to *out as CP866 (transliterated, else '?').
 void AppendUtf8AsCp866(std::string_view utf8, std::string* out);
 // Appends text, read in from, to *out in the set to (transliterated, else

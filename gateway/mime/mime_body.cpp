@@ -450,13 +450,20 @@ bool NeedsMimeParser(const MimeHeaders& headers) {
 
 std::string DeclaredCharset(const MimeHeaders& headers) {
   if (headers.ContentType.empty()) return std::string();
-  // Mail of one mailbox mostly repeats one Content-Type; parsing it each
-  // time was 3% of the instructions of the MIME benchmark import, and
-  // remembering the last one saves 1.8%.
-  thread_local std::string last_type;
-  thread_local std::string last_charset;
-  thread_local bool known = false;
-  if (known && headers.ContentType == last_type) return last_charset;
+  // Mail of one mailbox mostly repeats a few Content-Types; parsing one
+  // each time was 3% of the instructions of the MIME benchmark import.
+  // Its mail alternates between two, and a single remembered type missed
+  // twice in eight messages (1.7% of a profile of that import); four are
+  // kept, the oldest replaced.
+  struct Known {
+    std::string Type;
+    std::string Charset;
+  };
+  constexpr std::size_t kKnownTypes = 4;
+  thread_local Known known[kKnownTypes];
+  thread_local std::size_t next = 0;
+  for (const Known& entry : known)
+    if (!entry.Type.empty() && entry.Type == headers.ContentType) return entry.Charset;
   GMimeContentType* type =
       g_mime_content_type_parse(ParserOptions(), std::string(headers.ContentType).c_str());
   std::string result;
@@ -465,9 +472,8 @@ std::string DeclaredCharset(const MimeHeaders& headers) {
     if (charset != nullptr) result = charset;
     g_object_unref(type);
   }
-  last_type = headers.ContentType;
-  last_charset = result;
-  known = true;
+  known[next] = {headers.ContentType, result};
+  next = (next + 1) % kKnownTypes;
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/cp866.h"
@@ -253,6 +254,38 @@ TEST(AppendAsCp866, PlainLinesInTheirLikelySet) {
     std::string out;
     AppendAsCp866(c.line, c.declared, c.configured, &out);
     EXPECT_EQ(out, c.want) << c.line;
+  }
+}
+
+// Each line read on its own, whether the text converts at once or not.
+TEST(AppendLinesAsCp866, SameAsLineByLine) {
+  struct Case {
+    std::string lines;
+    const char* declared;
+  } cases[] = {
+      {"", ""},
+      {"one\ntwo\n", "utf-8"},
+      {"\xD0\x94\xD0\xB0\n\xC2\xAB\xE2\x80\x94\xC2\xBB\n", "UTF8"},  // quotes, dash
+      {"\xD0\x94\xD0\xB0\n\xE4\xC1\nend", ""},                       // a KOI8-R line among UTF-8
+      {"\xD0\x94\n\xE4\xC1\n", "utf-8"},
+      {"\xE2\x98\x83 snow\n\xD0\x94\n", "utf-8"},  // no CP866 form, no transliteration
+      {"\xD0\n\x94\n", "utf-8"},                   // a character cut by a line end
+      {"\xC4\xE0\n\xD0\x94\xD0\xB0\n", "windows-1251"},
+      {"a\r\n\xD0\x94\r\n", "utf-8"},
+  };
+  for (const Case& c : cases) {
+    std::string want;
+    std::string_view rest = c.lines;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      AppendAsCp866(rest.substr(0, end), c.declared, "UTF-8", &want);
+      if (end == std::string_view::npos) break;
+      want += '\n';
+      rest.remove_prefix(end + 1);
+    }
+    std::string out = "kept";
+    AppendLinesAsCp866(c.lines, c.declared, "UTF-8", &out);
+    EXPECT_EQ(out, "kept" + want) << c.lines;
   }
 }
 
