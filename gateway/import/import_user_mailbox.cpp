@@ -11,7 +11,6 @@
 #include "gateway/import/import_mailbox.h"
 #include "gateway/import/import_recovery.h"
 #include "gateway/import/mailbox.h"
-#include "gateway/import/mailbox_crc.h"
 #include "gateway/import/return_packets.h"
 #include "gateway/packets/packet.h"
 #include "gateway/run_log.h"
@@ -117,24 +116,28 @@ class UserImportRun {
   bool ImportMailboxPart() {
     journal_.Mailbox = lock_.Path();
     journal_.Size = lock_.Size();
-    MailboxCrc crc(lock_.Descriptor(), lock_.Size());
+    // The lock's descriptor was opened for it: the reading starts at byte 0.
     Mailbox mailbox;
     mailbox.Attach(lock_.Descriptor(), lock_.Size());
     mailbox.SkipLine();
     ImportMailbox(mailbox, packet_, user_, run_);
     messages_end_ = packet_.Stream().Position();
-    int error = 0;
-    const bool summed = crc.Wait(&journal_.Crc, &error);
     if (mailbox.Stopped() || platform::StopRequested()) {
       outcome_ = Stopped();
       return false;
     }
-    if (mailbox.Failed() || !summed) {
-      outcome_ = Abandon(
-          std::string("Что-то случилось с "_cp866) + common::ShownName(lock_.Path()) + " (" +
-          platform::DosErrorReason(mailbox.Failed() ? mailbox.ErrorCode() : error) + ")");
+    // A file cut shorter under the locks cannot be the one whose size was
+    // taken.
+    const bool whole = mailbox.BytesRead() == lock_.Size();
+    if (mailbox.Failed() || !whole) {
+      outcome_ = Abandon(std::string("Что-то случилось с "_cp866) +
+                         common::ShownName(lock_.Path()) + " (" +
+                         platform::DosErrorReason(mailbox.Failed() ? mailbox.ErrorCode()
+                                                                   : platform::kDosAccessDenied) +
+                         ")");
       return false;
     }
+    journal_.Crc = mailbox.ReadCrc();
     return true;
   }
 
