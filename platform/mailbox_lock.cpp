@@ -190,6 +190,12 @@ void MailboxLock::ReleaseLocks() {
 }
 
 int MailboxLock::CopyTo(std::string_view backup, std::uint64_t size) {
+  const int error = WriteCopy(backup, size);
+  return error != 0 ? error : KeepCopy();
+}
+
+int MailboxLock::WriteCopy(std::string_view backup, std::uint64_t size) {
+  DropCopy();
   if (fd_ < 0) return kDosAccessDenied;
   const std::string host = HostPathForCreate(backup);
   if (host.empty() || host.find('\0') != std::string::npos) return kDosFileNotFound;
@@ -205,9 +211,31 @@ int MailboxLock::CopyTo(std::string_view backup, std::uint64_t size) {
   (void)owned;
   int error = CopyRange(fd_, 0, out, 0, size);
   if (close(out) != 0 && error == 0) error = DosErrorFromErrno(errno);
-  if (error == 0 && rename(temporary.c_str(), host.c_str()) != 0) error = DosErrorFromErrno(errno);
-  if (error != 0) unlink(temporary.c_str());
-  return error;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    return error;
+  }
+  copy_path_ = host;
+  copy_temporary_ = temporary;
+  return 0;
+}
+
+int MailboxLock::KeepCopy() {
+  if (copy_temporary_.empty()) return kDosFileNotFound;
+  if (rename(copy_temporary_.c_str(), copy_path_.c_str()) != 0) {
+    const int error = DosErrorFromErrno(errno);
+    DropCopy();
+    return error;
+  }
+  copy_temporary_.clear();
+  copy_path_.clear();
+  return 0;
+}
+
+void MailboxLock::DropCopy() {
+  if (!copy_temporary_.empty()) unlink(copy_temporary_.c_str());
+  copy_temporary_.clear();
+  copy_path_.clear();
 }
 
 int MailboxLock::TakeFront(std::uint64_t size) {
@@ -233,6 +261,7 @@ int MailboxLock::TakeFront(std::uint64_t size) {
 }
 
 void MailboxLock::Unlock() {
+  DropCopy();
   if (fd_ >= 0) {
     ReleaseLocks();
     close(fd_);

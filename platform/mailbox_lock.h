@@ -51,16 +51,29 @@ class MailboxLock {
   // name, created in lower case) through a temporary file beside it renamed
   // over the old backup. 0 or the DOS error.
   int CopyTo(std::string_view backup, std::uint64_t size);
+  // CopyTo in two steps, so that the copy can be made while the file is
+  // read: WriteCopy writes the temporary file (made exclusively; one left
+  // by a killed run is replaced), KeepCopy renames it over the backup. Each
+  // gives 0 or the DOS error and removes the temporary file when it fails;
+  // a copy written and not kept is removed by Unlock. WriteCopy reads the
+  // file at explicit offsets and touches no member but those of the copy:
+  // it may run on another thread while the owner reads Descriptor(), but
+  // not beside any other call of this lock.
+  int WriteCopy(std::string_view backup, std::uint64_t size);
+  int KeepCopy();
   // Removes the first size bytes of the locked file in place: bytes appended
   // after them by a writer that took no lock move to the front. 0 or the DOS
   // error; a file shorter than size is left alone.
   int TakeFront(std::uint64_t size);
-  // Releases the locks, closes the file and removes the dot-lock.
+  // Releases the locks, closes the file and removes the dot-lock (and a
+  // copy written and not kept).
   void Unlock();
 
  private:
   bool TryLocks();
   void ReleaseLocks();
+  // Removes a copy written and not kept.
+  void DropCopy();
 
   std::string path_;
   std::string lock_path_;
@@ -69,6 +82,10 @@ class MailboxLock {
   bool file_locked_ = false;
   bool flocked_ = false;
   std::uint64_t size_ = 0;
+  // The backup's host path and its temporary file while a written copy is
+  // not yet kept.
+  std::string copy_path_;
+  std::string copy_temporary_;
   Kind refused_ = Kind::kRegular;
   int refused_error_ = 0;
 };

@@ -180,6 +180,38 @@ TEST(MailboxLock, TakeFrontKeepsWhatCameAfterTheBytesTaken) {
   }
 }
 
+// The copy made while the import runs: the old backup stays until it is
+// kept, and one not kept leaves nothing behind when the lock goes.
+TEST(MailboxLock, ACopyWrittenBecomesTheBackupOnlyOnceKept) {
+  const struct {
+    const char* Name;
+    bool Leftover;  // a killed run left its temporary file
+    bool Keep;
+    std::string Backup;
+  } cases[] = {
+      {"kept", false, true, "From"},
+      {"kept over a killed run's leftover", true, true, "From"},
+      {"not kept", false, false, "older"},
+  };
+  for (const auto& c : cases) {
+    TestFolder dir;
+    WriteBytes(dir / "ivan", "From a\n\nx\n");
+    WriteBytes(dir / "ivan.bak", "older");
+    if (c.Leftover) WriteBytes(dir / "ivan.bak.tmp", "half a copy");
+    MailboxLock lock;
+    ASSERT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked) << c.Name;
+    ASSERT_EQ(lock.WriteCopy(dir / "IVAN.BAK", 4), 0) << c.Name;
+    EXPECT_EQ(ReadBytes(dir / "ivan.bak"), "older") << c.Name;
+    if (c.Keep) {
+      EXPECT_EQ(lock.KeepCopy(), 0) << c.Name;
+    }
+    lock.Unlock();
+    EXPECT_EQ(ReadBytes(dir / "ivan.bak"), c.Backup) << c.Name;
+    EXPECT_EQ(test_support::ListNames(dir.Path()), (std::vector<std::string>{"ivan", "ivan.bak"}))
+        << c.Name;
+  }
+}
+
 TEST(MailboxLock, TakeFrontLeavesAFileShortenedMeanwhile) {
   TestFolder dir;
   WriteBytes(dir / "ivan", "mail");

@@ -12,18 +12,17 @@ namespace zelta {
 using common::operator""_cp866;
 using platform::LogPriority;
 
-namespace {
-
 std::string BackupName(const std::string& mailbox) { return mailbox + ".BAK"; }
 
-}  // namespace
-
 bool FinishImport(const GatewayConfig& config, platform::MailboxLock* lock,
-                  const ImportJournal& journal, ConsoleLine& line, RunReport& report) {
+                  const ImportJournal& journal, ConsoleLine& line, RunReport& report,
+                  std::optional<int> copy_written) {
   if (lock != nullptr) {
     // The packet holds the mail already: a backup that cannot be written is
     // the operator's to mend, but the mail leaves the mailbox all the same.
-    int error = lock->CopyTo(BackupName(journal.Mailbox), journal.Size);
+    int error = !copy_written        ? lock->CopyTo(BackupName(journal.Mailbox), journal.Size)
+                : *copy_written == 0 ? lock->KeepCopy()
+                                     : *copy_written;
     if (error != 0) {
       line.Fail(FailureText("Как записать "_cp866, BackupName(journal.Mailbox), error),
                 LogPriority::kErr);

@@ -10,7 +10,10 @@
 //      mailbox, N, the CRC-32 of those bytes, the ".ppp" name, the returns;
 //   3. the ".ppp" is renamed to ".pkt": from here the packet holds the mail;
 //   4. the backup is written (a copy of the N bytes), the N bytes are taken
-//      out of the mailbox in place, the returns are deleted;
+//      out of the mailbox in place, the returns are deleted; with two cores
+//      or more the copy is made during 1 into a temporary file beside the
+//      backup, renamed here, and removed when the import is undone (one
+//      left by a kill is replaced by the next copy);
 //   5. the journal is cleared.
 // A run killed before 3 leaves the ".ppp" (or no journal at all, or one cut
 // short, which reads as none); a run killed after 3 leaves no ".ppp". So
@@ -30,6 +33,8 @@
 #define GATEWAY_IMPORT_IMPORT_RECOVERY_H_
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "gateway/gateway_config.h"
 #include "gateway/import/import_journal.h"
@@ -40,12 +45,18 @@
 
 namespace zelta {
 
+// The backup of a mailbox (its host path).
+std::string BackupName(const std::string& mailbox);
+
 // Step 4 and 5 for a final packet: lock holds the mailbox of the journal
-// (nullptr when its N bytes are no longer there to take). Prints a line for
-// each failure. False when the journal stays for the next run (the mail was
-// not taken out, or the journal not cleared): no other import may run then.
+// (nullptr when its N bytes are no longer there to take). copy_written: the
+// outcome (0 or the DOS error) of the backup's MailboxLock::WriteCopy made
+// already; none: the copy is made here. Prints a line for each failure.
+// False when the journal stays for the next run (the mail was not taken
+// out, or the journal not cleared): no other import may run then.
 bool FinishImport(const GatewayConfig& config, platform::MailboxLock* lock,
-                  const ImportJournal& journal, ConsoleLine& line, RunReport& report);
+                  const ImportJournal& journal, ConsoleLine& line, RunReport& report,
+                  std::optional<int> copy_written = std::nullopt);
 
 // Finishes or undoes what the journal holds, printing a line for each
 // failure. False when the journal stays (a busy or refused mailbox, a file

@@ -1,7 +1,9 @@
 #include "gateway/import/import_user_mailbox.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/cp866.h"
@@ -11,7 +13,6 @@
 #include "gateway/import/import_mailbox.h"
 #include "gateway/import/import_recovery.h"
 #include "gateway/import/mailbox.h"
-#include "gateway/import/mailbox_crc.h"
 #include "gateway/import/return_packets.h"
 #include "gateway/packets/packet.h"
 #include "gateway/run_log.h"
@@ -41,6 +42,37 @@ ShortString MailboxName(const ShortString& mailbox_folder, const UserEntry& user
 }
 
 namespace {
+
+// The backup's copy (MailboxLock::WriteCopy) made on a thread of its own
+// while the mailbox is imported, where the cores allow: copying the 200 MB
+// benchmark mailbox took about a sixth of a plain import's time on the
+// importing thread. The thread calls nothing of the lock but WriteCopy, so
+// the lock's owner may read the descriptor meanwhile and must make no other
+// call of the lock before Wait; it is joined at the latest when this goes,
+// which must be before the lock is released.
+class BackupCopy {
+ public:
+  BackupCopy() = default;
+  ~BackupCopy() { Wait(); }
+  BackupCopy(const BackupCopy&) = delete;
+  BackupCopy& operator=(const BackupCopy&) = delete;
+
+  void Start(platform::MailboxLock& lock, std::uint64_t size) {
+    thread_ = std::thread(
+        [this, &lock, size] { error_ = lock.WriteCopy(BackupName(lock.Path()), size); });
+    started_ = true;
+  }
+  // WriteCopy's outcome once it has ended; none when not started.
+  std::optional<int> Wait() {
+    if (thread_.joinable()) thread_.join();
+    return started_ ? std::optional<int>(error_) : std::nullopt;
+  }
+
+ private:
+  bool started_ = false;
+  int error_ = 0;
+  std::thread thread_;
+};
 
 std::string PacketFailureText(const Packet& packet) {
   if (packet.ErrorCode() == -2)
@@ -105,8 +137,8 @@ class UserImportRun {
     if (!packet_.MakeFinal(&error))
       return Unjournal(FailureText("Как переименовать "_cp866, journal_.WorkingPacket, error));
     LogImported();
-    const bool finished =
-        FinishImport(config_, have_mailbox ? &lock_ : nullptr, journal_, line_, report_);
+    const bool finished = FinishImport(config_, have_mailbox ? &lock_ : nullptr, journal_, line_,
+                                       report_, backup_.Wait());
     line_.End();
     return finished ? UserImport::kDone : UserImport::kJournalLeft;
   }
@@ -117,24 +149,29 @@ class UserImportRun {
   bool ImportMailboxPart() {
     journal_.Mailbox = lock_.Path();
     journal_.Size = lock_.Size();
-    MailboxCrc crc(lock_.Descriptor(), lock_.Size());
+    if (run_.Workers > 0) backup_.Start(lock_, lock_.Size());
+    // The lock's descriptor was opened for it: the reading starts at byte 0.
     Mailbox mailbox;
     mailbox.Attach(lock_.Descriptor(), lock_.Size());
     mailbox.SkipLine();
     ImportMailbox(mailbox, packet_, user_, run_);
     messages_end_ = packet_.Stream().Position();
-    int error = 0;
-    const bool summed = crc.Wait(&journal_.Crc, &error);
     if (mailbox.Stopped() || platform::StopRequested()) {
       outcome_ = Stopped();
       return false;
     }
-    if (mailbox.Failed() || !summed) {
-      outcome_ = Abandon(
-          std::string("Что-то случилось с "_cp866) + common::ShownName(lock_.Path()) + " (" +
-          platform::DosErrorReason(mailbox.Failed() ? mailbox.ErrorCode() : error) + ")");
+    // A file cut shorter under the locks cannot be the one whose size was
+    // taken.
+    const bool whole = mailbox.BytesRead() == lock_.Size();
+    if (mailbox.Failed() || !whole) {
+      outcome_ = Abandon(std::string("Что-то случилось с "_cp866) +
+                         common::ShownName(lock_.Path()) + " (" +
+                         platform::DosErrorReason(mailbox.Failed() ? mailbox.ErrorCode()
+                                                                   : platform::kDosAccessDenied) +
+                         ")");
       return false;
     }
+    journal_.Crc = mailbox.ReadCrc();
     return true;
   }
 
@@ -197,6 +234,7 @@ class UserImportRun {
   RunReport& report_;
   ConsoleLine line_;
   platform::MailboxLock lock_;
+  BackupCopy backup_;  // after lock_: joined before the lock goes
   Packet packet_;
   ImportJournal journal_;
   UserImport outcome_ = UserImport::kDone;

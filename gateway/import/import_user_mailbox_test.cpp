@@ -1,6 +1,7 @@
 #include "gateway/import/import_user_mailbox.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "gateway/packets/packet_message.h"
 #include "gateway/run_report.h"
 #include "platform/console.h"
+#include "platform/stop_signal.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/gateway_config_builder.h"
 #include "tests/support/packet_bytes.h"
@@ -59,13 +61,19 @@ struct Gate {
     config.BadMailTag = "BAD";
   }
   std::string Box(const std::string& name) const { return dir / ("uucp/mail/boxes/" + name); }
-  // The child's exit code is the run's exit status.
-  test_support::ChildResult Import() {
+  // The child's exit code is the run's exit status. workers: ImportRun's;
+  // stopped: a stop is asked for before the import begins.
+  test_support::ChildResult Import(int workers = 0, bool stopped = false) {
     return test_support::RunInChild(
-        [this] {
+        [this, workers, stopped] {
+          if (stopped) {
+            platform::WatchStopSignals();
+            raise(SIGTERM);
+          }
           RunReport report;
-          ImportUserMailbox(ImportRun(config), config.Users[0],
-                            ShortString(dir / "uucp/MAIL\\BOXES\\"), report);
+          ImportRun run(config);
+          run.Workers = workers;
+          ImportUserMailbox(run, config.Users[0], ShortString(dir / "uucp/MAIL\\BOXES\\"), report);
           platform::ExitProcess(report.ExitCode());
         },
         {"LC_ALL=C"});
@@ -110,6 +118,39 @@ TEST(ImportUserMailbox, TheBackupIsACopyAndTheMailboxIsEmptiedInPlace) {
   EXPECT_EQ(packet.Messages[1].Subject, "two");
   EXPECT_EQ(test_support::WordAt(packet.Header, 0), 1234);  // origin node
   EXPECT_EQ(test_support::WordAt(packet.Header, 52), 1);    // destination point
+}
+
+// With workers the backup's copy is made while the import runs: it becomes
+// the backup once the packet is final, and a stopped import leaves the old
+// backup and no copy behind.
+TEST(ImportUserMailbox, TheBackupCopyOnAThreadOfItsOwn) {
+  const std::string mail = "From a\nSubject: one\n\nb\n";
+  const struct {
+    int Workers;
+    bool Stopped;
+    const char* Console;
+    std::string Left;
+    std::string Backup;
+  } cases[] = {
+      {0, false, "  ivan: .\n", "", mail},
+      {2, false, "  ivan: .\n", "", mail},
+      {0, true, "  ivan: остановлено, ящик не тронут\n", mail, "old backup"},
+      {2, true, "  ivan: остановлено, ящик не тронут\n", mail, "old backup"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.Workers) + (c.Stopped ? " stopped" : "");
+    Gate s;
+    test_support::WriteBytes(s.Box("ivan"), mail);
+    test_support::WriteBytes(s.Box("ivan.bak"), "old backup");
+    test_support::ChildResult r = s.Import(c.Workers, c.Stopped);
+    EXPECT_EQ(r.Output, c.Console) << name;
+    EXPECT_EQ(test_support::ReadBytes(s.Box("ivan")), c.Left) << name;
+    EXPECT_EQ(test_support::ReadBytes(s.Box("ivan.bak")), c.Backup) << name;
+    EXPECT_EQ(test_support::ListNames(s.dir / "uucp/mail/boxes"),
+              (std::vector<std::string>{"ivan", "ivan.bak"}))
+        << name;
+    EXPECT_EQ(s.InFolder().size(), c.Stopped ? 0u : 1u) << name;
+  }
 }
 
 // Imported mailboxes stay, emptied: an empty one is left as it is.

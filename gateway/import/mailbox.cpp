@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "gateway/import/import_journal.h"
 #include "platform/ascii_case.h"
 #include "platform/file_io.h"
 #include "platform/stop_signal.h"
@@ -103,6 +104,8 @@ void Mailbox::Reset() {
   envelope_.Clear();
   pos_ = end_ = 0;
   cr_known_ = false;
+  bytes_read_ = 0;
+  read_crc_ = ExtendCrc(0, nullptr, 0);
 }
 
 bool Mailbox::Open(const ShortString& name) {
@@ -161,6 +164,9 @@ void Mailbox::Fill() {
     eof_ = true;
     return;
   }
+  // Summed while the bytes are still in the cache the read left them in.
+  read_crc_ = ExtendCrc(read_crc_, buffer_ + end_, static_cast<std::size_t>(n));
+  bytes_read_ += static_cast<std::uint64_t>(n);
   end_ += static_cast<std::size_t>(n);
   left_ -= static_cast<std::uint64_t>(n);
 }

@@ -55,6 +55,13 @@ class Mailbox {
   // Reads a descriptor that stays the caller's to close, from its current
   // position and at most limit bytes: a file that grows meanwhile ends there.
   void Attach(int fd, std::uint64_t limit = UINT64_MAX);
+  // How many bytes have been read from the file since it was opened or
+  // attached, and their CRC-32 (ExtendCrc): summed as each buffer is read,
+  // so the journal's CRC needs no second read of the file. Once AtEnd
+  // without Failed or Stopped, they cover the file up to the limit, or to
+  // its end when it is shorter.
+  std::uint64_t BytesRead() const { return bytes_read_; }
+  std::uint32_t ReadCrc() const { return read_crc_; }
   // Makes every view handed out stay valid after later reads, until the
   // caller lets its buffer go: the bytes move through kViewBuffers buffers,
   // and before one is filled again, the one that held the bytes of
@@ -106,8 +113,10 @@ class Mailbox {
   bool stopped_ = false;
   int error_code_ = 0;
   std::uint64_t left_ = UINT64_MAX;  // bytes the limit lets be read
-  bool skip_lf_ = false;             // the last line ended at CR
-  bool in_line_ = false;             // the last piece given did not end its line
+  std::uint64_t bytes_read_ = 0;
+  std::uint32_t read_crc_ = 0;
+  bool skip_lf_ = false;  // the last line ended at CR
+  bool in_line_ = false;  // the last piece given did not end its line
   bool body_start_ = false;
   bool holding_empty_ = false;
   bool has_pending_ = false;

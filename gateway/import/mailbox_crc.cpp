@@ -35,18 +35,4 @@ bool CrcOfFront(int fd, std::uint64_t size, std::uint32_t* crc, int* dos_error) 
   return true;
 }
 
-MailboxCrc::MailboxCrc(int fd, std::uint64_t size)
-    : thread_([this, fd, size] { done_ = CrcOfFront(fd, size, &crc_, &dos_error_); }) {}
-
-MailboxCrc::~MailboxCrc() {
-  if (thread_.joinable()) thread_.join();
-}
-
-bool MailboxCrc::Wait(std::uint32_t* crc, int* dos_error) {
-  if (thread_.joinable()) thread_.join();
-  *crc = crc_;
-  *dos_error = dos_error_;
-  return done_;
-}
-
 }  // namespace zelta

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gateway/import/import_journal.h"
 #include "platform/console.h"
 #include "platform/stop_signal.h"
 #include "tests/support/byte_files.h"
@@ -288,6 +289,27 @@ TEST(Mailbox, ReadsNoFurtherThanItsLimit) {
     EXPECT_EQ(Subjects(fd, c.Limit, &mailbox), c.Subjects) << c.Limit;
     EXPECT_FALSE(mailbox.Failed());
     EXPECT_FALSE(mailbox.Stopped());
+    close(fd);
+  }
+}
+
+// The journal's CRC is summed on the way: it must cover exactly what was read,
+// across buffer refills and up to a limit that may fall inside a line.
+TEST(Mailbox, SumsTheBytesItReads) {
+  test_support::TestFolder dir;
+  std::string bytes;
+  while (bytes.size() < 2 * Mailbox::kBufferSize + 1000)
+    bytes += "From a\nSubject: s\n\n" + std::string(1000, 'x') + "\r\n\n";
+  test_support::WriteBytes(dir / "box", bytes);
+  const std::uint64_t limits[] = {0, 7, Mailbox::kBufferSize + 3, bytes.size(), UINT64_MAX};
+  for (const std::uint64_t limit : limits) {
+    int fd = open((dir / "box").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Mailbox mailbox;
+    Subjects(fd, limit, &mailbox);
+    const std::size_t taken = limit < bytes.size() ? static_cast<std::size_t>(limit) : bytes.size();
+    EXPECT_EQ(mailbox.BytesRead(), taken) << limit;
+    EXPECT_EQ(mailbox.ReadCrc(), ExtendCrc(0, bytes.data(), taken)) << limit;
     close(fd);
   }
 }
