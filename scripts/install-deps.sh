@@ -8,7 +8,7 @@ set -euo pipefail
 # server and openssl makes its certificate.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev faketime tmux clang libclang-rt-14-dev crashmail python3
-          libgmime-3.0-dev liblockfile-dev zlib1g-dev libdeflate-dev scdoc man-db shellcheck
+          libgmime-3.0-dev liblockfile-dev libdeflate-dev scdoc man-db shellcheck
           dpkg-dev file clang-format time bc lintian uucp libcurl4-openssl-dev
           python3-aiosmtpd openssl)
 # dma is the mail server of the round-trip test. Installing it would remove

@@ -72,9 +72,10 @@ class Reader {
 
 }  // namespace
 
-// libdeflate rather than zlib: the same CRC-32 values, and it summed the
-// 200 MB benchmark mailbox in 256 KB pieces in 0.016 s against zlib's
-// 0.036 s (one core), which the mailbox reader pays on every import.
+// libdeflate rather than zlib, here and for Message-Id CRCs: the same
+// CRC-32 values, and it summed the 200 MB benchmark mailbox in 256 KB pieces
+// in 0.016 s against zlib's 0.036 s (one core), which the mailbox reader
+// pays on every import.
 std::uint32_t ExtendCrc(std::uint32_t crc, const void* bytes, std::size_t count) {
   return libdeflate_crc32(crc, bytes, count);
 }

@@ -1,6 +1,6 @@
 #include "gateway/packets/message_id.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 #include <string>
@@ -127,9 +127,8 @@ std::optional<ShortString> ReverseGated(std::string_view message_id) {
 }  // namespace
 
 ShortString Crc32Hex(std::string_view first, std::string_view second) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(first.data()), static_cast<uInt>(first.size()));
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(second.data()), static_cast<uInt>(second.size()));
+  std::uint32_t crc = libdeflate_crc32(0, first.data(), first.size());
+  crc = libdeflate_crc32(crc, second.data(), second.size());
   char digits[8];
   common::PutHexDigits(crc, 8, common::kLowerHexDigits, digits);
   return ShortString(std::string_view(digits, sizeof digits));
