@@ -195,6 +195,9 @@ ChildOutcome RunChild(const ChildProgram& program, const std::vector<std::string
   fcntl(error_pipe[0], F_SETFL, O_NONBLOCK);
   Supervise(pid, error_pipe[0], timeout_seconds, &outcome);
   close(error_pipe[0]);
+  // The group's id stays taken while any member is left (EPERM: one that
+  // changed its user).
+  outcome.GroupOutlived = kill(-pid, 0) == 0 || errno == EPERM;
   return outcome;
 }
 

@@ -48,8 +48,13 @@ bool CreateOwnFile(std::string host_path, OwnFile* file, int* dos_error) {
 
 void RemoveOwnFile(OwnFile* file) {
   if (file->Fd < 0) return;
-  // Deleted before the close: while it has its name, it is locked.
-  unlink(file->HostPath.c_str());
+  // Deleted before the close: while it has its name, it is locked. A name
+  // that another file took after ours was deleted is left to its owner.
+  struct stat ours;
+  struct stat named;
+  if (fstat(file->Fd, &ours) == 0 && lstat(file->HostPath.c_str(), &named) == 0 &&
+      ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
+    unlink(file->HostPath.c_str());
   close(file->Fd);
   file->Fd = -1;
 }

@@ -23,8 +23,9 @@ struct OwnFile {
 // next name either way); kDosPathNotFound when the folder is gone.
 bool CreateOwnFile(std::string host_path, OwnFile* file, int* dos_error);
 
-// Deletes the file and closes its descriptor, which ends the lock. A file
-// that cannot be deleted goes with a later run's leftovers.
+// Deletes the file and closes its descriptor, which ends the lock; its name
+// is deleted only while it is still this file's. A file that cannot be
+// deleted goes with a later run's leftovers.
 void RemoveOwnFile(OwnFile* file);
 
 }  // namespace platform
