@@ -33,6 +33,27 @@ TEST(OwnFile, CreationRefusesEveryTakenName) {
   EXPECT_EQ(ListNames(dir.Path()), (std::vector<std::string>{"file.uu", "link.uu"}));
 }
 
+// The file ends where its content ends, and a reader starts at its start.
+TEST(OwnFile, EndKeepsTheFirstBytesAndRewinds) {
+  const struct {
+    std::string written;
+    std::size_t size;
+  } cases[] = {{"a longer text", 8}, {"same size", 9}, {"", 0}};
+  for (const auto& c : cases) {
+    TestFolder dir;
+    OwnFile file;
+    int dos_error = 0;
+    ASSERT_TRUE(CreateOwnFile(dir / "a.uu", &file, &dos_error));
+    ASSERT_EQ(write(file.Fd, c.written.data(), c.written.size()),
+              static_cast<ssize_t>(c.written.size()));
+    EXPECT_TRUE(EndOwnFile(&file, c.size, &dos_error)) << c.written;
+    char read_back[32] = {};
+    EXPECT_EQ(read(file.Fd, read_back, sizeof read_back), static_cast<ssize_t>(c.size));
+    EXPECT_EQ(std::string(read_back, c.size), c.written.substr(0, c.size));
+    RemoveOwnFile(&file);
+  }
+}
+
 // The name goes only while it is still the file's: one that another file
 // took after ours was deleted stays.
 TEST(OwnFile, RemovalDeletesOnlyItsOwnName) {

@@ -316,15 +316,13 @@ MessageHandOver RmailHandOver::Export(const GatewayConfig& config, const UserEnt
   result.Recipients = WriteWorkFile(config, user, message, out, &refusal, &result.Record).Arguments;
   // A work file cut short by a full disk must not go out as a message; the
   // cut drops what a longer message before it left at the end.
-  bool written = out.Close();
+  const bool written = out.Close();
   if (!written) dos_error = out.ErrorNumber();
   if (!refusal.Failure.empty()) {
     ShowProgressPoint();
     return RefusedForItsFile(std::move(result), refusal);
   }
-  written = written && platform::TruncateFile(work_.Fd, out.BytesWritten(), &dos_error) &&
-            platform::SeekFile(work_.Fd, 0, &dos_error);
-  if (!written) {
+  if (!written || !platform::EndOwnFile(&work_, out.BytesWritten(), &dos_error)) {
     DropWorkFile();
     return WorkFileFailed(result, work_name_, dos_error);
   }
