@@ -49,9 +49,26 @@ memory_of() {
   fi
 }
 
+# The machine may be shared with other work: each side runs three times, in
+# turns, and the middle time counts.
+middle() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+# zelta_out [PREFIX...]: the seconds of one zelta OUT on new packets.
+zelta_out() {
+  "$work/driver" packets "$work/out" "$packets" "$per_packet"
+  start=$(now)
+  (cd "$work" && ZELTA="$work" TEMP="$work/tmp" "$@" "$zelta" OUT > /dev/null)
+  echo "$(now) - $start" | bc -l
+}
+# limit_out [PREFIX...]: the seconds of the C driver's hand-overs.
+limit_out() {
+  start=$(now)
+  "$@" "$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
+  echo "$(now) - $start" | bc -l
+}
+
 start=$(now)
 zelta_kb=$(cd "$work" && ZELTA="$work" TEMP="$work/tmp" memory_of "$zelta" OUT)
-zelta_s=$(echo "$(now) - $start" | bc -l)
+zelta_1=$(echo "$(now) - $start" | bc -l)
 left=$(ls "$work/out" | wc -l)
 
 # The same work file size as an exported message (the first one zelta wrote
@@ -65,21 +82,26 @@ left=$(ls "$work/out" | wc -l)
   done
   printf -- '--- bench\r\n'
 } > "$work/input.uu"
-start=$(now)
-"$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
-limit_s=$(echo "$(now) - $start" | bc -l)
+limit_1=$(limit_out)
+zelta_2=$(zelta_out)
+limit_2=$(limit_out)
+zelta_3=$(zelta_out)
+limit_3=$(limit_out)
+zelta_s=$(middle "$zelta_1" "$zelta_2" "$zelta_3")
+limit_s=$(middle "$limit_1" "$limit_2" "$limit_3")
 
-# The same on a stepping fake clock (the first run is on the real clock):
+# The same on a stepping fake clock (the first runs are on the real clock):
 # neither the Message-Ids nor the serials wait for the clock, so both give
 # the same ratio.
 if command -v faketime > /dev/null; then
-  "$work/driver" packets "$work/out" "$packets" "$per_packet"
-  start=$(now)
-  (cd "$work" && ZELTA="$work" TEMP="$work/tmp" fake "$zelta" OUT > /dev/null)
-  fake_zelta_s=$(echo "$(now) - $start" | bc -l)
-  start=$(now)
-  fake "$work/driver" limit "$total" "$work/rmail" "$work/input.uu"
-  fake_limit_s=$(echo "$(now) - $start" | bc -l)
+  fake_z1=$(zelta_out fake)
+  fake_l1=$(limit_out fake)
+  fake_z2=$(zelta_out fake)
+  fake_l2=$(limit_out fake)
+  fake_z3=$(zelta_out fake)
+  fake_l3=$(limit_out fake)
+  fake_zelta_s=$(middle "$fake_z1" "$fake_z2" "$fake_z3")
+  fake_limit_s=$(middle "$fake_l1" "$fake_l2" "$fake_l3")
 
   # TEMP holding 20,000 files of others: the work files are reached by their
   # own names, never by a search of the folder.
@@ -134,8 +156,10 @@ if command -v taskset > /dev/null; then
 fi
 
 printf 'messages:          %d in %d packets (%d packets left)\n' "$total" "$packets" "$left"
-printf 'zelta OUT (real clock): %.2f s, peak memory %s KB\n' "$zelta_s" "$zelta_kb"
-printf 'limit (C driver):  %.2f s\n' "$limit_s"
+printf 'zelta OUT (real clock): %.2f s (middle of %.2f %.2f %.2f), peak memory %s KB\n' \
+  "$zelta_s" "$zelta_1" "$zelta_2" "$zelta_3" "$zelta_kb"
+printf 'limit (C driver):  %.2f s (middle of %.2f %.2f %.2f)\n' \
+  "$limit_s" "$limit_1" "$limit_2" "$limit_3"
 printf 'ratio:             %.2f\n' "$(echo "$zelta_s / $limit_s" | bc -l)"
 if [ -n "${fake_zelta_s:-}" ]; then
   printf 'stepping fake clock: zelta OUT %.2f s, limit %.2f s, ratio %.2f\n' \

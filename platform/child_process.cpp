@@ -93,6 +93,12 @@ bool ReadPipe(int fd, std::string* kept) {
   }
 }
 
+void CloseWriter(int* fd) {
+  if (*fd < 0) return;
+  close(*fd);
+  *fd = -1;
+}
+
 // A descriptor that becomes readable when the child ends, so that the wait
 // wakes at once; -1 on kernels without one (the wait then looks every
 // kPollMilliseconds).
@@ -103,15 +109,23 @@ int ChildEndDescriptor(pid_t pid) {
 
 // Waits for the child, relaying its standard error, until it ends, its time
 // runs out or a stop it does not obey within a second; then kills its group.
-void Supervise(pid_t pid, int error_pipe, int timeout_seconds, ChildOutcome* outcome) {
+// *pipe_writer is the pipe's write end, closed here: while the child's end
+// can be watched it stays open until then, for the pipe's end would wake
+// the wait once more just before the child's (a switch a message).
+void Supervise(pid_t pid, int error_pipe, int* pipe_writer, int timeout_seconds,
+               ChildOutcome* outcome) {
   const std::int64_t start = NowMilliseconds();
   const std::int64_t deadline =
       timeout_seconds > 0 ? start + static_cast<std::int64_t>(timeout_seconds) * 1000 : -1;
   std::int64_t stop_deadline = -1;
   bool pipe_open = true;
   const int child_end = ChildEndDescriptor(pid);
+  if (child_end < 0) CloseWriter(pipe_writer);
+  // With the child's end watched, it is looked for only once that says so
+  // (or a round ends without it).
+  bool look = child_end < 0;
   for (;;) {
-    if (Reaped(pid, WNOHANG, &outcome->Status)) break;
+    if (look && Reaped(pid, WNOHANG, &outcome->Status)) break;
     const std::int64_t now = NowMilliseconds();
     if (stop_deadline < 0 && StopRequested()) stop_deadline = now + kStopGraceMilliseconds;
     const bool timed_out = deadline >= 0 && now >= deadline;
@@ -125,10 +139,13 @@ void Supervise(pid_t pid, int error_pipe, int timeout_seconds, ChildOutcome* out
     }
     struct pollfd fds[2] = {{pipe_open ? error_pipe : -1, POLLIN, 0}, {child_end, POLLIN, 0}};
     // EINTR (a stop signal) only ends this round early.
-    if (poll(fds, 2, kPollMilliseconds) > 0 && (fds[0].revents & (POLLIN | POLLHUP)) != 0)
+    const int ready = poll(fds, 2, kPollMilliseconds);
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP)) != 0)
       pipe_open = ReadPipe(error_pipe, &outcome->ErrorOutput);
+    look = child_end < 0 || ready <= 0 || fds[1].revents != 0;
   }
   if (child_end >= 0) close(child_end);
+  CloseWriter(pipe_writer);
   const std::int64_t drain_end = NowMilliseconds() + kDrainMilliseconds;
   while (pipe_open) {
     const std::int64_t left = drain_end - NowMilliseconds();
@@ -186,15 +203,18 @@ ChildOutcome RunChild(const ChildProgram& program, const std::vector<std::string
                              : posix_spawn(&pid, path, &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  close(error_pipe[1]);
   if (error != 0) {
+    close(error_pipe[1]);
     close(error_pipe[0]);
     outcome.StartError = DosErrorFromErrno(error);
     return outcome;
   }
   fcntl(error_pipe[0], F_SETFL, O_NONBLOCK);
-  Supervise(pid, error_pipe[0], timeout_seconds, &outcome);
+  Supervise(pid, error_pipe[0], &error_pipe[1], timeout_seconds, &outcome);
   close(error_pipe[0]);
+  // The group's id stays taken while any member is left (EPERM: one that
+  // changed its user).
+  outcome.GroupOutlived = kill(-pid, 0) == 0 || errno == EPERM;
   return outcome;
 }
 

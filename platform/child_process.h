@@ -24,6 +24,9 @@ struct ChildOutcome {
   // within a second.
   bool TimedOut = false;
   bool Stopped = false;
+  // Processes of the child's group were still there when it ended: they may
+  // still read its standard input.
+  bool GroupOutlived = false;
   // The first kKeptErrorOutput bytes the child wrote to its standard error.
   std::string ErrorOutput;
 };

@@ -206,5 +206,23 @@ TEST_F(ChildProcessTest, ChildRunsInAProcessGroupOfItsOwn) {
   EXPECT_NE(std::stoi(text.substr(0, line)), getpgrp());
 }
 
+// A member of the child's group still running when the child ends may still
+// read the input: the caller must not reuse it.
+TEST_F(ChildProcessTest, GroupThatOutlivesTheChildIsReported) {
+  const struct {
+    const char* script;
+    bool outlived;
+  } cases[] = {
+      {"cat > /dev/null", false},
+      {"sleep 0.2 2> /dev/null; exit 3", false},
+      {"sleep 0.3 <&0 > /dev/null 2>&1 & exit 0", true},
+  };
+  for (const auto& c : cases) {
+    ChildOutcome r = RunChild("sh", {"-c", c.script}, tmp_ / "Input.UU");
+    EXPECT_EQ(r.StartError, 0) << c.script;
+    EXPECT_EQ(r.GroupOutlived, c.outlived) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -46,10 +46,25 @@ bool CreateOwnFile(std::string host_path, OwnFile* file, int* dos_error) {
   return true;
 }
 
+bool EndOwnFile(OwnFile* file, std::uint64_t size, int* dos_error) {
+  struct stat st;
+  const off_t end = static_cast<off_t>(size);
+  const bool ended =
+      fstat(file->Fd, &st) == 0 && (st.st_size == end || ftruncate(file->Fd, end) == 0);
+  if (ended && lseek(file->Fd, 0, SEEK_SET) == 0) return true;
+  *dos_error = DosErrorFromErrno(errno);
+  return false;
+}
+
 void RemoveOwnFile(OwnFile* file) {
   if (file->Fd < 0) return;
-  // Deleted before the close: while it has its name, it is locked.
-  unlink(file->HostPath.c_str());
+  // Deleted before the close: while it has its name, it is locked. A name
+  // that another file took after ours was deleted is left to its owner.
+  struct stat ours;
+  struct stat named;
+  if (fstat(file->Fd, &ours) == 0 && lstat(file->HostPath.c_str(), &named) == 0 &&
+      ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
+    unlink(file->HostPath.c_str());
   close(file->Fd);
   file->Fd = -1;
 }

@@ -4,6 +4,7 @@
 #ifndef PLATFORM_OWN_FILE_H_
 #define PLATFORM_OWN_FILE_H_
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -23,8 +24,15 @@ struct OwnFile {
 // next name either way); kDosPathNotFound when the folder is gone.
 bool CreateOwnFile(std::string host_path, OwnFile* file, int* dos_error);
 
-// Deletes the file and closes its descriptor, which ends the lock. A file
-// that cannot be deleted goes with a later run's leftovers.
+// Makes the first size bytes the whole file (a longer content written
+// before loses its tail) and moves the offset to the start, for a child to
+// read. The size is looked at first: a cut that changes nothing still costs
+// a journal write. False with *dos_error set.
+bool EndOwnFile(OwnFile* file, std::uint64_t size, int* dos_error);
+
+// Deletes the file and closes its descriptor, which ends the lock; its name
+// is deleted only while it is still this file's. A file that cannot be
+// deleted goes with a later run's leftovers.
 void RemoveOwnFile(OwnFile* file);
 
 }  // namespace platform

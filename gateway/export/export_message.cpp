@@ -276,12 +276,20 @@ RmailHandOver::RmailHandOver(const GatewayConfig& config)
       temp_folder_(platform::HostFolder(temp_)),
       program_(FindRmailProgram(config.RmailPath)) {}
 
-bool RmailHandOver::CreateWorkFile(platform::OwnFile* file, std::string* name, int* dos_error) {
+RmailHandOver::~RmailHandOver() { DropWorkFile(); }
+
+bool RmailHandOver::RewindWorkFile(int* dos_error) {
+  if (work_.Fd >= 0 && platform::SeekFile(work_.Fd, 0, dos_error)) return true;
+  DropWorkFile();
+  return CreateWorkFile(dos_error);
+}
+
+bool RmailHandOver::CreateWorkFile(int* dos_error) {
   bool looked_again = false;
   for (;;) {
     const std::string own = platform::LowerAsciiText((common::TimeStampHex() + ".UU").view());
-    *name = temp_ + own;
-    if (platform::CreateOwnFile(temp_folder_ + own, file, dos_error)) return true;
+    work_name_ = temp_ + own;
+    if (platform::CreateOwnFile(temp_folder_ + own, &work_, dos_error)) return true;
     if (*dos_error == platform::kDosFileExists) {
       // The same name comes again until the clock moves on.
       platform::PauseForClock();
@@ -294,39 +302,39 @@ bool RmailHandOver::CreateWorkFile(platform::OwnFile* file, std::string* name, i
   }
 }
 
+void RmailHandOver::DropWorkFile() { platform::RemoveOwnFile(&work_); }
+
 MessageHandOver RmailHandOver::Export(const GatewayConfig& config, const UserEntry& user,
                                       PacketMessage& message) {
   MessageHandOver result;
   result.Record.Login = user.Login.str();
-  platform::OwnFile file;
-  std::string name;
   int dos_error = 0;
-  if (!CreateWorkFile(&file, &name, &dos_error)) return WorkFileFailed(result, name, dos_error);
+  if (!RewindWorkFile(&dos_error)) return WorkFileFailed(result, work_name_, dos_error);
   common::TextWriter out;
-  out.OpenDescriptor(file.Fd);
+  out.OpenDescriptor(work_.Fd);
   AttachRefusal refusal;
   result.Recipients = WriteWorkFile(config, user, message, out, &refusal, &result.Record).Arguments;
-  // A work file cut short by a full disk must not go out as a message.
+  // A work file cut short by a full disk must not go out as a message; the
+  // cut drops what a longer message before it left at the end.
   const bool written = out.Close();
   if (!written) dos_error = out.ErrorNumber();
   if (!refusal.Failure.empty()) {
-    platform::RemoveOwnFile(&file);
     ShowProgressPoint();
     return RefusedForItsFile(std::move(result), refusal);
   }
-  if (!written || !platform::SeekFile(file.Fd, 0, &dos_error)) {
-    platform::RemoveOwnFile(&file);
-    return WorkFileFailed(result, name, dos_error);
+  if (!written || !platform::EndOwnFile(&work_, out.BytesWritten(), &dos_error)) {
+    DropWorkFile();
+    return WorkFileFailed(result, work_name_, dos_error);
   }
   ShowProgressPoint();
-  result.Answer = HandOver(file.Fd, user, result.Recipients, config.RmailTimeout);
-  platform::RemoveOwnFile(&file);
+  result.Answer = HandOver(user, result.Recipients, config.RmailTimeout);
+  if (result.Answer.InputStillHeld) DropWorkFile();
   return result;
 }
 
-RmailAnswer RmailHandOver::HandOver(int work_file_fd, const UserEntry& user,
+RmailAnswer RmailHandOver::HandOver(const UserEntry& user,
                                     const std::vector<std::string>& recipients, int timeout) {
-  RmailAnswer answer = HandToRmail(program_, work_file_fd, user.Login, recipients, timeout);
+  RmailAnswer answer = HandToRmail(program_, work_.Fd, user.Login, recipients, timeout);
   if (program_.Found.OnPath || (answer.StartError != platform::kDosFileNotFound &&
                                 answer.StartError != platform::kDosPathNotFound))
     return answer;
@@ -335,8 +343,8 @@ RmailAnswer RmailHandOver::HandOver(int work_file_fd, const UserEntry& user,
   if (again.Found.Path == program_.Found.Path) return answer;
   program_ = std::move(again);
   int dos_error = 0;
-  if (!platform::SeekFile(work_file_fd, 0, &dos_error)) return answer;
-  return HandToRmail(program_, work_file_fd, user.Login, recipients, timeout);
+  if (answer.InputStillHeld || !platform::SeekFile(work_.Fd, 0, &dos_error)) return answer;
+  return HandToRmail(program_, work_.Fd, user.Login, recipients, timeout);
 }
 
 }  // namespace zelta

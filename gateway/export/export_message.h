@@ -61,11 +61,15 @@ void ShowProgressPoint();
 // nothing goes, and it goes back to its sender.
 MessageHandOver RefusedForItsFile(MessageHandOver result, const AttachRefusal& refusal);
 
-// The run's hand-over to the mail program, one run of it a message. Each
-// message's work file is made in TempDir under a name of its own (created
-// exclusively and locked while it exists), written, handed over with
-// HandToRmail (at most RmailTimeout seconds) and deleted through one
-// descriptor, so no work file outlives its message in any outcome.
+// The run's hand-over to the mail program, one run of it a message. The
+// messages go through one work file a run, made in TempDir under a name of
+// its own (created exclusively and locked while it exists), rewritten from
+// its start for each message, handed over with HandToRmail (at most
+// RmailTimeout seconds) and deleted when the hand-over ends: making and
+// deleting a file for each message was a fifth of the export's own time.
+// A mail program answers only after reading its message, so the next one
+// may overwrite it; when processes of its group outlive it (they may still
+// read it) or the file fails, the next message gets a new file.
 //
 // What every message needs is resolved when the hand-over is made, once a
 // run: TEMP, the host path of its folder and the mail program's host path.
@@ -76,23 +80,32 @@ MessageHandOver RefusedForItsFile(MessageHandOver result, const AttachRefusal& r
 class RmailHandOver {
  public:
   explicit RmailHandOver(const GatewayConfig& config);
+  ~RmailHandOver();
+  RmailHandOver(const RmailHandOver&) = delete;
+  RmailHandOver& operator=(const RmailHandOver&) = delete;
+
   // Prints a point and hands the message over.
   MessageHandOver Export(const GatewayConfig& config, const UserEntry& user,
                          PacketMessage& message);
 
  private:
-  // Makes a new work file (its name in lower case, *name its DOS form);
-  // false with *dos_error set. A taken name moves on to the next stamp.
-  bool CreateWorkFile(platform::OwnFile* file, std::string* name, int* dos_error);
+  // The work file, from its start: the run's one, or a new one (its name in
+  // lower case). False with *dos_error set; a taken name moves on to the
+  // next stamp.
+  bool RewindWorkFile(int* dos_error);
+  bool CreateWorkFile(int* dos_error);
+  void DropWorkFile();
 
   // Hands the work file over; a program missing where the run found it is
   // looked for again once.
-  RmailAnswer HandOver(int work_file_fd, const UserEntry& user,
-                       const std::vector<std::string>& recipients, int timeout);
+  RmailAnswer HandOver(const UserEntry& user, const std::vector<std::string>& recipients,
+                       int timeout);
 
   std::string temp_;         // TempDir(): DOS form, for the lines
   std::string temp_folder_;  // its host path with a '/' at the end; empty for the working folder
   RmailProgram program_;
+  platform::OwnFile work_;  // Fd -1 until a message needs it
+  std::string work_name_;   // its DOS form, for the lines
 };
 
 }  // namespace zelta

@@ -58,8 +58,11 @@ struct Fixture {
           int dos_error = 0;
           if (!progress.Open(config.ExportProgressFile(), &dos_error)) platform::ExitProcess(3);
           RunReport report;
-          RmailHandOver rmail(config);
-          ExportUserPackets(config, user, progress, report, rmail);
+          {
+            // Ends before the exit, as in a run: the work file goes with it.
+            RmailHandOver rmail(config);
+            ExportUserPackets(config, user, progress, report, rmail);
+          }
           platform::ExitProcess(report.ExitCode());
         },
         {"TEMP=" + (dir / temp)});
@@ -298,8 +301,8 @@ TEST(ExportUserPackets, PathsPast255BytesWhole) {
   EXPECT_EQ(ListNames(folder), std::vector<std::string>{"b-packet-with-a-long-name-0002.bad"});
 }
 
-// A TEMP past 255 bytes: each work file is made there under its own name,
-// handed over whole and deleted.
+// A TEMP past 255 bytes: the work file is made there under its own name,
+// hands each message over whole and is deleted.
 TEST(ExportUserPackets, TempPast255BytesWhole) {
   Fixture f;
   std::string temp = "tmp";
@@ -337,6 +340,45 @@ TEST(ExportUserPackets, TempPast255BytesWhole) {
        at = got.find("\n\nx\n", at + 1))
     ++bodies;
   EXPECT_EQ(bodies, 2u) << got;
+}
+
+// One work file serves the run: a message shorter than the one before gets
+// none of its tail, and a mail program that leaves a reader of its input
+// behind makes the next message take a new file.
+TEST(ExportUserPackets, TheWorkFileHoldsEachMessageAlone) {
+  const struct {
+    const char* name;
+    const char* after_reading;
+    bool same_file;
+  } cases[] = {
+      {"mail program ends alone", "", true},
+      {"a reader left behind", "sleep 0.3 <&0 >/dev/null 2>&1 &\n", false},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    const std::string script = f.dir / "rmail.sh";
+    WriteBytes(script, std::string("#!/bin/sh\nn=$(cat \"$0.n\" 2>/dev/null || echo 0)\n") +
+                           "echo $((n + 1)) >\"$0.n\"\nreadlink /proc/$$/fd/0 >>\"$0.from\"\n" +
+                           "cat >\"$0.got$n\"\n" + c.after_reading);
+    chmod(script.c_str(), 0755);
+    f.config.RmailPath = common::ShortString(std::string_view(script));
+    std::vector<TestMessage> messages = Messages(2);
+    messages[0].Text = "TO: a@b.org\r" + std::string(300, 'L') + "\r";
+    f.Put("a.pkt", PacketBytes(kUser, kGate, messages));
+    auto r = f.Run();
+    EXPECT_EQ(r.ExitCode, 0) << c.name;
+    EXPECT_EQ(r.Output, "  ivan: ..\n") << c.name;
+    EXPECT_TRUE(
+        test_support::ReadBytes(script + ".got0").ends_with("\n\n" + std::string(300, 'L') + "\n"))
+        << c.name;
+    EXPECT_TRUE(test_support::ReadBytes(script + ".got1").ends_with("\n\nx\n")) << c.name;
+    const std::string from = test_support::ReadBytes(script + ".from");
+    const std::size_t line = from.find('\n');
+    ASSERT_NE(line, std::string::npos) << c.name << ": " << from;
+    const std::string second = from.substr(line + 1);
+    EXPECT_EQ(second.starts_with(from.substr(0, line)), c.same_file) << c.name << ": " << from;
+    EXPECT_EQ(ListNames(f.dir / "tmp"), std::vector<std::string>{}) << c.name;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ RmailAnswer HandToRmail(const RmailProgram& program, int work_file_fd,
     return StartFailed(ShownRmailPath(program.RmailPath), outcome.StartError);
   RmailAnswer answer;
   answer.ErrorOutput = std::move(outcome.ErrorOutput);
+  answer.InputStillHeld = outcome.GroupOutlived;
   if (outcome.Status == 0 && !outcome.TimedOut && !outcome.Stopped) return answer;
   // Found only for a line: on success the path costs nothing.
   const std::string path = ShownRmailPath(program.RmailPath);

@@ -53,6 +53,8 @@ struct RmailAnswer {
   bool RetryMends = false;
   // The run was asked to stop meanwhile and the mail program was killed.
   bool Stopped = false;
+  // Processes the mail program left behind may still read its input.
+  bool InputStillHeld = false;
 };
 
 // The meaning of a mail program's exit status (sysexits, or a signal for
