@@ -12,7 +12,7 @@ namespace zelta {
 // digits and ".uu") in TempDir when TEMP is set, and returns to senders
 // (".ppp") not written to their end. A file in use is locked by its writer
 // and stays. (The import removes its own working packets:
-// import/working_packets.h.)
+// import/run_import.h.)
 void RemoveLeftovers(const GatewayConfig& config);
 
 // Removes what a killed run left behind, then exports the packets of every
