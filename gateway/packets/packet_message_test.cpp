@@ -408,7 +408,7 @@ TEST_F(PacketMessageTest, LinesInOnePieceAsLineByLine) {
       {"plain", "", "a\nb\n\nc\n"},
       {"soft breaks", "", "\x8D" + std::string(40, 'y') + "\x8D\n\x8D\n"},
       {"NUL dropped", "", std::string("a\0b\n\0\n", 6) + many},
-      {"kludge marks", "", std::string("\x01k\nx\x01y\n\0\x01k\n", 13) + many},
+      {"kludge marks", "", std::string("\x01k\nx\x01y\n\0\x01k\n", 11) + many},
       {"origin then empty lines", "", "t\n * Origin: o\n\n\n"},
       {"origin not last", " * Origin: o", "\nt\n"},
       {"empty lines keep an earlier origin", " * Origin: o", "\n\n\n"},
