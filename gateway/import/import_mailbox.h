@@ -19,9 +19,10 @@
 // in the mailbox; the cutter then waits, and the writer reads that rest
 // while it writes the message and gives the mailbox back.
 //
-// HOW LONG A VIEW LIVES. A string_view from Mailbox::ReadBody lives until
-// the next call to the Mailbox, unless views are kept (Mailbox::KeepViews):
-// the plain import keeps them, and then a view lives until the writer has
+// HOW LONG A VIEW LIVES. A string_view from Mailbox::ReadBody (a piece of a
+// line) or ReadBodyLines (also a run of lines) lives until the next call to
+// the Mailbox, unless views are kept (Mailbox::KeepViews): the plain import
+// keeps them, and then a view lives until the writer has
 // written the batch that holds it; the mailbox fills a buffer again only
 // once no batch not yet written views it. The CHARSET import copies what
 // it reads and keeps no view. Headers (MailHeaders) are always copied.

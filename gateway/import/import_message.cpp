@@ -235,7 +235,14 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, cons
   PacketMessage message = BeginMessage(packet, *start, user, run);
   std::string_view piece;
   bool ends = false;
-  while (mailbox.ReadBody(&piece, &ends)) message.WriteLinePart(piece, ends);
+  bool lines = false;
+  while (mailbox.ReadBodyLines(&piece, &ends, &lines)) {
+    if (lines) {
+      message.WriteLines(piece);
+    } else {
+      message.WriteLinePart(piece, ends);
+    }
+  }
   EndMessage(message, *start);
 }
 

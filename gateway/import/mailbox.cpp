@@ -330,4 +330,46 @@ bool Mailbox::ReadBody(std::string_view* piece, bool* ends) {
   return false;
 }
 
+bool Mailbox::ReadBodyLines(std::string_view* piece, bool* ends, bool* lines) {
+  *lines = false;
+  if (has_pending_ || in_line_ || holding_empty_ || body_start_) return ReadBody(piece, ends);
+  if (skip_lf_ && pos_ < end_) {
+    skip_lf_ = false;
+    if (buffer_[pos_] == kLf) ++pos_;
+  }
+  const std::size_t size = skip_lf_ ? 0 : PlainRun();
+  if (size == 0) return ReadBody(piece, ends);
+  *piece = std::string_view(reinterpret_cast<const char*>(buffer_) + pos_, size);
+  pos_ += size;
+  *ends = *lines = true;
+  return true;
+}
+
+// How many bytes from pos_ on are whole lines that need nothing of ReadBody:
+// each ends at LF before any CR, none is quoted (">From "), and an empty
+// line is taken only when the line after it is whole in the buffer and is
+// no separator, so no line that may stand before one is given early.
+std::size_t Mailbox::PlainRun() {
+  if (!cr_known_ || cr_at_ < pos_) FindCr();
+  const char* begin = reinterpret_cast<const char*>(buffer_) + pos_;
+  const char* const stop = reinterpret_cast<const char*>(buffer_) + cr_at_;
+  const char* at = begin;
+  while (at < stop) {
+    const char* lf =
+        static_cast<const char*>(std::memchr(at, kLf, static_cast<std::size_t>(stop - at)));
+    if (lf == nullptr) break;
+    const std::string_view line(at, static_cast<std::size_t>(lf - at));
+    if (line.empty()) {
+      const char* next = lf + 1;
+      const std::size_t left = static_cast<std::size_t>(stop - next);
+      const std::string_view rest(next, left);
+      if (rest.find(kLf) == std::string_view::npos || rest.starts_with(kSeparator)) break;
+    } else if (line[0] == '>' && Unquoted(line).size() != line.size()) {
+      break;
+    }
+    at = lf + 1;
+  }
+  return static_cast<std::size_t>(at - begin);
+}
+
 }  // namespace zelta

@@ -95,11 +95,17 @@ class Mailbox {
   // The view lives until the next call to the Mailbox, or while KeepViews
   // keeps it.
   bool ReadBody(std::string_view* piece, bool* ends);
+  // ReadBody, or, when *lines is set, a run of whole lines that ReadBody
+  // would give one by one unchanged, each with the LF that ends it and no
+  // CR in the run (*ends is then true). Saves the caller a call per line of
+  // ordinary text. The view lives as ReadBody's.
+  bool ReadBodyLines(std::string_view* piece, bool* ends, bool* lines);
 
  private:
   // The one line scanner: the next line (or piece of one) in the buffer.
   bool NextLine(std::string_view* line, bool* ends);
   void FindCr();
+  std::size_t PlainRun();
   bool HasByte();
   void Fill();
   bool StopNow();

@@ -23,10 +23,31 @@ namespace {
 
 using common::ShortString;
 
+// The pieces of ReadBody, or with runs of ReadBodyLines, whose runs are
+// split into their lines here.
+bool NextPiece(Mailbox& mailbox, bool runs, std::vector<std::string_view>* pieces, bool* ends) {
+  pieces->clear();
+  std::string_view piece;
+  bool lines = false;
+  if (!(runs ? mailbox.ReadBodyLines(&piece, ends, &lines) : mailbox.ReadBody(&piece, ends)))
+    return false;
+  if (!lines) {
+    pieces->push_back(piece);
+    return true;
+  }
+  EXPECT_TRUE(piece.ends_with('\n')) << "a run ends inside a line";
+  EXPECT_EQ(piece.find('\r'), std::string_view::npos) << "a CR in a run";
+  for (std::size_t lf = piece.find('\n'); lf != std::string_view::npos; lf = piece.find('\n')) {
+    pieces->push_back(piece.substr(0, lf));
+    piece.remove_prefix(lf + 1);
+  }
+  return true;
+}
+
 // Each message as its subject followed by "|" and a body line per line (the
 // pieces of a long line joined); every piece but a line's last must fill
-// the buffer.
-std::vector<std::string> Cut(const std::string& bytes) {
+// the buffer. With runs, the body is read by ReadBodyLines.
+std::vector<std::string> Cut(const std::string& bytes, bool runs = false) {
   test_support::TestFolder dir;
   test_support::WriteBytes(dir / "box", bytes);
   std::vector<std::string> messages;
@@ -35,16 +56,18 @@ std::vector<std::string> Cut(const std::string& bytes) {
   mailbox.SkipLine();
   while (!mailbox.AtEnd()) {
     std::string m = mailbox.ReadHeaders().Subject;
-    std::string_view piece;
+    std::vector<std::string_view> pieces;
     bool ends = true;
     bool line_begins = true;
-    while (mailbox.ReadBody(&piece, &ends)) {
-      if (line_begins) m += "|";
-      if (!ends) {
-        EXPECT_EQ(piece.size(), Mailbox::kBufferSize);
+    while (NextPiece(mailbox, runs, &pieces, &ends)) {
+      for (std::string_view piece : pieces) {
+        if (line_begins) m += "|";
+        if (!ends) {
+          EXPECT_EQ(piece.size(), Mailbox::kBufferSize);
+        }
+        m += piece;
+        line_begins = ends;
       }
-      m += piece;
-      line_begins = ends;
     }
     EXPECT_TRUE(line_begins) << "a message ended inside a line";
     messages.push_back(m);
@@ -106,11 +129,17 @@ TEST(Mailbox, CutsIntoMessagesAtSeparatorsAfterEmptyLines) {
        "From a\n\n>From x\n>>From y\n>From\n>From:\n>>>From z\n>x\n",
        {"|From x|>From y|>From|>From:|>>From z|>x"}},
       {"quoted From after an empty line", "From a\n\nb\n\n>From x\n", {"|b||From x"}},
+      {"empty lines inside a body",
+       "From a\n\nb\nc\n\nd\n\n\ne\nFrom f\n\n\n\rFrom g\n\n\n\nFrom h\n\n",
+       {"|b|c||d|||e|From f||", "|", ""}},
       {"bytes pass unchanged",
        std::string("From a\nSubject: s\n\nb\0c\x8d\n\x01k\n", 27),
        {std::string("s|b\0c\x8d|\x01k", 9)}},
   };
-  for (const CutCase& c : cases) EXPECT_EQ(Cut(c.Bytes), c.Messages) << c.Name;
+  for (const CutCase& c : cases) {
+    EXPECT_EQ(Cut(c.Bytes), c.Messages) << c.Name;
+    EXPECT_EQ(Cut(c.Bytes, true), c.Messages) << c.Name << ", in runs";
+  }
 }
 
 TEST(Mailbox, LongLinesAcrossTheBufferEnd) {
@@ -120,12 +149,14 @@ TEST(Mailbox, LongLinesAcrossTheBufferEnd) {
   const std::string y(Mailbox::kBufferSize - bytes.size() - 1, 'y');
   const std::string w(Mailbox::kBufferSize * 2 + 7, 'w');
   bytes += y + "\r\nz\n" + w + "\nend\n\nFrom b\nSubject: " + w + "\n\n>" + w + "\n";
-  std::vector<std::string> messages = Cut(bytes);
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "s|" + y + "|z|" + w + "|end");
-  // The subject stops at the buffer's size (less the blank after the colon).
-  EXPECT_EQ(messages[1].size(), Mailbox::kBufferSize - 1 + 2 + w.size());
-  EXPECT_TRUE(messages[1].substr(Mailbox::kBufferSize - 1) == "|>" + w);
+  for (bool runs : {false, true}) {
+    std::vector<std::string> messages = Cut(bytes, runs);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "s|" + y + "|z|" + w + "|end");
+    // The subject stops at the buffer's size (less the blank after the colon).
+    EXPECT_EQ(messages[1].size(), Mailbox::kBufferSize - 1 + 2 + w.size());
+    EXPECT_TRUE(messages[1].substr(Mailbox::kBufferSize - 1) == "|>" + w);
+  }
 }
 
 TEST(Mailbox, LineEndsAtEveryPlaceAmongControlAndHighBytes) {

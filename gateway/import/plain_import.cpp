@@ -40,7 +40,17 @@ struct BodyPiece {
   const char* Data;
   std::size_t Size;
   bool Ends;
+  bool Lines;  // whole lines (Mailbox::ReadBodyLines)
 };
+
+void WritePiece(PacketMessage& message, const BodyPiece& piece) {
+  const std::string_view text(piece.Data, piece.Size);
+  if (piece.Lines) {
+    message.WriteLines(text);
+  } else {
+    message.WriteLinePart(text, piece.Ends);
+  }
+}
 
 struct PlainMessage {
   MailHeaders Headers;
@@ -98,8 +108,7 @@ class PlainImport {
           open.emplace(BeginMessage(packet_, batch->Messages[next].Head, user_, run_));
         }
         if (k == batch->Pieces.size()) break;
-        const BodyPiece& piece = batch->Pieces[k];
-        if (open) open->WriteLinePart(std::string_view(piece.Data, piece.Size), piece.Ends);
+        if (open) WritePiece(*open, batch->Pieces[k]);
       }
       if (!batch->Pieces.empty()) LetGo();
       Recycle(std::move(batch));
@@ -121,10 +130,11 @@ class PlainImport {
       message.FirstPiece = batch_->Pieces.size();
       std::string_view piece;
       bool ends = false;
+      bool lines = false;
       // A read may hand the batch on (BeforeReuse): batch_ is looked at anew.
-      while (mailbox_.ReadBody(&piece, &ends)) {
+      while (mailbox_.ReadBodyLines(&piece, &ends, &lines)) {
         if (batch_->Pieces.empty()) batch_->FirstGeneration = mailbox_.Generation();
-        batch_->Pieces.push_back({piece.data(), piece.size(), ends});
+        batch_->Pieces.push_back({piece.data(), piece.size(), ends, lines});
         if (batch_->Pieces.size() >= kStreamBatchPieces) Seal();
       }
       if (batch_->Used >= kStreamBatchMessages) Seal();

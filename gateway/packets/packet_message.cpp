@@ -17,6 +17,7 @@ namespace {
 constexpr std::uint8_t kNul = 0x00;
 constexpr std::uint8_t kKludgeMark = 0x01;
 constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kSoftBreak = PacketMessage::kSoftBreak;
 constexpr std::uint8_t kSoftBreakStandIn = PacketMessage::kSoftBreakStandIn;
 
@@ -179,6 +180,48 @@ std::size_t CopyText(const std::uint8_t* in, std::size_t count, std::uint8_t* ou
   return n;
 }
 
+// Where the line at from ends, past its LF (a missing last LF ends it too).
+std::size_t PastLine(std::string_view lines, std::size_t from) {
+  const std::size_t lf = lines.find('\n', from);
+  return lf == std::string_view::npos ? lines.size() : lf + 1;
+}
+
+// CopyText for whole lines that end in LF: each LF becomes the CR that ends
+// a packet line, in the same pass. False when a NUL or a kludge mark is among
+// the bytes (out then holds nothing of use): such lines, rare in mail, go
+// through WriteLinePart one by one.
+bool CopyLines(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+  if (count < 16) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint8_t c = in[k];
+      if (c == kNul || c == kKludgeMark) return false;
+      out[k] = c == kSoftBreak ? kSoftBreakStandIn : c == kLf ? kCr : c;
+    }
+    return true;
+  }
+  Bytes16 soft, change, lf, lf_change, zero, mark;
+  Splat(kSoftBreak, &soft);
+  Splat(kSoftBreak ^ kSoftBreakStandIn, &change);
+  Splat(kLf, &lf);
+  Splat(kLf ^ kCr, &lf_change);
+  Splat(kNul, &zero);
+  Splat(kKludgeMark, &mark);
+  Bytes16 odd = zero;
+  auto copy16 = [&](std::size_t k) {
+    Bytes16 v;
+    std::memcpy(&v, in + k, sizeof v);
+    odd |= (Bytes16)(v == zero) | (Bytes16)(v == mark);
+    v ^= (Bytes16)(v == soft) & change;
+    v ^= (Bytes16)(v == lf) & lf_change;
+    std::memcpy(out + k, &v, sizeof v);
+  };
+  for (std::size_t k = 0; count - k >= 16; k += 16) copy16(k);
+  if (count % 16 != 0) copy16(count - 16);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &odd, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
 void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
                    std::initializer_list<std::string_view> pieces, std::size_t limit) {
   const std::size_t name_size = kludge_name ? kludge_name->size() : 0;
@@ -228,6 +271,54 @@ void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
     if (n != 0) last_char_ = out[n - 1];
     stream.CommitWrite(n);
   } while (!part.empty());
+}
+
+void PacketMessage::WriteLines(std::string_view lines) {
+  constexpr std::size_t kBlock = 512;
+  constexpr std::string_view kOriginStart = " * Origin: ";
+  if (!at_line_start_ && !lines.empty()) {  // the first line goes on with one begun before
+    const std::size_t first_end = PastLine(lines, 0);
+    WriteLinesOneByOne(lines.substr(0, first_end));
+    lines.remove_prefix(first_end);
+  }
+  const std::string_view all = lines;
+  common::CheckedStream& stream = packet_->Stream();
+  while (!lines.empty()) {
+    // Whole lines up to a block, or one longer line alone.
+    std::size_t take = lines.size();
+    if (take > kBlock) {
+      const std::size_t last_end = lines.substr(0, kBlock).rfind('\n');
+      take = last_end != std::string_view::npos ? last_end + 1 : PastLine(lines, 0);
+    }
+    const std::string_view block = lines.substr(0, take);
+    lines.remove_prefix(take);
+    if (take <= kBlock && block.back() == '\n') {
+      std::uint8_t* out = stream.ReserveWrite(take);
+      if (CopyLines(reinterpret_cast<const std::uint8_t*>(block.data()), take, out)) {
+        stream.CommitWrite(take);
+        last_char_ = kCr;
+        continue;
+      }
+    }
+    WriteLinesOneByOne(block);
+  }
+  // Of the lines, the last that is not empty says whether an origin line ends (set
+  // here, after any went one by one).
+  const std::size_t last_text = all.find_last_not_of('\n');
+  if (last_text != std::string_view::npos) {
+    const std::size_t line_end = PastLine(all, last_text);
+    const std::size_t start = all.rfind('\n', last_text);
+    const std::size_t begin = start == std::string_view::npos ? 0 : start + 1;
+    ends_with_origin_ = all.substr(begin, line_end - begin).starts_with(kOriginStart);
+  }
+}
+
+void PacketMessage::WriteLinesOneByOne(std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = PastLine(lines, 0);
+    WriteLinePart(lines.substr(0, end - (lines[end - 1] == '\n' ? 1 : 0)), true);
+    lines.remove_prefix(end);
+  }
 }
 
 // Made in the stream's buffer in one piece when it fits there, as most

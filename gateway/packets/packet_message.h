@@ -83,6 +83,10 @@ class PacketMessage {
   void WriteLineBytes(std::string_view line);
   // A line given in parts: the line goes on until a part that ends it.
   void WriteLinePart(std::string_view part, bool ends);
+  // Whole lines, each ending in LF and none holding CR, written as
+  // WriteLinePart(line, true) writes each: in one pass where no line needs
+  // a NUL dropped or a kludge mark changed.
+  void WriteLines(std::string_view lines);
   // The value is written whole, however long.
   void WriteKludgeValue(std::string_view name, std::string_view value);
   void PutChar(std::uint8_t c);
@@ -111,6 +115,7 @@ class PacketMessage {
  private:
   explicit PacketMessage(Packet* packet) : packet_(packet) {}
   void WriteString(std::string_view text, std::size_t max_length);
+  void WriteLinesOneByOne(std::string_view lines);
 
   Packet* packet_;
   PackedMessageHeader header_;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/cp866.h"
@@ -389,6 +391,67 @@ TEST_F(PacketMessageTest, LongLinesDropNulAndReplaceSoftBreaksAnywhere) {
   }
   expected += std::string(300, 'z') + '\r' + '\0';
   EXPECT_EQ(file.substr(from, expected.size()), expected);
+}
+
+// WriteLines writes what WriteLinePart writes line by line, and leaves the
+// same answer of EndsWithOrigin.
+TEST_F(PacketMessageTest, LinesInOnePieceAsLineByLine) {
+  struct LinesCase {
+    const char* Name;
+    std::string Begun;  // a line begun before, not ended
+    std::string Lines;
+  };
+  const std::string x600(600, 'x');
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "a line of ordinary text\n";
+  const LinesCase cases[] = {
+      {"plain", "", "a\nb\n\nc\n"},
+      {"soft breaks", "", "\x8D" + std::string(40, 'y') + "\x8D\n\x8D\n"},
+      {"NUL dropped", "", std::string("a\0b\n\0\n", 6) + many},
+      {"kludge marks", "", std::string("\x01k\nx\x01y\n\0\x01k\n", 11) + many},
+      {"origin then empty lines", "", "t\n * Origin: o\n\n\n"},
+      {"origin not last", " * Origin: o", "\nt\n"},
+      {"empty lines keep an earlier origin", " * Origin: o", "\n\n\n"},
+      {"lines past the block", "", x600 + "\nshort\n" + many + x600 + "\n"},
+      {"goes on with a begun line",
+       "\x01"
+       "begun ",
+       "rest\n\x01k\n"},
+      {"no LF at the end", "", "a\nb"},
+  };
+  Packet packet;
+  packet.Create(Folder(), kNode, kNode);
+  std::vector<bool> origins;
+  for (const LinesCase& c : cases) {
+    PacketMessage joined = PacketMessage::Create(packet, Plain(kNode, kNode));
+    if (!c.Begun.empty()) joined.WriteLinePart(c.Begun, false);
+    joined.WriteLines(c.Lines);
+    origins.push_back(joined.EndsWithOrigin());
+    joined.Close();
+    PacketMessage single = PacketMessage::Create(packet, Plain(kNode, kNode));
+    if (!c.Begun.empty()) single.WriteLinePart(c.Begun, false);
+    std::string_view rest = c.Lines;
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      single.WriteLinePart(rest.substr(0, end), true);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    origins.push_back(single.EndsWithOrigin());
+    single.Close();
+  }
+  ASSERT_TRUE(packet.Close());
+  std::vector<ReadMessage> read = ReadAll(WrittenName());
+  ASSERT_EQ(read.size(), 2 * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::vector<std::string> joined = read[2 * i].lines;
+    std::vector<std::string> single = read[2 * i + 1].lines;
+    ASSERT_FALSE(joined.empty());
+    ASSERT_FALSE(single.empty());
+    joined.erase(joined.begin());  // the MSGID lines differ in their serials
+    single.erase(single.begin());
+    EXPECT_EQ(joined, single) << cases[i].Name;
+    EXPECT_EQ(origins[2 * i], origins[2 * i + 1]) << cases[i].Name;
+  }
 }
 
 TEST_F(PacketMessageTest, WrittenTextReadsBackLineByLine) {
