@@ -51,8 +51,10 @@ class OrderedWork {
     }
     slots_.push_back({std::move(item), bytes, threads_.empty()});
     held_bytes_ += bytes;
+    if (threads_.empty()) next_ = slots_.size();
+    lock.unlock();
+    // Woken after the unlock, a thread need not wait for the mutex again.
     if (threads_.empty()) {
-      next_ = slots_.size();
       item_done_.notify_one();
     } else {
       work_ready_.notify_one();
@@ -60,6 +62,8 @@ class OrderedWork {
   }
 
   // No item is put after this.
+  // Notifies under the lock: the taker may end the queue's life as soon as
+  // it sees the close.
   void Close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
@@ -76,6 +80,7 @@ class OrderedWork {
     held_bytes_ -= slots_.front().Bytes;
     slots_.pop_front();
     --next_;
+    lock.unlock();
     room_made_.notify_one();
     return item;
   }
@@ -103,7 +108,9 @@ class OrderedWork {
       operation_(*slot.Item);
       lock.lock();
       slot.Done = true;
+      lock.unlock();
       item_done_.notify_one();
+      lock.lock();
     }
   }
 
