@@ -55,8 +55,9 @@ void AppendValue(std::string* value, std::string_view text) {
 // Unfolded values read with a blank for each tab, without blanks at the ends.
 void TidyValue(std::string* value) {
   if (value->empty()) return;
-  for (char& c : *value)
-    if (c == '\t') c = ' ';
+  // Without a branch the loop is vectorized: it had been 1.4% of the plain
+  // import's time.
+  for (char& c : *value) c = c == '\t' ? ' ' : c;
   const std::size_t first = value->find_first_not_of(' ');
   if (first == std::string::npos) {
     value->clear();
