@@ -174,6 +174,19 @@ TEST(Mailbox, LineEndsAtEveryPlaceAmongControlAndHighBytes) {
   }
 }
 
+TEST(Mailbox, RunsStopAtQuotedAndEmptyLinesAtEveryPlace) {
+  // A quoted separator, an empty line before one and an empty line inside
+  // the text, each at every place of a 16-byte block after ordinary lines.
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string a(length, 'a');
+    const std::string bytes =
+        "From a\n\nx\n" + a + "\n>From q\n>x\n" + a + "\n\nb\n" + a + "\n\nFrom z\n\nc\n";
+    const std::vector<std::string> messages = {"|x|" + a + "|From q|>x|" + a + "||b|" + a, "|c"};
+    for (bool runs : {false, true})
+      EXPECT_EQ(Cut(bytes, runs), messages) << length << " bytes, runs " << runs;
+  }
+}
+
 TEST(Mailbox, KeepsTheEnvelopeOfEachMessage) {
   test_support::TestFolder dir;
   test_support::WriteBytes(dir / "box", "From a@b Tue Dec 22 10:00:00 2026\n\nx\n\nFrom c\n\n");
