@@ -56,6 +56,13 @@ bool EndOwnFile(OwnFile* file, std::uint64_t size, int* dos_error) {
   return false;
 }
 
+bool SeekOwnFile(OwnFile* file, std::uint64_t position, int* dos_error) {
+  const off_t offset = static_cast<off_t>(position);
+  if (lseek(file->Fd, offset, SEEK_SET) == offset) return true;
+  *dos_error = DosErrorFromErrno(errno);
+  return false;
+}
+
 void RemoveOwnFile(OwnFile* file) {
   if (file->Fd < 0) return;
   // Deleted before the close: while it has its name, it is locked. A name

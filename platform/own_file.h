@@ -30,6 +30,10 @@ bool CreateOwnFile(std::string host_path, OwnFile* file, int* dos_error);
 // a journal write. False with *dos_error set.
 bool EndOwnFile(OwnFile* file, std::uint64_t size, int* dos_error);
 
+// Moves the offset to position, where a write goes on or a child reads
+// from. False with *dos_error set.
+bool SeekOwnFile(OwnFile* file, std::uint64_t position, int* dos_error);
+
 // Deletes the file and closes its descriptor, which ends the lock; its name
 // is deleted only while it is still this file's. A file that cannot be
 // deleted goes with a later run's leftovers.

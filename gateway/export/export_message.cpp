@@ -41,6 +41,8 @@ constexpr unsigned char kLatinH = 0x48;
 constexpr unsigned char kCyrillicEn = 0x8D;
 constexpr unsigned char kFirstHighByte = 0x80;
 constexpr unsigned char kBlank = 0x20;
+// The work file is cut back to nothing once its messages fill this much.
+constexpr std::uint64_t kWorkFileCut = 1 << 20;
 
 // Where a message goes, learnt from the lines that open its text.
 struct Route {
@@ -278,8 +280,15 @@ RmailHandOver::RmailHandOver(const GatewayConfig& config)
 
 RmailHandOver::~RmailHandOver() { DropWorkFile(); }
 
-bool RmailHandOver::RewindWorkFile(int* dos_error) {
-  if (work_.Fd >= 0 && platform::SeekFile(work_.Fd, 0, dos_error)) return true;
+bool RmailHandOver::PlaceWorkFile(int* dos_error) {
+  if (work_.Fd >= 0) {
+    // Cut back now and then: the run's messages need not all stay on disk.
+    const std::uint64_t place = work_end_ >= kWorkFileCut ? 0 : work_end_;
+    const bool placed = place == 0 ? platform::EndOwnFile(&work_, 0, dos_error)
+                                   : platform::SeekOwnFile(&work_, place, dos_error);
+    work_end_ = place;
+    if (placed) return true;
+  }
   DropWorkFile();
   return CreateWorkFile(dos_error);
 }
@@ -289,6 +298,7 @@ bool RmailHandOver::CreateWorkFile(int* dos_error) {
   for (;;) {
     const std::string own = platform::LowerAsciiText((common::TimeStampHex() + ".UU").view());
     work_name_ = temp_ + own;
+    work_end_ = 0;
     if (platform::CreateOwnFile(temp_folder_ + own, &work_, dos_error)) return true;
     if (*dos_error == platform::kDosFileExists) {
       // The same name comes again until the clock moves on.
@@ -309,7 +319,7 @@ MessageHandOver RmailHandOver::Export(const GatewayConfig& config, const UserEnt
   MessageHandOver result;
   result.Record.Login = user.Login.str();
   int dos_error = 0;
-  if (!RewindWorkFile(&dos_error)) return WorkFileFailed(result, work_name_, dos_error);
+  if (!PlaceWorkFile(&dos_error)) return WorkFileFailed(result, work_name_, dos_error);
   common::TextWriter out;
   out.OpenDescriptor(work_.Fd);
   AttachRefusal refusal;
@@ -317,12 +327,18 @@ MessageHandOver RmailHandOver::Export(const GatewayConfig& config, const UserEnt
   // A work file cut short by a full disk must not go out as a message; the
   // cut drops what a longer message before it left at the end.
   const bool written = out.Close();
-  if (!written) dos_error = out.ErrorNumber();
+  if (!written) {
+    dos_error = out.ErrorNumber();
+    // What a failed write left would follow the next message.
+    DropWorkFile();
+  }
+  message_start_ = work_end_;
+  work_end_ += out.BytesWritten();
   if (!refusal.Failure.empty()) {
     ShowProgressPoint();
     return RefusedForItsFile(std::move(result), refusal);
   }
-  if (!written || !platform::EndOwnFile(&work_, out.BytesWritten(), &dos_error)) {
+  if (!written || !platform::SeekOwnFile(&work_, message_start_, &dos_error)) {
     DropWorkFile();
     return WorkFileFailed(result, work_name_, dos_error);
   }
@@ -343,7 +359,8 @@ RmailAnswer RmailHandOver::HandOver(const UserEntry& user,
   if (again.Found.Path == program_.Found.Path) return answer;
   program_ = std::move(again);
   int dos_error = 0;
-  if (answer.InputStillHeld || !platform::SeekFile(work_.Fd, 0, &dos_error)) return answer;
+  if (answer.InputStillHeld || !platform::SeekOwnFile(&work_, message_start_, &dos_error))
+    return answer;
   return HandToRmail(program_, work_.Fd, user.Login, recipients, timeout);
 }
 

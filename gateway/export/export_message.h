@@ -3,6 +3,7 @@
 #ifndef GATEWAY_EXPORT_EXPORT_MESSAGE_H_
 #define GATEWAY_EXPORT_EXPORT_MESSAGE_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,10 +90,10 @@ class RmailHandOver {
                          PacketMessage& message);
 
  private:
-  // The work file, from its start: the run's one, or a new one (its name in
+  // The work file, at its end: the run's one, or a new one (its name in
   // lower case). False with *dos_error set; a taken name moves on to the
   // next stamp.
-  bool RewindWorkFile(int* dos_error);
+  bool PlaceWorkFile(int* dos_error);
   bool CreateWorkFile(int* dos_error);
   void DropWorkFile();
 
@@ -106,6 +107,11 @@ class RmailHandOver {
   RmailProgram program_;
   platform::OwnFile work_;  // Fd -1 until a message needs it
   std::string work_name_;   // its DOS form, for the lines
+  // Each message is written after the one before and read by the mail
+  // program from its own start to the file's end: a shorter message needs
+  // no cut, and the file's length is known without asking.
+  std::uint64_t work_end_ = 0;
+  std::uint64_t message_start_ = 0;
 };
 
 }  // namespace zelta

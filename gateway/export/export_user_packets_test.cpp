@@ -371,13 +371,42 @@ TEST(ExportUserPackets, TheWorkFileHoldsEachMessageAlone) {
     EXPECT_TRUE(
         test_support::ReadBytes(script + ".got0").ends_with("\n\n" + std::string(300, 'L') + "\n"))
         << c.name;
-    EXPECT_TRUE(test_support::ReadBytes(script + ".got1").ends_with("\n\nx\n")) << c.name;
+    const std::string got1 = test_support::ReadBytes(script + ".got1");
+    EXPECT_TRUE(got1.ends_with("\n\nx\n")) << c.name;
+    EXPECT_EQ(got1.find(std::string(300, 'L')), std::string::npos) << c.name;
     const std::string from = test_support::ReadBytes(script + ".from");
     const std::size_t line = from.find('\n');
     ASSERT_NE(line, std::string::npos) << c.name << ": " << from;
     const std::string second = from.substr(line + 1);
     EXPECT_EQ(second.starts_with(from.substr(0, line)), c.same_file) << c.name << ": " << from;
     EXPECT_EQ(ListNames(f.dir / "tmp"), std::vector<std::string>{}) << c.name;
+  }
+}
+
+// A mail program that stops reading early leaves the input's offset inside
+// the work file: each later message still reaches its program whole and
+// alone.
+TEST(ExportUserPackets, AShortReadLeavesLaterMessagesWhole) {
+  Fixture f;
+  const std::string script = f.dir / "rmail.sh";
+  WriteBytes(script,
+             "#!/bin/sh\nn=$(cat \"$0.n\" 2>/dev/null || echo 0)\n"
+             "echo $((n + 1)) >\"$0.n\"\n"
+             "if [ $n = 0 ]; then head -c 1 >\"$0.got$n\"; else cat >\"$0.got$n\"; fi\n");
+  chmod(script.c_str(), 0755);
+  f.config.RmailPath = common::ShortString(std::string_view(script));
+  std::vector<TestMessage> messages = Messages(3);
+  messages[1].Text = "TO: a@b.org\r" + std::string(300, 'L') + "\r";
+  f.Put("a.pkt", PacketBytes(kUser, kGate, messages));
+  auto r = f.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Output, "  ivan: ...\n");
+  const std::string ends[] = {"\n\n" + std::string(300, 'L') + "\n", "\n\nx\n"};
+  for (int n = 1; n <= 2; ++n) {
+    const std::string got = test_support::ReadBytes(script + ".got" + std::to_string(n));
+    EXPECT_TRUE(got.ends_with(ends[n - 1])) << got;
+    EXPECT_EQ(got.find("Message-Id: "), got.rfind("Message-Id: ")) << got;
+    EXPECT_NE(got.find("Message-Id: "), std::string::npos) << got;
   }
 }
 

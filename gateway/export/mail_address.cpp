@@ -6,6 +6,7 @@
 
 #include "common/text_scan.h"
 #include "gateway/mime/gmime_session.h"
+#include "gateway/mime/mail_address.h"
 
 namespace zelta {
 namespace {
@@ -35,13 +36,16 @@ bool IsAtomText(unsigned char c) {
   return c != 0 && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr;
 }
 
-}  // namespace
-
-Recipients ParseRecipients(std::string_view text) {
-  mime::StartGMime();
-  Recipients recipients;
+// The value as the parser is given it: one line, up to a NUL.
+std::string ListLine(std::string_view text) {
   std::string line = OneLine(text);
   if (line.find('\0') != std::string::npos) line.resize(line.find('\0'));
+  return line;
+}
+
+Recipients RecipientsOfLine(std::string line) {
+  mime::StartGMime();
+  Recipients recipients;
   if (InternetAddressList* list = internet_address_list_parse(nullptr, line.c_str())) {
     CollectAddresses(list, &recipients.Arguments);
     g_object_unref(list);
@@ -52,13 +56,31 @@ Recipients ParseRecipients(std::string_view text) {
     for (const std::string& address : recipients.Arguments)
       recipients.ToValue += (recipients.ToValue.empty() ? "" : ", ") + address;
   } else if (!recipients.Arguments.empty()) {
-    recipients.ToValue = line;
+    recipients.ToValue = std::move(line);
   } else {
     recipients.Arguments = common::SplitWordCopies(line, " \t");
     recipients.ToValue = recipients.Arguments.empty() ? std::string("undisclosed-recipients:;")
                                                       : DisplayPhrase(line) + ":;";
   }
   return recipients;
+}
+
+}  // namespace
+
+Recipients ParseRecipients(std::string_view text) {
+  std::string line = ListLine(text);
+  // The parser's objects were most of a plain netmail's GMime time; one
+  // plain mailbox is read without them, as the parser would read it.
+  mime::MailboxAddress mailbox;
+  if (!mime::ParseSimpleMailbox(line, &mailbox)) return RecipientsOfLine(std::move(line));
+  Recipients recipients;
+  recipients.Arguments.push_back(std::move(mailbox.Address));
+  recipients.ToValue = std::move(line);
+  return recipients;
+}
+
+Recipients ParseRecipientsWithParser(std::string_view text) {
+  return RecipientsOfLine(ListLine(text));
 }
 
 std::string DisplayPhrase(std::string_view name) {

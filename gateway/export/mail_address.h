@@ -29,6 +29,10 @@ std::string OneLine(std::string_view text);
 // address without a local part or a domain is no address.
 Recipients ParseRecipients(std::string_view text);
 
+// The same always through the parser; ParseRecipients takes a shortcut for
+// one plain mailbox, with the same result.
+Recipients ParseRecipientsWithParser(std::string_view text);
+
 // name as an RFC 5322 phrase: as it stands when it is atoms and blanks (bytes
 // of 0x80 and above count as atom text), otherwise quoted with '\' and '"'
 // escaped. CR and LF become blanks.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "gateway/mime/mail_address.h"
 
 namespace zelta {
 namespace {
@@ -43,6 +46,48 @@ TEST(ParseRecipients, AddressListForms) {
     EXPECT_EQ(r.Arguments, c.arguments) << c.text;
     EXPECT_EQ(r.ToValue, c.to) << c.text;
   }
+}
+
+void ExpectSameAsParser(const std::string& text) {
+  const Recipients quick = ParseRecipients(text);
+  const Recipients parsed = ParseRecipientsWithParser(text);
+  EXPECT_EQ(quick.Arguments, parsed.Arguments) << text;
+  EXPECT_EQ(quick.ToValue, parsed.ToValue) << text;
+}
+
+// Values in the forms of one mailbox, of the bytes those forms turn on and
+// the line breaks and NULs a TO: line may hold: the shortcut and the parser
+// give the same recipients.
+TEST(ParseRecipients, ShortcutReadsAsTheParser) {
+  const std::string alphabet = "aZ9.@ \"<>()\\,;:[]=?!#$%&'*+-/^_`{|}~\t\r\n\x7f\x80";
+  std::mt19937 random(2027);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 8);
+  auto word = [&] {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    return text;
+  };
+  int taken = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const std::string addr = word() + "@" + word();
+    const std::string name = word();
+    const std::string values[] = {
+        addr,
+        " " + addr + " ",
+        name + " <" + addr + ">",
+        "\"" + name + "\" <" + addr + ">",
+        addr + " (" + name + ")",
+        addr + std::string(1, '\0') + word(),
+    };
+    for (const std::string& value : values) {
+      mime::MailboxAddress mailbox;
+      if (mime::ParseSimpleMailbox(OneLine(value), &mailbox)) ++taken;
+      ExpectSameAsParser(value);
+    }
+  }
+  // Enough of the values take the shortcut to say something.
+  EXPECT_GT(taken, 500);
 }
 
 TEST(DisplayPhrase, QuotedWhenNotAtomsAndBlanks) {
