@@ -352,14 +352,17 @@ TEST(ExportUserPackets, TheWorkFileHoldsEachMessageAlone) {
     bool same_file;
   } cases[] = {
       {"mail program ends alone", "", true},
-      {"a reader left behind", "sleep 0.3 <&0 >/dev/null 2>&1 &\n", false},
+      // A background command's input is /dev/null unless given another
+      // descriptor.
+      {"a reader left behind", "exec 3<&0\nsleep 0.3 <&3 >/dev/null 2>&1 &\n", false},
   };
   for (const auto& c : cases) {
     Fixture f;
     const std::string script = f.dir / "rmail.sh";
-    WriteBytes(script, std::string("#!/bin/sh\nn=$(cat \"$0.n\" 2>/dev/null || echo 0)\n") +
-                           "echo $((n + 1)) >\"$0.n\"\nreadlink /proc/$$/fd/0 >>\"$0.from\"\n" +
-                           "cat >\"$0.got$n\"\n" + c.after_reading);
+    WriteBytes(script,
+               std::string("#!/bin/sh\nn=$(cat \"$0.n\" 2>/dev/null || echo 0)\n") +
+                   "echo $((n + 1)) >\"$0.n\"\nstat -L -c %i /proc/$$/fd/0 >>\"$0.from\"\n" +
+                   "cat >\"$0.got$n\"\n" + c.after_reading);
     chmod(script.c_str(), 0755);
     f.config.RmailPath = common::ShortString(std::string_view(script));
     std::vector<TestMessage> messages = Messages(2);
@@ -377,8 +380,9 @@ TEST(ExportUserPackets, TheWorkFileHoldsEachMessageAlone) {
     const std::string from = test_support::ReadBytes(script + ".from");
     const std::size_t line = from.find('\n');
     ASSERT_NE(line, std::string::npos) << c.name << ": " << from;
+    // By inode: a new work file may be given the name of the one dropped.
     const std::string second = from.substr(line + 1);
-    EXPECT_EQ(second.starts_with(from.substr(0, line)), c.same_file) << c.name << ": " << from;
+    EXPECT_EQ(second == from.substr(0, line + 1), c.same_file) << c.name << ": " << from;
     EXPECT_EQ(ListNames(f.dir / "tmp"), std::vector<std::string>{}) << c.name;
   }
 }
