@@ -172,10 +172,12 @@ void WriteCharsetMessage(CharsetMessage& message, Mailbox& mailbox, Packet& pack
 // 3.3 times as fast (15 cores, both builds run in turn), and cutting in a
 // thread of its own took another tenth off. Messages are handed on in
 // batches: one at a time, waking a thread for each cost more than the
-// threads saved. Batches of 64 rather than 16 messages took two thirds
-// of the context switches off, on one core and on two.
-constexpr std::size_t kBatchMessages = 64;
-constexpr std::size_t kBatchBytes = 256 * 1024;
+// threads saved. Batches of 32 messages or 128 KB rather than 16 or 64 KB
+// took more than half of the context switches off (30,000 MIME messages on
+// two cores: 13,500 to 5,900); 64 or 256 KB were no faster and took an
+// import on 15 cores from 14.5 to 18.6 MB.
+constexpr std::size_t kBatchMessages = 32;
+constexpr std::size_t kBatchBytes = 128 * 1024;
 // Batches held between cutting and writing: enough to keep every stage
 // busy, few enough that typical mail holds 1.5 MB with two workers.
 constexpr std::size_t kHeldPerStage = 2;
