@@ -203,17 +203,19 @@ TEST(ImportUserMailbox, ReturnsFollowTheMailboxsMessagesAndGoOnceTheirPacketIsFi
     Gate s;
     if (c.Mailbox) test_support::WriteBytes(s.Box("ivan"), "From a\nSubject: mail\n\nx\n");
     const common::FidoAddress ivan = s.config.Users[0].Address;
+    const std::string returns = s.dir / "zelta.seq.ret";
     WriteReturn(s.config, s.config.GateAddress, ivan, {"back 1", "back 2"});
-    // Not ivan's: another user's, another gate's, and one cut short.
+    const std::vector<std::string> ivans = test_support::ListNames(returns);
+    ASSERT_EQ(ivans.size(), 1u);
+    // Not ivan's: another user's, another gate's, and one cut short. Names
+    // come from the clock, so ivan's is told by name, not by its place.
     WriteReturn(s.config, s.config.GateAddress, {2, 5020, 1234, 7}, {"petr's"});
     WriteReturn(s.config, {2, 5020, 99, 0}, ivan, {"foreign"});
-    const std::string returns = s.dir / "zelta.seq.ret";
-    std::vector<std::string> left = test_support::ListNames(returns);
-    ASSERT_EQ(left.size(), 3u);
     test_support::WriteBytes(returns + "/0b8b5f00.pkt",
-                             test_support::ReadBytes(returns + "/" + left[0]).substr(0, 70));
-    left = test_support::ListNames(returns);
-    left.erase(left.begin() + 1);  // ivan's, made second (the cut one sorts first)
+                             test_support::ReadBytes(returns + "/" + ivans[0]).substr(0, 70));
+    std::vector<std::string> left = test_support::ListNames(returns);
+    ASSERT_EQ(left.size(), 4u);
+    std::erase(left, ivans[0]);
     test_support::ChildResult r = s.Import();
     EXPECT_EQ(r.ExitCode, 0) << c.Name;
     EXPECT_EQ(r.Output, c.Console) << c.Name;
