@@ -260,10 +260,7 @@ Recipients WriteWorkFile(const GatewayConfig& config, const UserEntry& user, Pac
   return route.To;
 }
 
-void ShowProgressPoint() {
-  platform::ConsoleWriteProgress(".");
-  platform::ConsoleFlush();
-}
+void ShowProgressPoint() { platform::ConsoleWrite("."); }
 
 MessageHandOver RefusedForItsFile(MessageHandOver result, const AttachRefusal& refusal) {
   result.FileRefused = true;

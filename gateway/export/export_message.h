@@ -64,13 +64,14 @@ MessageHandOver RefusedForItsFile(MessageHandOver result, const AttachRefusal& r
 
 // The run's hand-over to the mail program, one run of it a message. The
 // messages go through one work file a run, made in TempDir under a name of
-// its own (created exclusively and locked while it exists), rewritten from
-// its start for each message, handed over with HandToRmail (at most
-// RmailTimeout seconds) and deleted when the hand-over ends: making and
-// deleting a file for each message was a fifth of the export's own time.
-// A mail program answers only after reading its message, so the next one
-// may overwrite it; when processes of its group outlive it (they may still
-// read it) or the file fails, the next message gets a new file.
+// its own (created exclusively and locked while it exists), each message
+// written after the one before (the file is cut back once it holds 1 MB),
+// handed over with HandToRmail (at most RmailTimeout seconds) from its own
+// start, and the file deleted when the hand-over ends: making and deleting
+// a file for each message was a fifth of the export's own time. A mail
+// program answers only after reading its message, so the file may be cut
+// later; when processes of its group outlive it (they may still read it)
+// or the file fails, the next message gets a new file.
 //
 // What every message needs is resolved when the hand-over is made, once a
 // run: TEMP, the host path of its folder and the mail program's host path.

@@ -236,14 +236,16 @@ void ImportMessage(Mailbox& mailbox, Packet& packet, const UserEntry& user, cons
   std::string_view piece;
   bool ends = false;
   bool lines = false;
-  while (mailbox.ReadBodyLines(&piece, &ends, &lines)) {
-    if (lines) {
-      message.WriteLines(piece);
-    } else {
-      message.WriteLinePart(piece, ends);
-    }
-  }
+  while (mailbox.ReadBodyLines(&piece, &ends, &lines)) WriteBodyPiece(message, piece, ends, lines);
   EndMessage(message, *start);
+}
+
+void WriteBodyPiece(PacketMessage& message, std::string_view piece, bool ends, bool lines) {
+  if (lines) {
+    message.WriteLines(piece);
+  } else {
+    message.WriteLinePart(piece, ends);
+  }
 }
 
 }  // namespace zelta

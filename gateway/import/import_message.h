@@ -92,6 +92,9 @@ PacketMessage BeginMessage(Packet& packet, const PackedHead& start, const UserEn
 // Ends the message begun with BeginMessage: an article whose text does not
 // end with an origin line gets a tear line and the start's origin line.
 void EndMessage(PacketMessage& message, const PackedHead& start);
+// Writes a body piece as Mailbox::ReadBodyLines gave it: a run of whole
+// lines when lines is set, else a piece of one line.
+void WriteBodyPiece(PacketMessage& message, std::string_view piece, bool ends, bool lines);
 
 // Reads the next message of the mailbox and writes it into the packet (open
 // for writing), its body as it came (no CHARSET); writes "." to the console.

@@ -43,15 +43,6 @@ struct BodyPiece {
   bool Lines;  // whole lines (Mailbox::ReadBodyLines)
 };
 
-void WritePiece(PacketMessage& message, const BodyPiece& piece) {
-  const std::string_view text(piece.Data, piece.Size);
-  if (piece.Lines) {
-    message.WriteLines(text);
-  } else {
-    message.WriteLinePart(text, piece.Ends);
-  }
-}
-
 struct PlainMessage {
   MailHeaders Headers;
   common::ShortString Envelope;
@@ -108,7 +99,8 @@ class PlainImport {
           open.emplace(BeginMessage(packet_, batch->Messages[next].Head, user_, run_));
         }
         if (k == batch->Pieces.size()) break;
-        if (open) WritePiece(*open, batch->Pieces[k]);
+        const BodyPiece& piece = batch->Pieces[k];
+        if (open) WriteBodyPiece(*open, {piece.Data, piece.Size}, piece.Ends, piece.Lines);
       }
       if (!batch->Pieces.empty()) LetGo();
       Recycle(std::move(batch));
