@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -218,6 +219,13 @@ int MailboxLock::WriteCopy(std::string_view backup, std::uint64_t size) {
   copy_path_ = host;
   copy_temporary_ = temporary;
   return 0;
+}
+
+bool MailboxLock::HasRoomBeside(std::uint64_t bytes) const {
+  struct statvfs fs;
+  if (fd_ < 0 || fstatvfs(fd_, &fs) != 0) return false;
+  const std::uint64_t block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  return block != 0 && fs.f_bavail >= bytes / block + 1;
 }
 
 int MailboxLock::KeepCopy() {

@@ -61,6 +61,10 @@ class MailboxLock {
   // not beside any other call of this lock.
   int WriteCopy(std::string_view backup, std::uint64_t size);
   int KeepCopy();
+  // True when the locked file's file system has at least bytes free for an
+  // ordinary user; false when it has not, when that cannot be learnt, or
+  // when nothing is locked.
+  bool HasRoomBeside(std::uint64_t bytes) const;
   // Removes the first size bytes of the locked file in place: bytes appended
   // after them by a writer that took no lock move to the front. 0 or the DOS
   // error; a file shorter than size is left alone.

@@ -212,6 +212,18 @@ TEST(MailboxLock, ACopyWrittenBecomesTheBackupOnlyOnceKept) {
   }
 }
 
+TEST(MailboxLock, RoomBesideIsThatOfTheLockedFilesFileSystem) {
+  TestFolder dir;
+  WriteBytes(dir / "ivan", "From a\n\nx\n");
+  MailboxLock lock;
+  EXPECT_FALSE(lock.HasRoomBeside(1));  // nothing locked
+  ASSERT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked);
+  EXPECT_TRUE(lock.HasRoomBeside(1));
+  EXPECT_FALSE(lock.HasRoomBeside(UINT64_MAX));
+  lock.Unlock();
+  EXPECT_FALSE(lock.HasRoomBeside(1));
+}
+
 TEST(MailboxLock, TakeFrontLeavesAFileShortenedMeanwhile) {
   TestFolder dir;
   WriteBytes(dir / "ivan", "mail");

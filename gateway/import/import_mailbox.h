@@ -9,8 +9,9 @@
 //    order; the batches come out in the order they went in;
 //  - the writer, the caller's thread: it alone writes the packet, the
 //    console and ImportRun::Records, batch after batch.
-// Beside them, with workers, the caller copies the mailbox's bytes for the
-// backup on a thread of its own (import_user_mailbox.cpp): it reads the
+// Beside them, with workers and room on the disk for the copy and the
+// packet, the caller copies the mailbox's bytes for the backup on a thread
+// of its own (import_user_mailbox.cpp): it reads the
 // file at explicit offsets and touches nothing of the import.
 //
 // WHO OWNS THE MAILBOX. The cutter, from the start until it has cut the

@@ -11,7 +11,8 @@
 //   3. the ".ppp" is renamed to ".pkt": from here the packet holds the mail;
 //   4. the backup is written (a copy of the N bytes), the N bytes are taken
 //      out of the mailbox in place, the returns are deleted; with two cores
-//      or more the copy is made during 1 into a temporary file beside the
+//      or more, and room for the copy and the packet on the mailbox's file
+//      system, the copy is made during 1 into a temporary file beside the
 //      backup, renamed here, and removed when the import is undone (one
 //      left by a kill is replaced by the next copy);
 //   5. the journal is cleared.

@@ -149,7 +149,10 @@ class UserImportRun {
   bool ImportMailboxPart() {
     journal_.Mailbox = lock_.Path();
     journal_.Size = lock_.Size();
-    if (run_.Workers > 0) backup_.Start(lock_, lock_.Size());
+    // Only with room for the copy and a packet beside it: on a nearly full
+    // disk the packet must come first, as when the copy is made after it.
+    if (run_.Workers > 0 && lock_.HasRoomBeside(2 * lock_.Size()))
+      backup_.Start(lock_, lock_.Size());
     // The lock's descriptor was opened for it: the reading starts at byte 0.
     Mailbox mailbox;
     mailbox.Attach(lock_.Descriptor(), lock_.Size());
