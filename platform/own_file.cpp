@@ -24,23 +24,37 @@ bool CreateOwnFile(std::string host_path, OwnFile* file, int* dos_error) {
     *dos_error = DosErrorForPath(errno, host_path);
     return false;
   }
+  // The lock's description is opened by name, and it must be the file just
+  // made: a clean-up that found it unlocked may have deleted it, and another
+  // file (a FIFO even: hence no blocking) may have taken the name since.
+  const int lock_fd = open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (lock_fd < 0) {
+    *dos_error = errno == ENOENT || errno == ELOOP ? kDosFileExists : DosErrorFromErrno(errno);
+    close(fd);
+    return false;
+  }
   int locked;
-  do locked = flock(fd, LOCK_EX);
+  do locked = flock(lock_fd, LOCK_EX);
   while (locked != 0 && errno == EINTR);
   if (locked != 0) {
     *dos_error = DosErrorFromErrno(errno);
+    close(lock_fd);
     unlink(host_path.c_str());
     close(fd);
     return false;
   }
   // A clean-up that took the lock first deleted the file: its name is free
   // again, but this descriptor is of nothing anyone can find.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_nlink == 0) {
+  struct stat made;
+  struct stat held;
+  if (fstat(fd, &made) != 0 || fstat(lock_fd, &held) != 0 || made.st_nlink == 0 ||
+      made.st_dev != held.st_dev || made.st_ino != held.st_ino) {
+    close(lock_fd);
     close(fd);
     *dos_error = kDosFileExists;
     return false;
   }
+  file->LockFd = lock_fd;
   file->Fd = fd;
   file->HostPath = std::move(host_path);
   return true;
@@ -73,7 +87,9 @@ void RemoveOwnFile(OwnFile* file) {
       ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
     unlink(file->HostPath.c_str());
   close(file->Fd);
+  close(file->LockFd);
   file->Fd = -1;
+  file->LockFd = -1;
 }
 
 }  // namespace platform

@@ -9,10 +9,15 @@
 
 namespace platform {
 
-// Fd is open (read and write) and locked (flock) while the file exists;
+// Fd is open (read and write) while the file exists: it is written through
+// and handed to children. LockFd holds the lock (flock) on a description of
+// its own that no child inherits (close-on-exec), so the lock ends with the
+// process that made the file, even when a child of a killed run still reads
+// it; the next run's clean-up may then delete the name under that reader.
 // HostPath is the name it was made under.
 struct OwnFile {
   int Fd = -1;
+  int LockFd = -1;
   std::string HostPath;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/own_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -81,6 +84,44 @@ TEST(OwnFile, RemovalDeletesOnlyItsOwnName) {
       EXPECT_EQ(ReadBytes(dir / "a.uu"), "theirs") << c.name;
     }
   }
+}
+
+// A killed run's mail program may still read its input: the file's lock
+// must end with the run all the same, or no later run removes the file.
+TEST(OwnFile, TheLockEndsWithItsMakerWhileAChildStillReads) {
+  TestFolder dir;
+  int exec_done[2];
+  ASSERT_EQ(pipe2(exec_done, O_CLOEXEC), 0);
+  const pid_t maker = fork();
+  ASSERT_GE(maker, 0);
+  if (maker == 0) {
+    OwnFile file;
+    int dos_error = 0;
+    if (!CreateOwnFile(dir / "a.uu", &file, &dos_error)) _exit(1);
+    const pid_t reader = fork();
+    if (reader == 0) {
+      dup2(file.Fd, STDIN_FILENO);
+      execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Killed, as it were: nothing is cleaned up.
+    _exit(write(exec_done[1], &reader, sizeof reader) == sizeof reader ? 0 : 1);
+  }
+  close(exec_done[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(maker, &status, 0), maker);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  pid_t reader = 0;
+  ASSERT_EQ(read(exec_done[0], &reader, sizeof reader), static_cast<ssize_t>(sizeof reader));
+  // The end of the pipe: the reader now runs its program.
+  char byte;
+  EXPECT_EQ(read(exec_done[0], &byte, 1), 0);
+  close(exec_done[0]);
+  int dos_error = 0;
+  const int lock = TryLockFile(dir / "a.uu", &dos_error);
+  EXPECT_GE(lock, 0) << dos_error;
+  if (lock >= 0) UnlockFile(lock);
+  kill(reader, SIGKILL);
 }
 
 }  // namespace
