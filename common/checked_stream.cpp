@@ -162,10 +162,17 @@ void CheckedStream::Seek(std::uint32_t position) {
   end_ = 0;
 }
 
+void CheckedStream::ReserveRoom(std::uint64_t bytes) {
+  if (!IsOpen() || Failed()) return;
+  platform::ReserveFileRoom(fd_, bytes);
+  reserved_ = true;
+}
+
 bool CheckedStream::Close() {
   if (!IsOpen()) return !Failed();
   Flush();
   WriteOutBlock();
+  if (reserved_) platform::ReleaseRoomPastEnd(fd_);
   int dos_error = 0;
   bool closed = platform::CloseFile(fd_, &dos_error);
   fd_ = -1;

@@ -83,6 +83,10 @@ class CheckedStream {
   void Write(const void* data, std::size_t count);
   std::uint32_t Position() const { return static_cast<std::uint32_t>(base_ + pos_); }
   void Seek(std::uint32_t position);
+  // A writer that knows about how long the file will be reserves that room
+  // up front (platform::ReserveFileRoom); Close gives back what it did not
+  // use. Nothing written changes.
+  void ReserveRoom(std::uint64_t bytes);
   // Writes out what is buffered and closes the file; false when the stream
   // failed at any time.
   bool Close();
@@ -124,6 +128,7 @@ class CheckedStream {
   bool block_dirty_ = false;
   // Where the descriptor's offset stands, to skip needless seeks.
   std::uint64_t disk_pos_ = 0;
+  bool reserved_ = false;  // ReserveRoom was called: Close releases the rest
   int error_code_ = 0;
   int error_info_ = 0;
   std::string error_text_;

@@ -333,6 +333,35 @@ TEST_F(CheckedStreamTest, ManyBlocksWrittenThenTheHeaderRewritten) {
   EXPECT_EQ(ReadBytes(tmp_ / "many.pkt"), expected);
 }
 
+// Room reserved ahead changes no byte, and what the file did not use of it
+// is given back at close (a file system without reservations passes too).
+TEST_F(CheckedStreamTest, ReservedRoomLeavesTheBytesAndOnlyTheirBlocks) {
+  constexpr std::uint64_t kMb = 1024 * 1024;
+  const struct {
+    const char* Name;
+    std::size_t Written;
+    std::uint64_t Reserved;
+  } cases[] = {
+      {"less written than reserved", 300000, 8 * kMb},
+      {"more written than reserved", 700000, 100000},
+      {"nothing written", 0, 8 * kMb},
+  };
+  for (const auto& c : cases) {
+    const std::string data = Pattern(c.Written);
+    {
+      CheckedStream s(ShortString(Name("ROOM.PKT")), platform::kOpenCreate);
+      s.ReserveRoom(c.Reserved);
+      s.Write(data.data(), data.size());
+      EXPECT_TRUE(s.Close()) << c.Name;
+    }
+    struct stat st;
+    ASSERT_EQ(stat((tmp_ / "room.pkt").c_str(), &st), 0) << c.Name;
+    EXPECT_EQ(ReadBytes(tmp_ / "room.pkt"), data) << c.Name;
+    // A block or two of slack for the file system's own rounding.
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, c.Written + 64 * 1024) << c.Name;
+  }
+}
+
 TEST_F(CheckedStreamTest, EmptyFileEndsAtOnce) {
   WriteBytes(tmp_ / "empty", "");
   CheckedStream s(ShortString(Name("EMPTY")), platform::kOpenRead);

@@ -344,6 +344,20 @@ bool SyncFile(int fd, int* dos_error) {
   return false;
 }
 
+void ReserveFileRoom(int fd, std::uint64_t bytes) {
+  if (bytes == 0) return;
+  const int reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+  (void)reserved;
+}
+
+// Cutting a file to its own size frees the blocks past its end.
+void ReleaseRoomPastEnd(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  const int released = ftruncate(fd, st.st_size);
+  (void)released;
+}
+
 namespace {
 
 // stat(2) of an existing DOS-form name; *host is its host path.

@@ -210,7 +210,10 @@ int MailboxLock::WriteCopy(std::string_view backup, std::uint64_t size) {
   // The backup is as private as the mailbox, and its owner's where we may.
   const bool owned = fchown(out, st.st_uid, st.st_gid) == 0;
   (void)owned;
+  ReserveFileRoom(out, size);
   int error = CopyRange(fd_, 0, out, 0, size);
+  // A mailbox cut shorter meanwhile leaves reserved room unused.
+  ReleaseRoomPastEnd(out);
   if (close(out) != 0 && error == 0) error = DosErrorFromErrno(errno);
   if (error != 0) {
     unlink(temporary.c_str());

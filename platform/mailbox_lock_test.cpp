@@ -234,6 +234,22 @@ TEST(MailboxLock, TakeFrontLeavesAFileShortenedMeanwhile) {
   EXPECT_EQ(ReadBytes(dir / "ivan"), "ma");
 }
 
+// The room reserved for the copy is its size taken at the lock: a mailbox
+// cut shorter meanwhile leaves no unused blocks behind the backup.
+TEST(MailboxLock, ABackupOfAMailboxShortenedMeanwhileHoldsOnlyItsBytes) {
+  TestFolder dir;
+  WriteBytes(dir / "ivan", std::string(200000, 'm'));
+  MailboxLock lock;
+  ASSERT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked);
+  ASSERT_EQ(truncate((dir / "ivan").c_str(), 5000), 0);
+  EXPECT_EQ(lock.CopyTo(dir / "ivan.bak", 8 * 1024 * 1024), 0);
+  lock.Unlock();
+  EXPECT_EQ(ReadBytes(dir / "ivan.bak"), std::string(5000, 'm'));
+  struct stat st;
+  ASSERT_EQ(stat((dir / "ivan.bak").c_str(), &st), 0);
+  EXPECT_LE(st.st_blocks * 512, 64 * 1024);
+}
+
 TEST(MailboxLock, AFailedBackupGivesItsErrorAndLeavesTheMailbox) {
   TestFolder dir;
   WriteBytes(dir / "ivan", "mail");

@@ -153,6 +153,9 @@ class UserImportRun {
     // disk the packet must come first, as when the copy is made after it.
     if (run_.Workers > 0 && lock_.HasRoomBeside(2 * lock_.Size()))
       backup_.Start(lock_, lock_.Size());
+    // Plain mail packs to about the mailbox's size (headers shrink, bodies
+    // stay as they are).
+    packet_.ReserveRoom(lock_.Size());
     // The lock's descriptor was opened for it: the reading starts at byte 0.
     Mailbox mailbox;
     mailbox.Attach(lock_.Descriptor(), lock_.Size());

@@ -173,6 +173,10 @@ void Packet::Create(std::string_view folder, const common::FidoAddress& origin,
   stream_->Write(bytes.data(), bytes.size());
 }
 
+void Packet::ReserveRoom(std::uint64_t bytes) {
+  if (mode_ == Mode::kWrite && IsFileOpen()) stream_->ReserveRoom(bytes);
+}
+
 void Packet::Open(std::string_view file_name) {
   error_text_.clear();
   file_name_ = std::string(file_name);

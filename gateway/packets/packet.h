@@ -77,6 +77,9 @@ class Packet {
   // until Close, and writes the header.
   void Create(std::string_view folder, const common::FidoAddress& origin,
               const common::FidoAddress& destination);
+  // Write mode: room for a packet of about bytes is reserved on the disk
+  // (common::CheckedStream::ReserveRoom); what is left over goes at close.
+  void ReserveRoom(std::uint64_t bytes);
   // Opens an existing packet for reading and reads its header; the name may
   // be of any length.
   void Open(std::string_view file_name);
