@@ -196,6 +196,12 @@ int MailboxLock::CopyTo(std::string_view backup, std::uint64_t size) {
 }
 
 int MailboxLock::WriteCopy(std::string_view backup, std::uint64_t size) {
+  const int error = StartCopy(backup, size);
+  if (error != 0) return error;
+  return EndCopy(CopyRange(fd_, 0, copy_fd_, 0, size));
+}
+
+int MailboxLock::StartCopy(std::string_view backup, std::uint64_t size) {
   DropCopy();
   if (fd_ < 0) return kDosAccessDenied;
   const std::string host = HostPathForCreate(backup);
@@ -211,17 +217,20 @@ int MailboxLock::WriteCopy(std::string_view backup, std::uint64_t size) {
   const bool owned = fchown(out, st.st_uid, st.st_gid) == 0;
   (void)owned;
   ReserveFileRoom(out, size);
-  int error = CopyRange(fd_, 0, out, 0, size);
-  // A mailbox cut shorter meanwhile leaves reserved room unused.
-  ReleaseRoomPastEnd(out);
-  if (close(out) != 0 && error == 0) error = DosErrorFromErrno(errno);
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return error;
-  }
+  copy_fd_ = out;
   copy_path_ = host;
   copy_temporary_ = temporary;
   return 0;
+}
+
+int MailboxLock::EndCopy(int error) {
+  if (copy_fd_ < 0) return error != 0 ? error : kDosAccessDenied;
+  // A mailbox cut shorter meanwhile leaves reserved room unused.
+  ReleaseRoomPastEnd(copy_fd_);
+  if (close(copy_fd_) != 0 && error == 0) error = DosErrorFromErrno(errno);
+  copy_fd_ = -1;
+  if (error != 0) DropCopy();
+  return error;
 }
 
 bool MailboxLock::HasRoomBeside(std::uint64_t bytes) const {
@@ -244,6 +253,8 @@ int MailboxLock::KeepCopy() {
 }
 
 void MailboxLock::DropCopy() {
+  if (copy_fd_ >= 0) close(copy_fd_);
+  copy_fd_ = -1;
   if (!copy_temporary_.empty()) unlink(copy_temporary_.c_str());
   copy_temporary_.clear();
   copy_path_.clear();

@@ -60,6 +60,14 @@ class MailboxLock {
   // it may run on another thread while the owner reads Descriptor(), but
   // not beside any other call of this lock.
   int WriteCopy(std::string_view backup, std::uint64_t size);
+  // WriteCopy for a caller that writes the bytes itself as it reads them
+  // (Mailbox::CopyInto), saving the second read of the file: StartCopy
+  // makes the temporary file, CopyDescriptor is open on it until EndCopy,
+  // which is given 0 or the DOS error of the caller's writes and gives
+  // WriteCopy's result. Same thread rule as WriteCopy.
+  int StartCopy(std::string_view backup, std::uint64_t size);
+  int CopyDescriptor() const { return copy_fd_; }
+  int EndCopy(int error);
   int KeepCopy();
   // True when the locked file's file system has at least bytes free for an
   // ordinary user; false when it has not, when that cannot be learnt, or
@@ -90,6 +98,7 @@ class MailboxLock {
   // not yet kept.
   std::string copy_path_;
   std::string copy_temporary_;
+  int copy_fd_ = -1;  // the temporary file between StartCopy and EndCopy
   Kind refused_ = Kind::kRegular;
   int refused_error_ = 0;
 };

@@ -212,6 +212,38 @@ TEST(MailboxLock, ACopyWrittenBecomesTheBackupOnlyOnceKept) {
   }
 }
 
+// A copy whose bytes the caller writes: kept as one WriteCopy made, and
+// gone when the caller's writes failed.
+TEST(MailboxLock, ACopyWrittenByTheCallerIsKeptOnlyWhenWhole) {
+  const struct {
+    const char* Name;
+    int WriteError;
+    int Ended;
+    std::string Backup;
+  } cases[] = {
+      {"written", 0, 0, "From"},
+      {"a write failed", kDiskFull, kDiskFull, "older"},
+  };
+  for (const auto& c : cases) {
+    TestFolder dir;
+    WriteBytes(dir / "ivan", "From a\n\nx\n");
+    WriteBytes(dir / "ivan.bak", "older");
+    MailboxLock lock;
+    ASSERT_EQ(lock.Lock(dir / "ivan", kWait), Outcome::kLocked) << c.Name;
+    ASSERT_EQ(lock.StartCopy(dir / "IVAN.BAK", 4), 0) << c.Name;
+    ASSERT_EQ(pwrite(lock.CopyDescriptor(), "From", 4, 0), 4) << c.Name;
+    EXPECT_EQ(lock.EndCopy(c.WriteError), c.Ended) << c.Name;
+    EXPECT_EQ(lock.CopyDescriptor(), -1) << c.Name;
+    if (c.Ended == 0) {
+      EXPECT_EQ(lock.KeepCopy(), 0) << c.Name;
+    }
+    lock.Unlock();
+    EXPECT_EQ(ReadBytes(dir / "ivan.bak"), c.Backup) << c.Name;
+    EXPECT_EQ(test_support::ListNames(dir.Path()), (std::vector<std::string>{"ivan", "ivan.bak"}))
+        << c.Name;
+  }
+}
+
 TEST(MailboxLock, RoomBesideIsThatOfTheLockedFilesFileSystem) {
   TestFolder dir;
   WriteBytes(dir / "ivan", "From a\n\nx\n");

@@ -12,7 +12,9 @@
 // Beside them, with workers and room on the disk for the copy and the
 // packet, the caller copies the mailbox's bytes for the backup on a thread
 // of its own (import_user_mailbox.cpp): it reads the
-// file at explicit offsets and touches nothing of the import.
+// file at explicit offsets and touches nothing of the import. Without
+// workers, with that room, the Mailbox writes the copy from the bytes it
+// reads (Mailbox::CopyInto), on the thread that reads them.
 //
 // WHO OWNS THE MAILBOX. The cutter, from the start until it has cut the
 // last message, with one exception: a CHARSET message whose plain body is

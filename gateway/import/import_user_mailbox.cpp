@@ -138,7 +138,7 @@ class UserImportRun {
       return Unjournal(FailureText("Как переименовать "_cp866, journal_.WorkingPacket, error));
     LogImported();
     const bool finished = FinishImport(config_, have_mailbox ? &lock_ : nullptr, journal_, line_,
-                                       report_, backup_.Wait());
+                                       report_, copy_written_ ? copy_written_ : backup_.Wait());
     line_.End();
     return finished ? UserImport::kDone : UserImport::kJournalLeft;
   }
@@ -159,6 +159,11 @@ class UserImportRun {
     // The lock's descriptor was opened for it: the reading starts at byte 0.
     Mailbox mailbox;
     mailbox.Attach(lock_.Descriptor(), lock_.Size());
+    // On one core the copy is written from the bytes as they are read: a
+    // second read of the file cost a seventh of a plain import.
+    const bool copying = run_.Workers == 0 && lock_.HasRoomBeside(2 * lock_.Size()) &&
+                         lock_.StartCopy(BackupName(lock_.Path()), lock_.Size()) == 0;
+    if (copying) mailbox.CopyInto(lock_.CopyDescriptor());
     mailbox.SkipLine();
     ImportMailbox(mailbox, packet_, user_, run_);
     messages_end_ = packet_.Stream().Position();
@@ -178,6 +183,7 @@ class UserImportRun {
       return false;
     }
     journal_.Crc = mailbox.ReadCrc();
+    if (copying) copy_written_ = lock_.EndCopy(mailbox.CopyError());
     return true;
   }
 
@@ -240,7 +246,8 @@ class UserImportRun {
   RunReport& report_;
   ConsoleLine line_;
   platform::MailboxLock lock_;
-  BackupCopy backup_;  // after lock_: joined before the lock goes
+  BackupCopy backup_;                // after lock_: joined before the lock goes
+  std::optional<int> copy_written_;  // the copy written while the mailbox was read
   Packet packet_;
   ImportJournal journal_;
   UserImport outcome_ = UserImport::kDone;

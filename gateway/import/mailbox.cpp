@@ -119,6 +119,11 @@ void Mailbox::KeepViews(std::function<void(std::uint64_t)> before_reuse) {
   before_reuse_ = std::move(before_reuse);
 }
 
+void Mailbox::CopyInto(int fd) {
+  copy_fd_ = fd;
+  copy_error_ = 0;
+}
+
 Mailbox::~Mailbox() { Close(); }
 
 void Mailbox::Reset() {
@@ -188,8 +193,12 @@ void Mailbox::Fill() {
     eof_ = true;
     return;
   }
-  // Summed while the bytes are still in the cache the read left them in.
+  // Summed and copied while the bytes are still in the cache the read left
+  // them in.
   read_crc_ = ExtendCrc(read_crc_, buffer_ + end_, static_cast<std::size_t>(n));
+  if (copy_fd_ >= 0 && !platform::WriteFileAt(copy_fd_, bytes_read_, buffer_ + end_,
+                                              static_cast<std::size_t>(n), &copy_error_))
+    copy_fd_ = -1;
   bytes_read_ += static_cast<std::uint64_t>(n);
   end_ += static_cast<std::size_t>(n);
   left_ -= static_cast<std::uint64_t>(n);

@@ -69,6 +69,12 @@ class Mailbox {
   // must return only once no view of that generation is used any more. An
   // empty function ends this. How the import uses it: import_mailbox.h.
   void KeepViews(std::function<void(std::uint64_t)> before_reuse);
+  // Writes every byte read from now on, at its offset from the first byte
+  // read, to fd as well (the caller's, open for writing; -1 ends this): a
+  // backup made so needs no second read of the file. The first failed
+  // write ends the copying, its DOS error kept in CopyError().
+  void CopyInto(int fd);
+  int CopyError() const { return copy_error_; }
   // The generation of the bytes the views handed out now lie in.
   std::uint64_t Generation() const { return generation_; }
   void Close();
@@ -121,6 +127,8 @@ class Mailbox {
   std::uint64_t left_ = UINT64_MAX;  // bytes the limit lets be read
   std::uint64_t bytes_read_ = 0;
   std::uint32_t read_crc_ = 0;
+  int copy_fd_ = -1;
+  int copy_error_ = 0;
   bool skip_lf_ = false;  // the last line ended at CR
   bool in_line_ = false;  // the last piece given did not end its line
   bool body_start_ = false;

@@ -337,9 +337,10 @@ TEST(Mailbox, ReadsNoFurtherThanItsLimit) {
   }
 }
 
-// The journal's CRC is summed on the way: it must cover exactly what was read,
-// across buffer refills and up to a limit that may fall inside a line.
-TEST(Mailbox, SumsTheBytesItReads) {
+// The journal's CRC is summed on the way and the backup's copy written on
+// the way: each must cover exactly what was read, across buffer refills and
+// up to a limit that may fall inside a line.
+TEST(Mailbox, SumsAndCopiesTheBytesItReads) {
   test_support::TestFolder dir;
   std::string bytes;
   while (bytes.size() < 2 * Mailbox::kBufferSize + 1000)
@@ -349,13 +350,34 @@ TEST(Mailbox, SumsTheBytesItReads) {
   for (const std::uint64_t limit : limits) {
     int fd = open((dir / "box").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
+    const int copy = open((dir / "copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(copy, 0);
     Mailbox mailbox;
+    mailbox.CopyInto(copy);
     Subjects(fd, limit, &mailbox);
     const std::size_t taken = limit < bytes.size() ? static_cast<std::size_t>(limit) : bytes.size();
     EXPECT_EQ(mailbox.BytesRead(), taken) << limit;
     EXPECT_EQ(mailbox.ReadCrc(), ExtendCrc(0, bytes.data(), taken)) << limit;
+    EXPECT_EQ(mailbox.CopyError(), 0) << limit;
+    close(copy);
+    EXPECT_EQ(test_support::ReadBytes(dir / "copy"), bytes.substr(0, taken)) << limit;
     close(fd);
   }
+}
+
+// A copy that cannot be written is kept as a failure of the copy alone: the
+// mailbox reads on to its end.
+TEST(Mailbox, AFailedCopyLeavesTheReading) {
+  test_support::TestFolder dir;
+  test_support::WriteBytes(dir / "box", "From a\nSubject: one\n\nx\n\nFrom b\nSubject: two\n\ny\n");
+  int fd = open((dir / "box").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  Mailbox mailbox;
+  mailbox.CopyInto(fd);  // open for reading only
+  EXPECT_EQ(Subjects(fd, UINT64_MAX, &mailbox), (std::vector<std::string>{"one", "two"}));
+  EXPECT_NE(mailbox.CopyError(), 0);
+  EXPECT_FALSE(mailbox.Failed());
+  close(fd);
 }
 
 // A stop asked for by a signal ends the reading as if the file ended there.
