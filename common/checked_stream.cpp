@@ -18,8 +18,11 @@ using common::operator""_cp866;
 // Bytes of the previous buffer kept in front when reading moves on, so that
 // a reader that steps back a line's length never goes to the disk.
 constexpr std::size_t kKeptOnRefill = 128;
-// The unit of transfer with the system beneath the buffer.
-constexpr std::size_t kBlockSize = 256 * 1024;
+// The unit of transfer with the system beneath the buffer. The one-core
+// plain import took 0.243 to 0.254 s with 512 KB, 0.242 to 0.285 s with
+// 256 KB and 0.254 to 0.302 s with 128 KB; 1 MB, 0.239 to 0.271 s, was
+// within the noise of 512 KB for twice the memory.
+constexpr std::size_t kBlockSize = 512 * 1024;
 
 // Host paths have no length limit: the name is kept whole for the message.
 std::string g_current_stream_name;
