@@ -150,19 +150,20 @@ class UserImportRun {
     journal_.Mailbox = lock_.Path();
     journal_.Size = lock_.Size();
     // Only with room for the copy and a packet beside it: on a nearly full
-    // disk the packet must come first, as when the copy is made after it.
-    if (run_.Workers > 0 && lock_.HasRoomBeside(2 * lock_.Size()))
-      backup_.Start(lock_, lock_.Size());
+    // disk the packet must come first, as when the copy is made after it,
+    // and no room is reserved that the journal may need.
+    const bool roomy = lock_.HasRoomBeside(2 * lock_.Size());
+    if (roomy && run_.Workers > 0) backup_.Start(lock_, lock_.Size());
     // Plain mail packs to about the mailbox's size (headers shrink, bodies
     // stay as they are).
-    packet_.ReserveRoom(lock_.Size());
+    if (roomy) packet_.ReserveRoom(lock_.Size());
     // The lock's descriptor was opened for it: the reading starts at byte 0.
     Mailbox mailbox;
     mailbox.Attach(lock_.Descriptor(), lock_.Size());
     // On one core the copy is written from the bytes as they are read: a
     // second read of the file cost a seventh of a plain import.
-    const bool copying = run_.Workers == 0 && lock_.HasRoomBeside(2 * lock_.Size()) &&
-                         lock_.StartCopy(BackupName(lock_.Path()), lock_.Size()) == 0;
+    const bool copying =
+        roomy && run_.Workers == 0 && lock_.StartCopy(BackupName(lock_.Path()), lock_.Size()) == 0;
     if (copying) mailbox.CopyInto(lock_.CopyDescriptor());
     mailbox.SkipLine();
     ImportMailbox(mailbox, packet_, user_, run_);
