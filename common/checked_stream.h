@@ -51,12 +51,12 @@ class CheckedStream {
 
   // Byte-at-a-time access through the buffer; the common case stays inline.
   std::uint8_t ReadByte() {
-    if (pos_ < end_) return buffer_[pos_++];
+    if (pos_ < end_) return window_[pos_++];
     return ReadByteSlow();
   }
   void WriteByte(std::uint8_t b) {
     if (pos_ < write_end_) {
-      buffer_[pos_++] = b;
+      window_[pos_++] = b;
       return;
     }
     WriteByteSlow(b);
@@ -71,9 +71,10 @@ class CheckedStream {
   // Room for count bytes (at most kBufferSize) at the current position, to
   // be filled in place; CommitWrite(n) then writes the first n of them and
   // the file keeps its bytes after those. Lets a writer make its bytes in
-  // the buffer instead of copying them in.
+  // the buffer instead of copying them in. The room lives until the next
+  // call to the stream.
   std::uint8_t* ReserveWrite(std::size_t count) {
-    if (pos_ < write_end_ && pos_ >= end_ && write_end_ - pos_ >= count) return buffer_ + pos_;
+    if (pos_ < write_end_ && pos_ >= end_ && write_end_ - pos_ >= count) return window_ + pos_;
     return ReserveWriteSlow(count);
   }
   void CommitWrite(std::size_t n) { pos_ += n; }
@@ -98,6 +99,9 @@ class CheckedStream {
   void SyncEnd() {
     if (pos_ > end_) end_ = pos_;
   }
+  bool WindowInBlock() const { return window_ != buffer_; }
+  void MoveWindow(std::uint64_t base);
+  void StartWriting();
   void Flush();
   void Fill();
   std::size_t GetBytes(std::uint64_t at, std::uint8_t* data, std::size_t count);
@@ -109,10 +113,15 @@ class CheckedStream {
   std::string file_name_;
   std::uint16_t mode_ = 0;
   int fd_ = -1;
-  // The buffer holds the bytes of the file from offset base_ on: end_ of them
-  // are valid, pos_ is the current position within, dirty_ marks writes.
-  // While dirty_, WriteByte moves pos_ without end_ (write_end_ is then
-  // kBufferSize, else 0), so the valid bytes are max(end_, pos_): SyncEnd.
+  // The window holds the bytes of the file from offset base_ on: end_ of
+  // them are valid, pos_ is the current position within, dirty_ marks
+  // writes. While dirty_, WriteByte moves pos_ without end_ (write_end_ is
+  // then room_, else 0), so the valid bytes are max(end_, pos_): SyncEnd.
+  // The window is buffer_ (room_ kBufferSize), or, while writing on where
+  // the block being written ends, the block's free tail itself, so that
+  // those bytes are made where they go out (Flush then only counts them).
+  std::uint8_t* window_ = buffer_;
+  std::size_t room_ = kBufferSize;
   std::uint64_t base_ = 0;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

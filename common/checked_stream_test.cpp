@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "common/cp866.h"
@@ -251,6 +252,77 @@ TEST_F(CheckedStreamTest, ReservedBytesLandLikeWrites) {
     }
   }
   EXPECT_EQ(ReadBytes(tmp_ / "Data.Pkt"), expected);
+}
+
+// Any mix of moves, reads and the three ways of writing leaves the file as a
+// plain byte array would: the lengths reach past the buffer and the blocks
+// beneath it, so that windows in the buffer and in the block meet.
+TEST_F(CheckedStreamTest, MixedCallsMatchAByteArray) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&random](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    std::string model = Pattern(3000);
+    {
+      CheckedStream s(ShortString(Name("DATA.PKT")), platform::kOpenReadWrite);
+      std::size_t at = 0;
+      for (int step = 0; step < 3000; ++step) {
+        const std::size_t kind = below(10);
+        const std::size_t n = below(4) == 0 ? below(CheckedStream::kBufferSize + 1) : below(40);
+        const char fill = static_cast<char>('a' + below(26));
+        if (kind == 0) {
+          // Mostly near the end, where a writer goes on; now and then anywhere.
+          at = below(3) == 0 ? below(model.size() + 1)
+                             : model.size() - below(std::min<std::size_t>(model.size(), 2000) + 1);
+          s.Seek(static_cast<std::uint32_t>(at));
+          continue;
+        }
+        if (kind == 1 && at + n <= model.size()) {
+          std::string got(n, '\0');
+          s.Read(got.data(), n);
+          ASSERT_EQ(got, model.substr(at, n)) << seed << " " << step;
+          at += n;
+          continue;
+        }
+        if (kind == 2 && at < model.size()) {
+          ASSERT_EQ(s.ReadByte(), static_cast<std::uint8_t>(model[at])) << seed << " " << step;
+          ++at;
+          continue;
+        }
+        std::string bytes(n, fill);
+        if (kind <= 4) {
+          for (char c : bytes) s.WriteByte(static_cast<std::uint8_t>(c));
+        } else if (kind <= 6) {
+          s.Write(bytes.data(), n);
+        } else {
+          std::uint8_t* room = s.ReserveWrite(std::min(n + below(8), CheckedStream::kBufferSize));
+          std::memcpy(room, bytes.data(), n);
+          s.CommitWrite(n);
+        }
+        if (model.size() < at + n) model.resize(at + n);
+        model.replace(at, n, bytes);
+        at += n;
+        ASSERT_EQ(s.Position(), at) << seed << " " << step;
+      }
+      // Long runs of small reservations, as a packet's body is written.
+      for (int k = 0; k < 40000; ++k) {
+        const std::size_t n = 20 + k % 60;
+        std::uint8_t* room = s.ReserveWrite(n);
+        std::memset(room, 'A' + k % 26, n);
+        s.CommitWrite(n);
+        if (model.size() < at + n) model.resize(at + n);
+        model.replace(at, n, std::string(n, static_cast<char>('A' + k % 26)));
+        at += n;
+      }
+      s.Seek(7);
+      s.Write("HEAD", 4);
+      model.replace(7, 4, "HEAD");
+      ASSERT_TRUE(s.Close()) << seed;
+    }
+    ASSERT_EQ(ReadBytes(tmp_ / "Data.Pkt"), model) << seed;
+    WriteBytes(tmp_ / "Data.Pkt", Pattern(3000));
+  }
 }
 
 TEST_F(CheckedStreamTest, HeaderRewrittenAfterTheBody) {
