@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 
 namespace common {
@@ -54,6 +57,28 @@ TEST(CalendarNamesTest, DayAndMonthNamesInAnyCase) {
   EXPECT_EQ(MonthNumber("DEC"), 12);
   EXPECT_EQ(MonthNumber("Decem"), 0);
   EXPECT_EQ(MonthNumber(""), 0);
+}
+
+// Every three-byte word of letters near the names' and bytes that fold
+// nothing, against the names compared one by one as the text says.
+TEST(CalendarNamesTest, NamesAsTheirLettersInAnyCase) {
+  constexpr char kBytes[] = "ADFJMNOSTWadejnopstuvy@[`{\x00\xc1\xe1 ";
+  const std::string_view bytes(kBytes, sizeof kBytes - 1);
+  for (char a : bytes) {
+    for (char b : bytes) {
+      for (char c : bytes) {
+        const std::string word{a, b, c};
+        bool day = false;
+        for (std::string_view name : kDayNames)
+          day = day || platform::EqualIgnoringAsciiCase(name, word);
+        int month = 0;
+        for (int m = 12; m >= 1; --m)
+          if (platform::EqualIgnoringAsciiCase(kMonthNames[m], word)) month = m;
+        ASSERT_EQ(IsDayName(word), day) << word;
+        ASSERT_EQ(MonthNumber(word), month) << word;
+      }
+    }
+  }
 }
 
 TEST(CalendarYearsTest, TwoDigitRules) {

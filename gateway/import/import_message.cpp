@@ -156,7 +156,8 @@ void MakePackedHead(const MailHeaders& read, const ShortString& envelope, const 
     if (is_news && subject.starts_with(kNewsPrefix)) subject.remove_prefix(kNewsPrefix.size());
     route.ToName = &ToAll();
   }
-  const NewsArea area = is_news ? FindNewsArea(config, headers.Newsgroups) : NewsArea();
+  // NewsArea{}, not NewsArea(): the latter zeroes its 512 bytes first.
+  const NewsArea area = is_news ? FindNewsArea(config, headers.Newsgroups) : NewsArea{};
   if (is_news)
     PlaceNews(config, area, &route);
   else

@@ -209,6 +209,7 @@ std::string Render(const MailHeaders& h) {
   if (!h.MessageId.empty()) text += " M=" + h.MessageId;
   if (!h.InReplyTo.empty()) text += " I=" + h.InReplyTo;
   if (!h.References.empty()) text += " R=" + h.References;
+  if (!h.ContentTransferEncoding.empty()) text += " C=" + h.ContentTransferEncoding;
   return text;
 }
 
@@ -243,6 +244,11 @@ TEST(Mailbox, ReadsTheKeptHeaders) {
       {"Organizations: n\nXrom: n\nFROM-: n\nfrom : n\nDate:: n\nOrganizatioN: y\n",
        "F= T= S= D=: n O=y N="},
       {"To-long-for-a-kept-name: a: b\nSUBJECT :x\nT\xcf: z\n", "F= T= S= D= O= N="},
+      // The longest kept name, a byte short and a byte long, and names of
+      // kept lengths that are no kept name.
+      {"Content-Transfer-Encoding: q\nContent-Transfer-Encodin: n\n"
+       "Content-Transfer-Encodings: n\nFrog: n\nTq: n\nSubjecT: s\ndATE: d\n",
+       "F= T= S=s D=d O= N= C=q"},
   };
   for (const auto& c : cases) EXPECT_EQ(Render(HeadersOf(c.Block)), c.Expected) << c.Block;
 }
