@@ -273,8 +273,11 @@ void PacketMessage::WriteLinePart(std::string_view part, bool ends) {
   } while (!part.empty());
 }
 
+// Blocks of as much as a reservation takes: with 1 KB instead of 512 bytes
+// the one-core plain import ran 1.2% fewer instructions (fewer searches back
+// for a block's last line end).
 void PacketMessage::WriteLines(std::string_view lines) {
-  constexpr std::size_t kBlock = 512;
+  constexpr std::size_t kBlock = common::CheckedStream::kBufferSize;
   constexpr std::string_view kOriginStart = " * Origin: ";
   if (!at_line_start_ && !lines.empty()) {  // the first line goes on with one begun before
     const std::size_t first_end = PastLine(lines, 0);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/checked_stream.h"
 #include "common/cp866.h"
 #include "gateway/packets/message_serial.h"
 #include "tests/support/byte_files.h"
@@ -401,7 +402,8 @@ TEST_F(PacketMessageTest, LinesInOnePieceAsLineByLine) {
     std::string Begun;  // a line begun before, not ended
     std::string Lines;
   };
-  const std::string x600(600, 'x');
+  constexpr std::size_t kBlock = common::CheckedStream::kBufferSize;
+  const std::string x_long(kBlock + 76, 'x');
   std::string many;
   for (int i = 0; i < 40; ++i) many += "a line of ordinary text\n";
   const LinesCase cases[] = {
@@ -412,7 +414,9 @@ TEST_F(PacketMessageTest, LinesInOnePieceAsLineByLine) {
       {"origin then empty lines", "", "t\n * Origin: o\n\n\n"},
       {"origin not last", " * Origin: o", "\nt\n"},
       {"empty lines keep an earlier origin", " * Origin: o", "\n\n\n"},
-      {"lines past the block", "", x600 + "\nshort\n" + many + x600 + "\n"},
+      {"lines past the block", "", x_long + "\nshort\n" + many + x_long + "\n"},
+      {"a line that fills the block", "", std::string(kBlock - 1, 'z') + "\n" + many},
+      {"a line a byte past the block", "", "a\n" + std::string(kBlock - 1, 'z') + "\n" + many},
       {"goes on with a begun line",
        "\x01"
        "begun ",
