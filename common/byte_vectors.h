@@ -39,6 +39,17 @@ int FirstMarked(const Vector& marks) {
   return static_cast<int>(sizeof(Vector));
 }
 
+// True when a comparison mask marks any byte.
+template <class Vector>
+bool AnyMarked(const Vector& marks) {
+  constexpr int kWords = sizeof(Vector) / 8;
+  std::uint64_t words[kWords];
+  std::memcpy(words, &marks, sizeof words);
+  std::uint64_t any = 0;
+  for (std::uint64_t word : words) any |= word;
+  return any != 0;
+}
+
 }  // namespace common
 
 #endif  // COMMON_BYTE_VECTORS_H_

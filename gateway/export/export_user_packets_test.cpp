@@ -342,6 +342,19 @@ TEST(ExportUserPackets, TempPast255BytesWhole) {
   EXPECT_EQ(bodies, 2u) << got;
 }
 
+// A mail program that counts its runs ($n, from 0, in "$0.n") and then
+// runs the given lines; its path, set as the fixture's RMAIL.
+std::string CountingRmail(Fixture& f, const std::string& per_run) {
+  const std::string script = f.dir / "rmail.sh";
+  WriteBytes(script,
+             "#!/bin/sh\nn=$(cat \"$0.n\" 2>/dev/null || echo 0)\n"
+             "echo $((n + 1)) >\"$0.n\"\n" +
+                 per_run);
+  chmod(script.c_str(), 0755);
+  f.config.RmailPath = common::ShortString(std::string_view(script));
+  return script;
+}
+
 // One work file serves the run: a message shorter than the one before gets
 // none of its tail, and a mail program that leaves a reader of its input
 // behind makes the next message take a new file.
@@ -358,13 +371,9 @@ TEST(ExportUserPackets, TheWorkFileHoldsEachMessageAlone) {
   };
   for (const auto& c : cases) {
     Fixture f;
-    const std::string script = f.dir / "rmail.sh";
-    WriteBytes(script,
-               std::string("#!/bin/sh\nn=$(cat \"$0.n\" 2>/dev/null || echo 0)\n") +
-                   "echo $((n + 1)) >\"$0.n\"\nstat -L -c %i /proc/$$/fd/0 >>\"$0.from\"\n" +
-                   "cat >\"$0.got$n\"\n" + c.after_reading);
-    chmod(script.c_str(), 0755);
-    f.config.RmailPath = common::ShortString(std::string_view(script));
+    const std::string script = CountingRmail(
+        f, std::string("stat -L -c %i /proc/$$/fd/0 >>\"$0.from\"\ncat >\"$0.got$n\"\n") +
+               c.after_reading);
     std::vector<TestMessage> messages = Messages(2);
     messages[0].Text = "TO: a@b.org\r" + std::string(300, 'L') + "\r";
     f.Put("a.pkt", PacketBytes(kUser, kGate, messages));
@@ -392,13 +401,8 @@ TEST(ExportUserPackets, TheWorkFileHoldsEachMessageAlone) {
 // alone.
 TEST(ExportUserPackets, AShortReadLeavesLaterMessagesWhole) {
   Fixture f;
-  const std::string script = f.dir / "rmail.sh";
-  WriteBytes(script,
-             "#!/bin/sh\nn=$(cat \"$0.n\" 2>/dev/null || echo 0)\n"
-             "echo $((n + 1)) >\"$0.n\"\n"
-             "if [ $n = 0 ]; then head -c 1 >\"$0.got$n\"; else cat >\"$0.got$n\"; fi\n");
-  chmod(script.c_str(), 0755);
-  f.config.RmailPath = common::ShortString(std::string_view(script));
+  const std::string script =
+      CountingRmail(f, "if [ $n = 0 ]; then head -c 1 >\"$0.got$n\"; else cat >\"$0.got$n\"; fi\n");
   std::vector<TestMessage> messages = Messages(3);
   messages[1].Text = "TO: a@b.org\r" + std::string(300, 'L') + "\r";
   f.Put("a.pkt", PacketBytes(kUser, kGate, messages));

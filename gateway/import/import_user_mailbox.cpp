@@ -43,11 +43,12 @@ ShortString MailboxName(const ShortString& mailbox_folder, const UserEntry& user
 
 namespace {
 
-// The backup's copy (MailboxLock::WriteCopy) made on a thread of its own
-// while the mailbox is imported, where the cores allow: copying the 200 MB
+// The backup's copy made while the mailbox is imported: on a thread of its
+// own (MailboxLock::WriteCopy) where the cores allow, as copying the 200 MB
 // benchmark mailbox took about a sixth of a plain import's time on the
-// importing thread. The thread calls nothing of the lock but WriteCopy, so
-// the lock's owner may read the descriptor meanwhile and must make no other
+// importing thread; else by the mailbox's reader (Written gives the
+// outcome). The thread calls nothing of the lock but WriteCopy, so the
+// lock's owner may read the descriptor meanwhile and must make no other
 // call of the lock before Wait; it is joined at the latest when this goes,
 // which must be before the lock is released.
 class BackupCopy {
@@ -62,7 +63,11 @@ class BackupCopy {
         [this, &lock, size] { error_ = lock.WriteCopy(BackupName(lock.Path()), size); });
     started_ = true;
   }
-  // WriteCopy's outcome once it has ended; none when not started.
+  void Written(int error) {
+    error_ = error;
+    started_ = true;
+  }
+  // The copy's outcome once it has ended; none when none was made.
   std::optional<int> Wait() {
     if (thread_.joinable()) thread_.join();
     return started_ ? std::optional<int>(error_) : std::nullopt;
@@ -138,7 +143,7 @@ class UserImportRun {
       return Unjournal(FailureText("Как переименовать "_cp866, journal_.WorkingPacket, error));
     LogImported();
     const bool finished = FinishImport(config_, have_mailbox ? &lock_ : nullptr, journal_, line_,
-                                       report_, copy_written_ ? copy_written_ : backup_.Wait());
+                                       report_, backup_.Wait());
     line_.End();
     return finished ? UserImport::kDone : UserImport::kJournalLeft;
   }
@@ -184,7 +189,7 @@ class UserImportRun {
       return false;
     }
     journal_.Crc = mailbox.ReadCrc();
-    if (copying) copy_written_ = lock_.EndCopy(mailbox.CopyError());
+    if (copying) backup_.Written(lock_.EndCopy(mailbox.CopyError()));
     return true;
   }
 
@@ -247,8 +252,7 @@ class UserImportRun {
   RunReport& report_;
   ConsoleLine line_;
   platform::MailboxLock lock_;
-  BackupCopy backup_;                // after lock_: joined before the lock goes
-  std::optional<int> copy_written_;  // the copy written while the mailbox was read
+  BackupCopy backup_;  // after lock_: joined before the lock goes
   Packet packet_;
   ImportJournal journal_;
   UserImport outcome_ = UserImport::kDone;

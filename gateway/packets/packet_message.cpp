@@ -169,9 +169,7 @@ std::size_t CopyText(const std::uint8_t* in, std::size_t count, std::uint8_t* ou
   };
   for (std::size_t k = 0; count - k >= 16; k += 16) copy16(k);
   if (count % 16 != 0) copy16(count - 16);
-  std::uint64_t halves[2];
-  std::memcpy(halves, &nuls, sizeof halves);
-  if ((halves[0] | halves[1]) == 0) return count;
+  if (!common::AnyMarked(nuls)) return count;
   std::size_t n = 0;
   for (std::size_t k = 0; k < count; ++k) {
     out[n] = out[k];
@@ -217,9 +215,7 @@ bool CopyLines(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
   };
   for (std::size_t k = 0; count - k >= 16; k += 16) copy16(k);
   if (count % 16 != 0) copy16(count - 16);
-  std::uint64_t halves[2];
-  std::memcpy(halves, &odd, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
+  return !common::AnyMarked(odd);
 }
 
 void PutJoinedLine(common::CheckedStream& stream, std::optional<std::string_view> kludge_name,
